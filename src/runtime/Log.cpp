@@ -1,0 +1,7 @@
+#include "runtime/Log.h"
+
+namespace Vorlanex {
+
+ILogHandler* logHandler = nullptr;
+
+} // namespace Vorlanex

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "runtime/ILogHandler.h"
+
+#include <fmt/format.h>
+
+#include <string>
+#include <utility>
+
+namespace Vorlanex {
+
+// The five level texts; callers always pass one of these.
+namespace LogLevel {
+inline const std::string fatal{"fatal"};
+inline const std::string error{"error"};
+inline const std::string warn{"warn"};
+inline const std::string info{"info"};
+inline const std::string debug{"debug"};
+} // namespace LogLevel
+
+// The process-wide sink, null when logging is off. Written only by main, before
+// any other thread starts and after they have all ended.
+extern ILogHandler* logHandler;
+
+// Formats the message and hands it to the sink. With no sink installed this is
+// one pointer test: nothing is formatted or allocated.
+template <typename... Args>
+void logMessage(const std::string& level, const std::string& source, fmt::format_string<Args...> format,
+                Args&&... args)
+{
+    if (logHandler == nullptr)
+        return;
+    try {
+        std::string text = fmt::format(format, std::forward<Args>(args)...);
+        if (logHandler != nullptr)
+            logHandler->log(level, source, text);
+    } catch (...) {
+        // A line that cannot be formatted is dropped; logging never fails its caller.
+    }
+}
+
+} // namespace Vorlanex

@@ -1,0 +1,222 @@
+#include "runtime/SettingsINI.h"
+
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace Vorlanex;
+
+namespace {
+
+class SettingsINITest : public ::testing::Test {
+protected:
+    bool loadText(const std::string& text)
+    {
+        return store.load(settings, dir.write("vorlanex.ini", text));
+    }
+
+    static std::string readFile(const std::string& path)
+    {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    TestSupport::TempDir dir;
+    TestSupport::LogCapture log;
+    SettingsINI store;
+    Settings settings;
+};
+
+const char* kFullFile = "\xEF\xBB\xBF# demo\n"
+                        "[paths]\n"
+                        "plugins = /opt/plugins\n"
+                        "state =  /tmp/state.sqlite  \n"
+                        "[rendering]\n"
+                        "glRenderer=OpenGL3\n"
+                        "glContextMajor = 3x\n"
+                        "glContextMinor = 3\n"
+                        "windowWidth = 70000\n"
+                        "windowHeight = 800\n"
+                        "vsync = true\n"
+                        "antialiasing = True\n"
+                        "fullscreen = 1\n"
+                        "antialiasingType = msaa\n"
+                        "antialiasingFactor = 4\n"
+                        "minGranuleScreenEstate = 0.25\n"
+                        "; a comment\n"
+                        "[timeline]\n"
+                        "minYear = 2015\n"
+                        "maxYear = 2030\n"
+                        "timespans = 1D|One day|86400|0,broken|part\n"
+                        "timesteps = 1H|One hour|3600|extra\n"
+                        "defaultTimespan = 1D\n"
+                        "useNearestMode = true\n"
+                        "[misc]\n"
+                        "worldMap = highres\n"
+                        "[processor]\n"
+                        "enabled = true\n"
+                        "address = 10.0.0.1\n"
+                        "port = 7001\n";
+
+} // namespace
+
+TEST_F(SettingsINITest, LoadsEveryKindOfValue)
+{
+    ASSERT_TRUE(loadText(kFullFile));
+    EXPECT_EQ(settings.plugins, "/opt/plugins");
+    EXPECT_EQ(settings.state, "/tmp/state.sqlite");
+    EXPECT_EQ(settings.glRenderer, "OpenGL3");
+    EXPECT_EQ(settings.glContextMajor, 3);
+    EXPECT_EQ(settings.windowWidth, 4464); // cut to 16 bits
+    EXPECT_EQ(settings.windowHeight, 800);
+    EXPECT_TRUE(settings.vsync);
+    EXPECT_FALSE(settings.antialiasing); // only the exact text "true" is true
+    EXPECT_FALSE(settings.fullscreen);
+    EXPECT_EQ(settings.antialiasingFactor, 4);
+    EXPECT_FLOAT_EQ(settings.minGranuleScreenEstate, 0.25f);
+    EXPECT_EQ(settings.timeline.minYear, 2015);
+    EXPECT_EQ(settings.timeline.maxYear, 2030);
+    ASSERT_EQ(settings.timeline.timeframes.size(), 1u);
+    EXPECT_EQ(settings.timeline.timeframes[0].label, "1D");
+    EXPECT_EQ(settings.timeline.timeframes[0].tooltip, "One day");
+    EXPECT_EQ(settings.timeline.timeframes[0].past, 86400u);
+    EXPECT_EQ(settings.timeline.timeframes[0].future, 0u);
+    ASSERT_EQ(settings.timeline.timesteps.size(), 1u);
+    EXPECT_EQ(settings.timeline.timesteps[0].step, 3600u);
+    EXPECT_TRUE(settings.timeline.useNearestMode);
+    EXPECT_FALSE(settings.timeline.useNearestInDayMode);
+    EXPECT_EQ(settings.worldMap, "highres");
+    EXPECT_TRUE(settings.processorEnabled);
+    EXPECT_EQ(settings.processorAddress, "10.0.0.1");
+    EXPECT_EQ(settings.processorPort, 7001);
+
+    EXPECT_TRUE(log.contains("Incomplete timespan: broken", "warn"));
+    EXPECT_TRUE(log.contains("Incomplete timespan: part", "warn"));
+    EXPECT_TRUE(log.contains("Extracted timestep: 1H|One hour|3600|extra", "debug"));
+}
+
+TEST_F(SettingsINITest, MissingKeysReadAsEmptyZeroAndFalse)
+{
+    ASSERT_TRUE(loadText("[paths]\nstate = /tmp/s.sqlite\n"));
+    EXPECT_EQ(settings.state, "/tmp/s.sqlite");
+    EXPECT_EQ(settings.plugins, "");
+    EXPECT_EQ(settings.glRenderer, "");
+    EXPECT_EQ(settings.windowWidth, 0);
+    EXPECT_EQ(settings.timeline.minYear, 0); // kept as read: no [timeline] gives year bounds 0
+    EXPECT_EQ(settings.timeline.maxYear, 0);
+    EXPECT_FALSE(settings.vsync);
+    EXPECT_TRUE(settings.timeline.timeframes.empty());
+    EXPECT_TRUE(settings.timeline.timesteps.empty());
+    EXPECT_EQ(log.count("Incomplete timespan: "), 1u);
+    EXPECT_EQ(log.count("Incomplete timestep: "), 1u);
+}
+
+TEST_F(SettingsINITest, BadFilesFailWithoutTouchingTheRecord)
+{
+    const std::vector<std::string> broken{
+        "[paths]\nstate = a\nthis line has no equals sign\n",
+        "[paths]\nstate = a\nstate = b\n",
+        "[paths]\n[paths]\n",
+        "[[orphan]]\nkey = value\n",
+    };
+    settings.state = "kept";
+    for (const auto& text : broken) {
+        log.clear();
+        std::string path = dir.write("broken.ini", text);
+        EXPECT_FALSE(store.load(settings, path)) << text;
+        EXPECT_TRUE(log.contains("Could not load settings from '" + path + "'", "error")) << text;
+        EXPECT_EQ(settings.state, "kept");
+    }
+    EXPECT_FALSE(store.load(settings, dir.file("missing.ini")));
+    EXPECT_EQ(settings.state, "kept");
+}
+
+TEST_F(SettingsINITest, NestedSectionsAreAccepted)
+{
+    ASSERT_TRUE(loadText("[paths]\nstate = x\n[[extra]]\nkey = 1\n[misc]\nworldMap = black\n"));
+    EXPECT_EQ(settings.state, "x");
+    EXPECT_EQ(settings.worldMap, "black");
+}
+
+TEST_F(SettingsINITest, SaveThenLoadGivesTheSameRecord)
+{
+    Settings original;
+    original.glRenderer = "OpenGL3";
+    original.glContextMajor = 3;
+    original.glContextMinor = 3;
+    original.plugins = "/opt/plugins";
+    original.state = "/tmp/state.sqlite";
+    original.windowWidth = 1280;
+    original.windowHeight = 800;
+    original.vsync = true;
+    original.antialiasingType = "msaa";
+    original.antialiasingFactor = 4;
+    original.minGranuleScreenEstate = 0.125f;
+    original.timeline.minYear = 2001;
+    original.timeline.maxYear = 2040;
+    original.timeline.timeframes = {{"1D", "One day", 86400, 0}, {"12H", "Around", 43200, 43200}};
+    original.timeline.timesteps = {{"Data", "Next data", 0}, {"1H", "Hour", 3600}};
+    original.timeline.defaultTimespan = "12H";
+    original.timeline.useNearestInDayMode = true;
+    original.worldMap = "lowres";
+    original.processorAddress = "127.0.0.1";
+    original.processorPort = 9000;
+    original.skipIndexCheck = true;
+
+    std::string path = dir.file("saved.ini");
+    ASSERT_TRUE(store.save(original, path));
+    std::string text = readFile(path);
+    EXPECT_NE(text.find("\n[rendering]\nglRenderer=OpenGL3\nglContextMajor=3\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("timespans=1D|One day|86400|0,12H|Around|43200|43200\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find(" = "), std::string::npos);
+
+    Settings loaded;
+    ASSERT_TRUE(store.load(loaded, path));
+    EXPECT_EQ(loaded.glRenderer, original.glRenderer);
+    EXPECT_EQ(loaded.glContextMajor, 3);
+    EXPECT_EQ(loaded.plugins, original.plugins);
+    EXPECT_EQ(loaded.windowWidth, 1280);
+    EXPECT_TRUE(loaded.vsync);
+    EXPECT_EQ(loaded.antialiasingFactor, 4);
+    EXPECT_FLOAT_EQ(loaded.minGranuleScreenEstate, 0.125f);
+    EXPECT_EQ(loaded.timeline.minYear, 2001);
+    EXPECT_EQ(loaded.timeline.maxYear, 2040);
+    ASSERT_EQ(loaded.timeline.timeframes.size(), 2u);
+    EXPECT_EQ(loaded.timeline.timeframes[1].future, 43200u);
+    ASSERT_EQ(loaded.timeline.timesteps.size(), 2u);
+    EXPECT_EQ(loaded.timeline.timesteps[0].step, 0u);
+    EXPECT_EQ(loaded.timeline.defaultTimespan, "12H");
+    EXPECT_TRUE(loaded.timeline.useNearestInDayMode);
+    EXPECT_EQ(loaded.worldMap, "lowres");
+    EXPECT_EQ(loaded.processorPort, 9000);
+    EXPECT_TRUE(loaded.skipIndexCheck);
+}
+
+TEST_F(SettingsINITest, SaveRefusesWhatCannotBeWrittenAndKeepsTheOldFile)
+{
+    EXPECT_FALSE(store.save(Settings{}, dir.file("no/such/dir/out.ini")));
+    EXPECT_TRUE(log.contains("Could not open '" + dir.file("no/such/dir/out.ini") + "' with write permissions"));
+
+    std::string path = dir.write("kept.ini", "[paths]\nstate = old\n");
+    Settings bad;
+    bad.plugins = "line\nbreak";
+    EXPECT_FALSE(store.save(bad, path));
+    EXPECT_TRUE(log.contains("Could not save settings in '" + path + "'", "error"));
+    EXPECT_EQ(readFile(path), "[paths]\nstate = old\n");
+}
+
+TEST(SettingsINISplitTest, SplitListKeepsEmptyPieces)
+{
+    std::vector<std::string> out{"kept"};
+    SettingsINI::splitList("a,,b,", ",", out);
+    EXPECT_EQ(out, (std::vector<std::string>{"kept", "a", "", "b", ""}));
+    out.clear();
+    SettingsINI::splitList("", ",", out);
+    EXPECT_EQ(out, std::vector<std::string>{""});
+}

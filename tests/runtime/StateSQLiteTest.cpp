@@ -1,0 +1,251 @@
+#include "runtime/IPathHandler.h"
+#include "runtime/State.h"
+#include "runtime/StateSQLite.h"
+#include "ui/IBlueprint.h"
+#include "ui/IBlueprintFactory.h"
+#include "ui/IComponent.h"
+
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <memory>
+#include <sys/stat.h>
+
+using namespace Vorlanex;
+
+namespace {
+
+class FakeComponent : public IComponent {
+public:
+    FakeComponent(bool movable, bool resizable) : _movable(movable), _resizable(resizable) {}
+    bool isResizable() override { return _resizable; }
+    bool isMovable() override { return _movable; }
+    bool setPosition(int, int) override { return true; }
+    bool setFixedSize(int, int) override { return false; }
+    bool setVisible(bool) override { return false; }
+    bool visible() override { return true; }
+    bool requestLayout() override { return false; }
+    bool setName(const std::string&) override { return false; }
+    const std::string& name() override { return _name; }
+    bool setResizeCallback(const ResizeCallback&) override { return false; }
+    int fixedWidth() override { return 0; }
+    int fixedHeight() override { return 0; }
+    int extraWidth() override { return 0; }
+    int extraHeight() override { return 0; }
+
+private:
+    bool _movable;
+    bool _resizable;
+    std::string _name;
+};
+
+class FakeBlueprint : public IBlueprint {
+public:
+    FakeBlueprint(bool resizable, bool movable) : resizable(resizable), movable(movable) {}
+    bool setMinSize(const std::string&, const std::string&) override { return true; }
+    bool getGeometry(std::string& outX, std::string& outY, std::string& outWidth, std::string& outHeight) override
+    {
+        outX = x;
+        outY = y;
+        outWidth = width;
+        outHeight = height;
+        return true;
+    }
+    bool setGeometry(const std::string& inX, const std::string& inY, const std::string& inWidth,
+                     const std::string& inHeight) override
+    {
+        x = inX;
+        y = inY;
+        width = inWidth;
+        height = inHeight;
+        ++placements;
+        return true;
+    }
+    bool resizeAuto() override { return bound != nullptr; }
+    bool setComponent(IComponent* component) override
+    {
+        bool changed = component != bound;
+        bound = component;
+        return changed;
+    }
+    IComponent* component() override { return bound; }
+
+    bool resizable;
+    bool movable;
+    std::string x, y, width, height;
+    int placements = 0;
+    IComponent* bound = nullptr;
+};
+
+class FakeFactory : public IBlueprintFactory {
+public:
+    IBlueprint* create(bool resizable, bool movable) override
+    {
+        made.push_back(std::make_unique<FakeBlueprint>(resizable, movable));
+        return made.back().get();
+    }
+    std::vector<std::unique_ptr<FakeBlueprint>> made;
+};
+
+// One SQLite state file in a temporary directory, with a State whose
+// blueprints the fixture owns.
+class StateSQLiteTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        state.factory = &factory;
+        path = dir.file("state/dir/vorlanex.sqlite");
+    }
+
+    FakeBlueprint* addDefault(const std::string& id, IComponent* component = nullptr)
+    {
+        auto* blueprint = static_cast<FakeBlueprint*>(factory.create(true, true));
+        blueprint->bound = component;
+        state.blueprints[id] = blueprint;
+        return blueprint;
+    }
+
+    int64_t layoutRows()
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        int64_t count = -1;
+        sqlite3_exec(
+            db, "SELECT COUNT(*) FROM layout;",
+            [](void* out, int, char** values, char**) {
+                *static_cast<int64_t*>(out) = std::atoll(values[0]);
+                return 0;
+            },
+            &count, nullptr);
+        sqlite3_close(db);
+        return count;
+    }
+
+    TestSupport::TempDir dir;
+    TestSupport::LogCapture log;
+    FakeFactory factory;
+    State state;
+    StateSQLite store;
+    std::string path;
+};
+
+} // namespace
+
+TEST_F(StateSQLiteTest, FirstStartCreatesTheFileAndItsTables)
+{
+    ASSERT_TRUE(store.setPath(path));
+    ASSERT_TRUE(store.load(state));
+    EXPECT_TRUE(log.contains("SQLite state created? true", "debug"));
+    EXPECT_FALSE(log.contains("layout retrieved"));
+    EXPECT_EQ(layoutRows(), 0);
+
+    log.clear();
+    ASSERT_TRUE(store.load(state)); // not new any more
+    EXPECT_FALSE(log.contains("SQLite state created? true"));
+}
+
+TEST_F(StateSQLiteTest, SavedLayoutIsReadBackIntoDefaultAndNewBlueprints)
+{
+    FakeComponent timeline(true, false);
+    FakeComponent camera(false, true);
+    FakeBlueprint* saved = addDefault("Timeline", &timeline);
+    saved->setGeometry("10px", "-120px", "100%", "o'clock");
+    addDefault("Camera", &camera)->setGeometry("0px", "0px", "200px", "90px");
+    addDefault("Unbound");
+    ASSERT_TRUE(store.setPath(path));
+    ASSERT_TRUE(store.load(state));
+    ASSERT_TRUE(store.saveLayout(state));
+    EXPECT_TRUE(log.contains("Component Unbound is null", "warn"));
+    ASSERT_TRUE(store.saveLayout(state)); // replaces, never duplicates
+    EXPECT_EQ(layoutRows(), 2);
+
+    // Next run: only "Timeline" has a default blueprint.
+    State next;
+    FakeFactory nextFactory;
+    next.factory = &nextFactory;
+    FakeBlueprint defaultTimeline(true, true);
+    next.blueprints["Timeline"] = &defaultTimeline;
+    StateSQLite nextStore;
+    ASSERT_TRUE(nextStore.setPath(path));
+    ASSERT_TRUE(nextStore.load(next));
+
+    EXPECT_EQ(defaultTimeline.x, "10px");
+    EXPECT_EQ(defaultTimeline.y, "-120px");
+    EXPECT_EQ(defaultTimeline.width, "100%");
+    EXPECT_EQ(defaultTimeline.height, "o'clock");
+    EXPECT_TRUE(defaultTimeline.resizable); // flags of an existing blueprint are kept
+
+    ASSERT_EQ(next.blueprints.count("Camera"), 1u);
+    auto* created = static_cast<FakeBlueprint*>(next.blueprints["Camera"]);
+    EXPECT_FALSE(created->movable);
+    EXPECT_TRUE(created->resizable);
+    EXPECT_EQ(created->width, "200px");
+}
+
+TEST_F(StateSQLiteTest, HostileLayoutTextIsStoredAsData)
+{
+    FakeComponent component(true, true);
+    std::string hostile = "1px'); DROP TABLE layout; --";
+    addDefault("Timeline", &component)->setGeometry(hostile, "0px", "0px", "0px");
+    ASSERT_TRUE(store.setPath(path));
+    ASSERT_TRUE(store.load(state));
+    ASSERT_TRUE(store.saveLayout(state));
+
+    State next;
+    next.factory = &factory;
+    ASSERT_TRUE(store.load(next));
+    ASSERT_EQ(next.blueprints.count("Timeline"), 1u);
+    EXPECT_EQ(static_cast<FakeBlueprint*>(next.blueprints["Timeline"])->x, hostile);
+}
+
+TEST_F(StateSQLiteTest, EmptyFileIsInitialised)
+{
+    ASSERT_TRUE(store.setPath(path)); // creates an empty file
+    int64_t size = -1;
+    ASSERT_TRUE(pathHandler->fileSize(path, size));
+    ASSERT_EQ(size, 0);
+    ASSERT_TRUE(store.load(state));
+    EXPECT_TRUE(log.contains("SQLite state created? true"));
+}
+
+TEST_F(StateSQLiteTest, CorruptFileFailsAndIsLeftAlone)
+{
+    std::string garbage(4096, 'x');
+    dir.write("state/dir/vorlanex.sqlite", garbage);
+    ASSERT_TRUE(store.setPath(path));
+    EXPECT_FALSE(store.load(state));
+    bool reported = false;
+    for (const auto& line : log.lines())
+        reported = reported || (line.level == "error" && line.message.rfind("Could not retrieve layout: ", 0) == 0);
+    EXPECT_TRUE(reported);
+    EXPECT_TRUE(state.blueprints.empty());
+
+    std::ifstream in(path);
+    std::string content((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(content, garbage);
+}
+
+TEST_F(StateSQLiteTest, UnwritableStatePathIsRefused)
+{
+    std::string blocked = dir.write("plain-file", "") + "/state.sqlite";
+    EXPECT_FALSE(store.setPath(blocked));
+    EXPECT_TRUE(log.contains("The state file " + blocked + " is not writable", "error"));
+    EXPECT_TRUE(store.path().empty());
+}
+
+TEST(StateTest, CreateBlueprintNeedsAFactory)
+{
+    TestSupport::LogCapture log;
+    State state;
+    EXPECT_EQ(state.createBlueprint(true, true), nullptr);
+    EXPECT_TRUE(log.lines().empty());
+    FakeFactory factory;
+    state.factory = &factory;
+    EXPECT_NE(state.createBlueprint(false, true), nullptr);
+    EXPECT_TRUE(log.contains("blueprint is null: false", "debug"));
+    EXPECT_TRUE(state.blueprints.empty());
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "runtime/ILogHandler.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Vorlanex::TestSupport {
+
+// Installs itself as the process's log sink for its lifetime and records every
+// line, from any thread.
+class LogCapture : public ILogHandler {
+public:
+    struct Line {
+        std::string level;
+        std::string source;
+        std::string message;
+    };
+
+    LogCapture();
+    ~LogCapture() override;
+
+    bool log(const std::string& level, const std::string& source, const std::string& message) override;
+
+    std::vector<Line> lines() const;
+    // Whether a line with this message (and level, when given) was logged.
+    bool contains(const std::string& message, const std::string& level = {}) const;
+    size_t count(const std::string& message) const;
+    void clear();
+
+private:
+    ILogHandler* _previous;
+    mutable std::mutex _mutex;
+    std::vector<Line> _lines;
+};
+
+} // namespace Vorlanex::TestSupport

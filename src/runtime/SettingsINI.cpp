@@ -32,39 +32,29 @@ const char* fromBool(bool value)
     return value ? "true" : "false";
 }
 
-void readTimeframes(const std::string& text, std::vector<Timeframe>& out)
+// Reads a "," separated list of "|" separated items; an item with fewer parts
+// than needed is skipped with a warning for each of its parts.
+template <typename Build>
+void readList(const std::string& text, const std::string& kind, size_t partsNeeded, Build build)
 {
     std::vector<std::string> items;
     SettingsINI::splitList(text, ",", items);
     for (const auto& item : items) {
-        logMessage(LogLevel::debug, kSource, "Extracted timespan: {}", item);
+        logMessage(LogLevel::debug, kSource, "Extracted {}: {}", kind, item);
         std::vector<std::string> parts;
         SettingsINI::splitList(item, "|", parts);
-        if (parts.size() < 4) {
+        if (parts.size() < partsNeeded) {
             for (const auto& part : parts)
-                logMessage(LogLevel::warn, kSource, "Incomplete timespan: {}", part);
+                logMessage(LogLevel::warn, kSource, "Incomplete {}: {}", kind, part);
             continue;
         }
-        out.emplace_back(parts[0], parts[1], static_cast<uint64_t>(std::strtol(parts[2].c_str(), nullptr, 10)),
-                         static_cast<uint64_t>(std::strtol(parts[3].c_str(), nullptr, 10)));
+        build(parts);
     }
 }
 
-void readTimesteps(const std::string& text, std::vector<Timestep>& out)
+uint64_t toSeconds(const std::string& text)
 {
-    std::vector<std::string> items;
-    SettingsINI::splitList(text, ",", items);
-    for (const auto& item : items) {
-        logMessage(LogLevel::debug, kSource, "Extracted timestep: {}", item);
-        std::vector<std::string> parts;
-        SettingsINI::splitList(item, "|", parts);
-        if (parts.size() < 3) {
-            for (const auto& part : parts)
-                logMessage(LogLevel::warn, kSource, "Incomplete timestep: {}", part);
-            continue;
-        }
-        out.emplace_back(parts[0], parts[1], static_cast<uint64_t>(std::strtol(parts[2].c_str(), nullptr, 10)));
-    }
+    return static_cast<uint64_t>(std::strtol(text.c_str(), nullptr, 10));
 }
 
 } // namespace
@@ -122,9 +112,13 @@ bool SettingsINI::load(Settings& settings, const std::string& path)
     TimelineCfg& timeline = loaded.timeline;
     timeline.minYear = toUnsigned<uint16_t>(get("timeline", "minYear"));
     timeline.maxYear = toUnsigned<uint16_t>(get("timeline", "maxYear"));
-    readTimeframes(get("timeline", "timespans"), timeline.timeframes);
+    readList(get("timeline", "timespans"), "timespan", 4, [&timeline](const std::vector<std::string>& parts) {
+        timeline.timeframes.emplace_back(parts[0], parts[1], toSeconds(parts[2]), toSeconds(parts[3]));
+    });
     timeline.defaultTimespan = get("timeline", "defaultTimespan");
-    readTimesteps(get("timeline", "timesteps"), timeline.timesteps);
+    readList(get("timeline", "timesteps"), "timestep", 3, [&timeline](const std::vector<std::string>& parts) {
+        timeline.timesteps.emplace_back(parts[0], parts[1], toSeconds(parts[2]));
+    });
     timeline.defaultTimestep = get("timeline", "defaultTimestep");
     timeline.useNearestMode = toBool(get("timeline", "useNearestMode"));
     timeline.useNearestInDayMode = toBool(get("timeline", "useNearestInDayMode"));

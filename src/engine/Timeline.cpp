@@ -47,6 +47,12 @@ DatetimeText textOf(uint64_t t)
     return out;
 }
 
+void show(ITimelineView& view, const DatetimeText& shown)
+{
+    view.setCurrent(shown.date, shown.time, static_cast<int32_t>(shown.year), static_cast<int32_t>(shown.month),
+                    static_cast<int32_t>(shown.day));
+}
+
 } // namespace
 
 void Timeline::init(ITimelineView* view, const TimelineCfg& cfg)
@@ -149,9 +155,7 @@ void Timeline::onDatetimeText(const std::string& text, const std::string& origin
     // A datetime before 1970 is outside every timeline: refused like one past its bounds.
     if (t >= 0 && model.setDatetime(static_cast<uint64_t>(t), apply))
         return;
-    DatetimeText shown = textOf(model.current());
-    _view->setCurrent(shown.date, shown.time, static_cast<int32_t>(shown.year), static_cast<int32_t>(shown.month),
-                      static_cast<int32_t>(shown.day));
+    show(*_view, textOf(model.current()));
 }
 
 void Timeline::onTimeframeLabel(const std::string& label)
@@ -206,8 +210,7 @@ void Timeline::datetimeChanged(uint64_t t)
 {
     DatetimeText shown = textOf(t);
     logMessage(LogLevel::debug, kSource, "set view date to {} {}", shown.date, shown.time);
-    _view->setCurrent(shown.date, shown.time, static_cast<int32_t>(shown.year), static_cast<int32_t>(shown.month),
-                      static_cast<int32_t>(shown.day));
+    show(*_view, shown);
     showWindow(t);
     if (datetimeChangedCallback)
         datetimeChangedCallback(t);

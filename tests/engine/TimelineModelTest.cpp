@@ -1,5 +1,6 @@
 #include "engine/TimelineModel.h"
 
+#include "UtcTime.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -10,20 +11,9 @@
 #include <vector>
 
 using namespace Vorlanex;
+using TestSupport::utc;
 
 namespace {
-
-uint64_t utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
-{
-    std::tm fields{};
-    fields.tm_year = year - 1900;
-    fields.tm_mon = month - 1;
-    fields.tm_mday = day;
-    fields.tm_hour = hour;
-    fields.tm_min = minute;
-    fields.tm_sec = second;
-    return static_cast<uint64_t>(timegm(&fields));
-}
 
 EventsCoverage days(std::initializer_list<std::tuple<uint16_t, uint8_t, uint8_t>> list)
 {

@@ -1,6 +1,7 @@
 #include "engine/Timeline.h"
 
 #include "FakeTimelineView.h"
+#include "UtcTime.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -10,22 +11,11 @@
 #include <vector>
 
 using namespace Vorlanex;
+using TestSupport::utc;
 
 namespace {
 
 constexpr uint64_t kLast = std::numeric_limits<uint64_t>::max();
-
-uint64_t utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
-{
-    std::tm fields{};
-    fields.tm_year = year - 1900;
-    fields.tm_mon = month - 1;
-    fields.tm_mday = day;
-    fields.tm_hour = hour;
-    fields.tm_min = minute;
-    fields.tm_sec = second;
-    return static_cast<uint64_t>(timegm(&fields));
-}
 
 TimelineCfg standardCfg()
 {

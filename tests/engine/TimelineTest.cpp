@@ -162,7 +162,8 @@ TEST_F(TimelineTest, CalendarOriginsApplyTheNearestModes)
         // The callback keeps noon: the applied modes land there.
         EXPECT_EQ(timeline.model.current(), utc(2017, 3, day, 12, c.applies ? 0 : 30)) << c.origin;
         EXPECT_EQ(asked.size(), c.applies ? 1u : 0u) << c.origin;
-        EXPECT_TRUE(log.contains(fmt::format("Parsed day/hour for {}: {}/12 {}", text, day, utc(2017, 3, day, 12, 30))));
+        uint64_t typed = utc(2017, 3, day, 12, 30);
+        EXPECT_TRUE(log.contains(fmt::format("Parsed day/hour for {}: {}/12 {}", text, day, typed)));
         ++day;
     }
 }

@@ -53,6 +53,8 @@ RenderingCfg* RenderingControl::cfgOfRow(IRenderingWidget* row, VariableId& id) 
 
 void RenderingControl::onConfigurationChanged(RenderingCfg* cfg, RenderingCfgProperty code)
 {
+    if (cfg == nullptr)
+        return;
     VariableId id = variableOf(*cfg);
     logMessage(LogLevel::debug, "RenderingControl", "Configuration changed for {}", id);
     if (!cfg->id.granuleLevel) {

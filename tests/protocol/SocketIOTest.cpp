@@ -1,0 +1,59 @@
+#include "protocol/SocketIO.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace Vorlanex;
+
+namespace {
+
+// A connected pair of stream sockets.
+class SocketIOTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0); }
+    void TearDown() override
+    {
+        for (int fd : fds) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+
+    int fds[2] = {-1, -1};
+};
+
+} // namespace
+
+TEST_F(SocketIOTest, SendsEveryByteThroughAFullBuffer)
+{
+    ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+    std::vector<uint8_t> payload(4 << 20);
+    for (size_t i = 0; i < payload.size(); ++i)
+        payload[i] = static_cast<uint8_t>(i * 7);
+    std::vector<uint8_t> received;
+    std::thread reader([&] {
+        uint8_t chunk[65536];
+        while (received.size() < payload.size()) {
+            ssize_t n = ::read(fds[1], chunk, sizeof chunk);
+            if (n <= 0)
+                break;
+            received.insert(received.end(), chunk, chunk + n);
+        }
+    });
+    EXPECT_TRUE(sendAll(fds[0], payload.data(), static_cast<int64_t>(payload.size())));
+    reader.join();
+    EXPECT_EQ(received, payload);
+}
+
+TEST_F(SocketIOTest, NothingToSendIsDoneAtOnceAndAClosedPeerFails)
+{
+    EXPECT_TRUE(sendAll(fds[0], nullptr, 0));
+    ::close(fds[1]);
+    fds[1] = -1;
+    uint8_t byte = 1;
+    EXPECT_FALSE(sendAll(fds[0], &byte, 1)); // no SIGPIPE: the test process survives
+}

@@ -19,13 +19,19 @@ double framePeriodStart = 0.0;
 
 constexpr int closeScancode = 38;
 
+// Reads a pair of values of the window; without a window both read as zero.
 template <typename T>
-void clear(T* first, T* second)
+bool ask(GLFWwindow* window, void (*get)(GLFWwindow*, T*, T*), T* first, T* second)
 {
+    if (window != nullptr) {
+        get(window, first, second);
+        return true;
+    }
     if (first != nullptr)
         *first = 0;
     if (second != nullptr)
         *second = 0;
+    return false;
 }
 
 void onGLFWError(int code, const char* description)
@@ -149,6 +155,7 @@ bool WindowGLFW::createWindow(uint16_t width, uint16_t height)
     if (_fullscreen) {
         monitor = glfwGetPrimaryMonitor();
         const GLFWvidmode* mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
+        // Without a monitor to fill, it fails like any window that cannot be made.
         placed = mode != nullptr;
         if (placed) {
             windowWidth = mode->width;
@@ -215,32 +222,19 @@ bool WindowGLFW::destroy()
     return true;
 }
 
-// Without a window the sizes and the position read as zero.
 bool WindowGLFW::getWindowSize(int* width, int* height)
 {
-    if (_window != nullptr)
-        glfwGetWindowSize(_window, width, height);
-    else
-        clear(width, height);
-    return _window != nullptr;
+    return ask(_window, glfwGetWindowSize, width, height);
 }
 
 bool WindowGLFW::getFramebufferSize(int* width, int* height)
 {
-    if (_window != nullptr)
-        glfwGetFramebufferSize(_window, width, height);
-    else
-        clear(width, height);
-    return _window != nullptr;
+    return ask(_window, glfwGetFramebufferSize, width, height);
 }
 
 bool WindowGLFW::getCursorPos(double* x, double* y)
 {
-    if (_window != nullptr)
-        glfwGetCursorPos(_window, x, y);
-    else
-        clear(x, y);
-    return _window != nullptr;
+    return ask(_window, glfwGetCursorPos, x, y);
 }
 
 bool WindowGLFW::addRenderer(IRenderer* renderer)

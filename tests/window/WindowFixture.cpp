@@ -1,0 +1,78 @@
+#include "WindowFixture.h"
+
+#include <fmt/format.h>
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <string_view>
+
+namespace WindowTests {
+
+void pinGraphicsDrivers()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            std::string_view name(info->dlpi_name);
+            if (name.ends_with("_dri.so"))
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
+bool RecordingHandler::seeing(std::string event)
+{
+    seen.push_back(std::move(event));
+    return _takes;
+}
+
+bool RecordingHandler::onKey(int key, int scancode, int action, int mods)
+{
+    return seeing(fmt::format("key {} {} {} {}", key, scancode, action, mods));
+}
+
+bool RecordingHandler::onChar(unsigned codepoint, int mods)
+{
+    return seeing(fmt::format("char {} {}", codepoint, mods));
+}
+
+bool RecordingHandler::onMouseButton(int button, int action, int mods)
+{
+    return seeing(fmt::format("button {} {} {}", button, action, mods));
+}
+
+bool RecordingHandler::onCursorPos(double x, double y)
+{
+    return seeing(fmt::format("cursor {} {}", x, y));
+}
+
+bool RecordingHandler::onScroll(double dx, double dy)
+{
+    return seeing(fmt::format("scroll {} {}", dx, dy));
+}
+
+bool RecordingHandler::onResize(int width, int height)
+{
+    return seeing(fmt::format("resize {} {}", width, height));
+}
+
+bool RecordingHandler::onFocus(int focused)
+{
+    return seeing(fmt::format("focus {}", focused));
+}
+
+bool RecordingHandler::onIconify(int iconified)
+{
+    return seeing(fmt::format("iconify {}", iconified));
+}
+
+bool RecordingHandler::onDrop(int count, const char** paths)
+{
+    std::string text = fmt::format("drop {}", count);
+    for (int i = 0; i < count; ++i)
+        text += fmt::format(" {}", paths[i]);
+    return seeing(text);
+}
+
+} // namespace WindowTests

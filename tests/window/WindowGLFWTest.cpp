@@ -1,0 +1,267 @@
+#include "WindowFixture.h"
+#include "XEvents.h"
+
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+
+using namespace Vorlanex;
+using namespace WindowTests;
+
+TEST_F(WindowTest, OpensATitledWindowWithACurrentCoreContext)
+{
+    EXPECT_EQ(glfwGetCurrentContext(), handle());
+    EXPECT_EQ(XEvents::title(handle()), "Vorlanex");
+    EXPECT_EQ(glfwGetWindowAttrib(handle(), GLFW_CLIENT_API), GLFW_OPENGL_API);
+    EXPECT_EQ(glfwGetWindowAttrib(handle(), GLFW_OPENGL_PROFILE), GLFW_OPENGL_CORE_PROFILE);
+    EXPECT_EQ(glfwGetWindowAttrib(handle(), GLFW_OPENGL_FORWARD_COMPAT), GLFW_TRUE);
+    EXPECT_EQ(glfwGetWindowAttrib(handle(), GLFW_OPENGL_DEBUG_CONTEXT), GLFW_TRUE);
+    int major = glfwGetWindowAttrib(handle(), GLFW_CONTEXT_VERSION_MAJOR);
+    int minor = glfwGetWindowAttrib(handle(), GLFW_CONTEXT_VERSION_MINOR);
+    EXPECT_TRUE(major > 3 || (major == 3 && minor >= 3)) << major << "." << minor;
+    EXPECT_EQ(glfwGetInputMode(handle(), GLFW_CURSOR), GLFW_CURSOR_NORMAL);
+
+    int width = 0, height = 0;
+    EXPECT_TRUE(window.getWindowSize(&width, &height));
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 240);
+    EXPECT_TRUE(window.getFramebufferSize(&width, &height));
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 240);
+    double x = -1, y = -1, glfwX = -2, glfwY = -2;
+    EXPECT_TRUE(window.getCursorPos(&x, &y));
+    glfwGetCursorPos(handle(), &glfwX, &glfwY);
+    EXPECT_EQ(x, glfwX);
+    EXPECT_EQ(y, glfwY);
+}
+
+TEST_F(WindowTest, DrawsItsRenderersInListOrderEveryFrame)
+{
+    std::vector<std::string> journal;
+    // The frame's result does not depend on what the renderers answer.
+    RecordingRenderer globe("globe", journal, false);
+    RecordingRenderer userInterface("ui", journal);
+    EXPECT_TRUE(window.addRenderer(&globe));
+    EXPECT_TRUE(window.addRenderer(&userInterface));
+    EXPECT_FALSE(window.addRenderer(nullptr));
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(window.frame());
+
+    EXPECT_EQ(journal, (std::vector<std::string>{"globe", "ui", "globe", "ui", "globe", "ui"}));
+
+    journal.clear();
+    window.addRenderer(&globe);
+    EXPECT_TRUE(window.render(0, 0));
+    EXPECT_EQ(journal, (std::vector<std::string>{"globe", "ui", "globe"}));
+
+    // A renderer that closes the window draws its frame, which then reports the close.
+    glfwSetWindowShouldClose(handle(), GLFW_TRUE);
+    journal.clear();
+    EXPECT_FALSE(window.render(0, 0));
+    EXPECT_EQ(journal.size(), 3u);
+}
+
+namespace {
+
+// Sees the clock values each frame hands to render.
+class ClockedWindow : public WindowGLFW {
+public:
+    bool render(double time, double elapsed) override
+    {
+        times.push_back(time);
+        periods.push_back(elapsed);
+        return WindowGLFW::render(time, elapsed);
+    }
+    std::vector<double> times;
+    std::vector<double> periods;
+};
+
+} // namespace
+
+TEST_F(WindowTest, TheFrameClockStartsANewPeriodEveryFourSeconds)
+{
+    ClockedWindow clocked;
+    ASSERT_TRUE(clocked.init(settings));
+    ASSERT_TRUE(clocked.createWindow(64, 64));
+
+    // Later than any period this process may have started before, so that the
+    // first frame opens a new one.
+    static double start = 0;
+    start += 1.0e5;
+    for (double offset : {0.0, 1.5, 4.5, 5.5, 6.0}) {
+        glfwSetTime(start + offset);
+        ASSERT_TRUE(clocked.frame());
+    }
+
+    ASSERT_EQ(clocked.periods.size(), 5u);
+    EXPECT_GE(clocked.periods[0], 4.0);
+    EXPECT_NEAR(clocked.times[0], start, 0.25);
+    EXPECT_NEAR(clocked.periods[1], 1.5, 0.25);
+    // The frame that opens a period still sees the full elapsed time.
+    EXPECT_NEAR(clocked.periods[2], 4.5, 0.25);
+    EXPECT_NEAR(clocked.periods[3], 1.0, 0.25);
+    EXPECT_NEAR(clocked.periods[4], 1.5, 0.25);
+}
+
+TEST_F(WindowTest, AsksForMultisamplingOnlyForTheExactTypeMsaa)
+{
+    struct SamplesCase {
+        bool antialiasing;
+        std::string type;
+        int expectedSamples;
+    };
+    const SamplesCase cases[] = {
+        {true, "msaa", 4},
+        {true, "MSAA", 0},
+        {false, "msaa", 0},
+        {true, "fxaa", 0},
+    };
+    for (const SamplesCase& row : cases) {
+        SCOPED_TRACE(row.type + (row.antialiasing ? " on" : " off"));
+        settings.antialiasing = row.antialiasing;
+        settings.antialiasingType = row.type;
+        settings.antialiasingFactor = 4;
+        log.clear();
+
+        ASSERT_TRUE(reopen()) << logText();
+
+        GLint samples = -1;
+        glGetIntegerv(GL_SAMPLES, &samples);
+        EXPECT_EQ(samples, row.expectedSamples);
+        EXPECT_EQ(log.contains("Enable MSAA antialiasing with factor 4", "debug"), row.expectedSamples > 0);
+        EXPECT_EQ(log.lines().size(), row.expectedSamples > 0 ? 1u : 0u);
+    }
+}
+
+TEST_F(WindowTest, AnOpenGLES2RendererGetsAnESContextWhateverTheConfiguredVersion)
+{
+    settings.glRenderer = "OpenGLES2";
+    settings.glContextMajor = 9;
+    settings.glContextMinor = 9;
+
+    ASSERT_TRUE(reopen()) << logText();
+
+    EXPECT_EQ(glfwGetWindowAttrib(handle(), GLFW_CLIENT_API), GLFW_OPENGL_ES_API);
+    EXPECT_GE(glfwGetWindowAttrib(handle(), GLFW_CONTEXT_VERSION_MAJOR), 2);
+}
+
+TEST_F(WindowTest, AFullscreenWindowTakesThePrimaryMonitorsVideoMode)
+{
+    settings.fullscreen = true;
+
+    ASSERT_TRUE(reopen(320, 240)) << logText();
+
+    const GLFWvidmode* mode = glfwGetVideoMode(glfwGetPrimaryMonitor());
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(glfwGetWindowMonitor(handle()), glfwGetPrimaryMonitor());
+    int width = 0, height = 0;
+    EXPECT_TRUE(window.getWindowSize(&width, &height));
+    EXPECT_EQ(width, mode->width);
+    EXPECT_EQ(height, mode->height);
+}
+
+TEST_F(WindowTest, AResizeOfTheRealWindowReachesTheHandlersDuringTheFrame)
+{
+    RecordingHandler handler;
+    window.addEventHandler(&handler);
+
+    glfwSetWindowSize(handle(), 400, 300);
+    XEvents::sync();
+    EXPECT_TRUE(window.frame());
+
+    EXPECT_THAT(handler.seen, testing::Contains("resize 400 300"));
+    EXPECT_TRUE(log.contains("Window resize event 400 300", "debug"));
+    int width = 0, height = 0;
+    EXPECT_TRUE(window.getFramebufferSize(&width, &height));
+    EXPECT_EQ(width, 400);
+    EXPECT_EQ(height, 300);
+}
+
+TEST_F(WindowTest, ADestroyedWindowRunsNoMoreFrames)
+{
+    std::vector<std::string> journal;
+    RecordingRenderer renderer("globe", journal);
+    window.addRenderer(&renderer);
+
+    EXPECT_TRUE(window.destroy());
+
+    EXPECT_EQ(window.glfwWindow(), nullptr);
+    EXPECT_FALSE(window.frame());
+    EXPECT_TRUE(journal.empty());
+    int width = 7, height = 7;
+    EXPECT_FALSE(window.getWindowSize(&width, &height));
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(height, 0);
+    EXPECT_TRUE(window.destroy());
+}
+
+// Windows that cannot be made. There is a display, so that each failure comes
+// from the case itself.
+class WindowFailureTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* name = std::getenv("DISPLAY");
+        ASSERT_NE(name, nullptr) << "the tests need an X display";
+        display = name;
+        glfwTerminate();
+        settings.glRenderer = "OpenGL3";
+        settings.glContextMajor = 3;
+        settings.glContextMinor = 3;
+    }
+    void TearDown() override
+    {
+        setenv("DISPLAY", display.c_str(), 1);
+        glfwTerminate();
+    }
+
+    TestSupport::LogCapture log;
+    Settings settings;
+    std::string display;
+};
+
+TEST_F(WindowFailureTest, AWindowThatCannotBeMadeIsReportedAndLeavesNothingBehind)
+{
+    struct FailureCase {
+        std::string name;
+        bool withoutDisplay;
+        uint8_t major;
+        uint16_t width;
+        std::string line;
+        std::string source;
+        std::string cause; // in GLFW's own error line
+    };
+    const FailureCase cases[] = {
+        {"no display", true, 3, 320, "Failed to initialize GLFW", "application", "DISPLAY"},
+        {"impossible version", false, 9, 320, "Failed to create window", "WindowGLFW", "GLX"},
+        {"empty size", false, 3, 0, "Failed to create window", "WindowGLFW", "size"},
+    };
+    for (const FailureCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        log.clear();
+        settings.glContextMajor = row.major;
+        if (row.withoutDisplay)
+            unsetenv("DISPLAY");
+
+        WindowGLFW window;
+        bool created = window.init(settings) && window.createWindow(row.width, 240);
+        setenv("DISPLAY", display.c_str(), 1);
+
+        EXPECT_FALSE(created);
+        EXPECT_TRUE(log.contains(row.line, "error"));
+        auto lines = log.lines();
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines.back().source, row.source);
+        EXPECT_EQ(lines.front().source, "GLFW");
+        EXPECT_THAT(lines.front().message, testing::HasSubstr(row.cause));
+        EXPECT_EQ(window.glfwWindow(), nullptr);
+        EXPECT_FALSE(window.frame());
+        double x = 5, y = 5;
+        EXPECT_FALSE(window.getCursorPos(&x, &y));
+        EXPECT_EQ(x, 0);
+        // GLFW is shut down again.
+        EXPECT_EQ(glfwGetPrimaryMonitor(), nullptr);
+        EXPECT_EQ(glfwGetError(nullptr), GLFW_NOT_INITIALIZED);
+    }
+}

@@ -76,7 +76,10 @@ bool PluginsLoaderImpl::loadPlugin(PluginInfo& info)
         logMessage(LogLevel::error, kSource, "Plugin {} does not exist", info.path);
         return false;
     }
-    void* library = ::dlopen(info.path.c_str(), RTLD_NOW);
+    // A plug-in hands over objects for good (rendering configurations) whose
+    // virtual tables live in its code: the code stays mapped after release so
+    // that they can still be destroyed.
+    void* library = ::dlopen(info.path.c_str(), RTLD_NOW | RTLD_NODELETE);
     if (library == nullptr) {
         logMessage(LogLevel::error, kSource, "Could not load plugin");
         logMessage(LogLevel::debug, kSource, "{}", lastDlError());

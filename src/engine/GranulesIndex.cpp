@@ -11,6 +11,11 @@ namespace Vorlanex {
 namespace {
 const std::string kSource{"GranulesIndex"};
 
+bool byId(const GranulesIndex::Entry& a, const GranulesIndex::Entry& b)
+{
+    return a.id < b.id;
+}
+
 bool refuse(const std::string& dataId, const std::string& why)
 {
     logMessage(LogLevel::error, kSource, "Granule {} refused: {}", dataId, why);
@@ -48,7 +53,12 @@ bool GranulesIndex::addGranule(GranuleMetadata& granule)
             _nextGranuleId = id == std::numeric_limits<uint64_t>::max() ? id : id + 1;
         granule.sourceId = 0;
         _byDataId[granule.dataId] = id;
-        _granules[id] = granule;
+        const GranuleMetadata& held = _granules[id] = granule;
+        Entry entry{id, held.start, held.stop, held.collectionId, &held};
+        if (_entries.empty() || _entries.back().id < id)
+            _entries.push_back(entry);
+        else
+            _entries.insert(std::lower_bound(_entries.begin(), _entries.end(), entry, byId), entry);
     }
     if (onGranuleAdded)
         onGranuleAdded(id, granule.collectionId);
@@ -74,6 +84,9 @@ bool GranulesIndex::removeGranule(const std::string& dataId)
     auto known = _byDataId.find(dataId);
     if (known == _byDataId.end())
         return false;
+    Entry key;
+    key.id = known->second;
+    _entries.erase(std::lower_bound(_entries.begin(), _entries.end(), key, byId));
     _granules.erase(known->second);
     _byDataId.erase(known);
     return true;
@@ -82,8 +95,8 @@ bool GranulesIndex::removeGranule(const std::string& dataId)
 void GranulesIndex::visit(const Visitor& visitor) const
 {
     std::lock_guard lock(_mutex);
-    for (const auto& entry : _granules) {
-        if (!visitor(entry.second))
+    for (const auto& entry : _entries) {
+        if (!visitor(entry))
             return;
     }
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace Vorlanex {
 
@@ -14,8 +15,17 @@ namespace Vorlanex {
 // clients push. One granule per dataId; a dataId pushed again adds a resolution.
 class GranulesIndex {
 public:
+    // What the searches read of a granule, kept side by side in id order so
+    // that a walk over many granules touches little memory.
+    struct Entry {
+        uint64_t id = 0;
+        uint64_t start = 0; // ms
+        uint64_t stop = 0;  // ms
+        uint32_t collectionId = 0;
+        const GranuleMetadata* granule = nullptr;
+    };
     // Returns false to stop the walk.
-    using Visitor = std::function<bool(const GranuleMetadata&)>;
+    using Visitor = std::function<bool(const Entry&)>;
 
     GranulesIndex() = default;
     virtual ~GranulesIndex() = default;
@@ -47,6 +57,7 @@ private:
     uint64_t _nextGranuleId = 1;
     std::map<uint64_t, GranuleMetadata> _granules;
     std::map<std::string, uint64_t> _byDataId;
+    std::vector<Entry> _entries; // ascending ids
     mutable std::mutex _mutex;
 };
 

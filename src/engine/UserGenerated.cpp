@@ -42,17 +42,19 @@ std::set<uint32_t> collectionIds(const std::set<CollectionId>& collections)
     return ids;
 }
 
-bool requested(const std::set<uint32_t>& ids, const GranuleMetadata& granule)
+bool requested(const std::set<uint32_t>& ids, const GranulesIndex::Entry& entry)
 {
-    if (ids.count(granule.collectionId) != 0)
+    if (ids.count(entry.collectionId) != 0)
         return true;
-    logMessage(LogLevel::debug, kIndex, "Granule skipped: wrong collection {}", firstUri(granule));
+    // Naming the granule reads its record: only when a line is written.
+    if (logHandler != nullptr)
+        logMessage(LogLevel::debug, kIndex, "Granule skipped: wrong collection {}", firstUri(*entry.granule));
     return false;
 }
 
 // Marks every day from the granule's start day to its stop; the start day
 // always, even for a granule that ends within the first second of its day.
-void addDays(const GranuleMetadata& granule, EventsCoverage& coverage, const std::string& coverageSource,
+void addDays(const GranulesIndex::Entry& granule, EventsCoverage& coverage, const std::string& coverageSource,
              bool collectionLog)
 {
     uint64_t t = toSeconds(granule.start);
@@ -100,12 +102,12 @@ bool UserGenerated::searchGranules(const GranuleSearchQuery& query, std::vector<
     const uint64_t startMs = toMs(query.start);
     const uint64_t stopMs = toMs(query.stop);
     const uint64_t currentMs = toMs(query.current);
-    index.visit([&](const GranuleMetadata& granule) {
+    index.visit([&](const GranulesIndex::Entry& granule) {
         auto collection = query.requested.find(granule.collectionId);
         if (collection == query.requested.end()) {
             logMessage(LogLevel::debug, kIndex,
                        "Granule skipped because it does not belong to a requested collection: {} {}",
-                       granule.granuleId, granule.collectionId);
+                       granule.id, granule.collectionId);
             return true;
         }
         if (!(granule.start < stopMs && startMs < granule.stop))
@@ -114,7 +116,7 @@ bool UserGenerated::searchGranules(const GranuleSearchQuery& query, std::vector<
             logMessage(LogLevel::debug, kIndex, "Skipped 'coz not current");
             return true;
         }
-        found.push_back(granule);
+        found.push_back(*granule.granule);
         return true;
     });
     return !found.empty();
@@ -138,7 +140,7 @@ std::pair<bool, bool> UserGenerated::searchPrevNext(uint64_t current, const std:
     };
     Candidate past;
     Candidate future;
-    auto consider = [&](Candidate& candidate, uint64_t delta, uint64_t centre, const GranuleMetadata& granule) {
+    auto consider = [&](Candidate& candidate, uint64_t delta, uint64_t centre, const GranulesIndex::Entry& granule) {
         if (delta < minDeltaMs) {
             logMessage(LogLevel::debug, kIndex, "Skipped 'coz minDelta not ok: {} {} {}", minDeltaMs, centre, currentMs);
             return;
@@ -147,13 +149,13 @@ std::pair<bool, bool> UserGenerated::searchPrevNext(uint64_t current, const std:
         if (!candidate.found || delta < candidate.delta)
             candidate = {true, delta, granule.start, granule.stop};
     };
-    index.visit([&](const GranuleMetadata& granule) {
-        logMessage(LogLevel::debug, kIndex, "Check granule {}", granule.granuleId);
+    index.visit([&](const GranulesIndex::Entry& granule) {
+        logMessage(LogLevel::debug, kIndex, "Check granule {}", granule.id);
         if (!requested(ids, granule))
             return true;
         const uint64_t centre = static_cast<uint64_t>(0.5 * static_cast<double>(granule.start) +
                                                       0.5 * static_cast<double>(granule.stop));
-        logMessage(LogLevel::debug, kIndex, "{}: central is {}", granule.granuleId, centre);
+        logMessage(LogLevel::debug, kIndex, "{}: central is {}", granule.id, centre);
         if (centre < currentMs) {
             uint64_t delta = currentMs - centre;
             logMessage(LogLevel::debug, kIndex, "granule is a past candidate: {} {} {}", delta, minDeltaMs,
@@ -201,11 +203,11 @@ bool UserGenerated::searchClosestBound(uint64_t current, const std::set<Collecti
         uint64_t stop = 0;
         std::string uri;
     } candidate;
-    auto choose = [&](const GranuleMetadata& granule) {
-        candidate = {granule.start, granule.stop, firstUri(granule)};
+    auto choose = [&](const GranulesIndex::Entry& granule) {
+        candidate = {granule.start, granule.stop, firstUri(*granule.granule)};
         found = true;
     };
-    index.visit([&](const GranuleMetadata& granule) {
+    index.visit([&](const GranulesIndex::Entry& granule) {
         if (!requested(ids, granule))
             return true;
         if (granule.start <= currentMs && currentMs <= granule.stop) {
@@ -246,7 +248,7 @@ bool UserGenerated::searchClosestBound(uint64_t current, const std::set<Collecti
 bool UserGenerated::getCoverage(const std::set<CollectionId>& collections, EventsCoverage& coverage)
 {
     const std::set<uint32_t> ids = collectionIds(collections);
-    index.visit([&](const GranuleMetadata& granule) {
+    index.visit([&](const GranulesIndex::Entry& granule) {
         if (ids.count(granule.collectionId) != 0)
             addDays(granule, coverage, "DummyMetadataService", false);
         return true;
@@ -256,7 +258,7 @@ bool UserGenerated::getCoverage(const std::set<CollectionId>& collections, Event
 
 bool UserGenerated::getCollectionCoverage(const CollectionId& collection, EventsCoverage& coverage)
 {
-    index.visit([&](const GranuleMetadata& granule) {
+    index.visit([&](const GranulesIndex::Entry& granule) {
         if (granule.collectionId == collection.collectionId)
             addDays(granule, coverage, kIndex, true);
         return true;

@@ -56,10 +56,12 @@ void SourcesControlModel::releasePlugins()
     _datastreams.clear();
 }
 
+// A new binding of the kinds that announce one is logged as "<kind> found".
 template <typename T>
 dynamic<T>* SourcesControlModel::bind(std::list<dynamic<T>>& handles, std::map<uint32_t, dynamic<T>*>& bindings,
-                                      uint32_t sourceId, bool& found)
+                                      uint32_t sourceId, bool& found, const char* announced)
 {
+    std::lock_guard lock(_mutex);
     found = false;
     auto bound = bindings.find(sourceId);
     if (bound != bindings.end()) {
@@ -75,6 +77,9 @@ dynamic<T>* SourcesControlModel::bind(std::list<dynamic<T>>& handles, std::map<u
         if (handle.instance != nullptr && handle.instance->canHandle(uri->second)) {
             bindings[sourceId] = &handle;
             found = true;
+            if (announced != nullptr)
+                logMessage(LogLevel::debug, "SourceControlModel", "{} found for source {}", std::string(announced),
+                           sourceId);
             return &handle;
         }
     }
@@ -83,28 +88,17 @@ dynamic<T>* SourcesControlModel::bind(std::list<dynamic<T>>& handles, std::map<u
 
 CatalogueHandle* SourcesControlModel::getCatalogue(uint32_t sourceId, bool& found)
 {
-    std::lock_guard lock(_mutex);
-    return bind(_catalogues, _catalogueBySource, sourceId, found);
+    return bind(_catalogues, _catalogueBySource, sourceId, found, nullptr);
 }
 
 IndexHandle* SourcesControlModel::getIndex(uint32_t sourceId, bool& found)
 {
-    std::lock_guard lock(_mutex);
-    bool known = _indexBySource.count(sourceId) != 0;
-    IndexHandle* handle = bind(_indexes, _indexBySource, sourceId, found);
-    if (found && !known)
-        logMessage(LogLevel::debug, "SourceControlModel", "Index found for source {}", sourceId);
-    return handle;
+    return bind(_indexes, _indexBySource, sourceId, found, "Index");
 }
 
 DatastreamHandle* SourcesControlModel::getDatastream(uint32_t sourceId, bool& found)
 {
-    std::lock_guard lock(_mutex);
-    bool known = _datastreamBySource.count(sourceId) != 0;
-    DatastreamHandle* handle = bind(_datastreams, _datastreamBySource, sourceId, found);
-    if (found && !known)
-        logMessage(LogLevel::debug, "SourceControlModel", "Datastream found for source {}", sourceId);
-    return handle;
+    return bind(_datastreams, _datastreamBySource, sourceId, found, "Datastream");
 }
 
 bool SourcesControlModel::contains(const std::string& uri) const

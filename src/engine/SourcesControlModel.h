@@ -59,7 +59,7 @@ public:
 private:
     template <typename T>
     dynamic<T>* bind(std::list<dynamic<T>>& handles, std::map<uint32_t, dynamic<T>*>& bindings, uint32_t sourceId,
-                     bool& found);
+                     bool& found, const char* announced);
     void forget(uint32_t id, const std::string& uri);
 
     std::map<uint32_t, std::string> _uriById;

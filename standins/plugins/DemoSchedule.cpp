@@ -163,50 +163,40 @@ void drifterPoint(const Slot& slot, uint32_t p, double& lat, double& lon)
     lat = lat0 + 2.0 * std::sin(p / 12.0);
 }
 
-Grid grid(const Slot& slot, const Level& level)
+// nx x ny points spread evenly over the pixels, each placed by locate(i, j).
+template <typename Locate>
+Grid spread(uint16_t nx, uint16_t ny, const Level& level, Locate locate)
 {
-    Grid out;
-    const double w = level.width;
-    const double h = level.height;
-    auto column = [&](uint32_t k, uint32_t count) {
-        return static_cast<uint16_t>(std::lround(k * (w - 1) / (count - 1)));
-    };
-    auto row = [&](uint32_t l, uint32_t count) {
-        return static_cast<uint16_t>(std::lround(l * (h - 1) / (count - 1)));
-    };
-    if (slot.collection == Drifters) {
-        out.nx = static_cast<uint16_t>(level.width);
-        out.ny = 1;
-        for (uint32_t p = 0; p < level.width; ++p) {
+    Grid out{nx, ny, {}};
+    for (uint32_t l = 0; l < ny; ++l) {
+        for (uint32_t k = 0; k < nx; ++k) {
+            auto i = static_cast<uint16_t>(std::lround(k * (level.width - 1.0) / (nx - 1)));
+            auto j = static_cast<uint16_t>(ny > 1 ? std::lround(l * (level.height - 1.0) / (ny - 1)) : 0);
             double lat = 0, lon = 0;
-            drifterPoint(slot, p, lat, lon);
-            out.gcps.push_back({static_cast<float>(lat), static_cast<float>(lon), static_cast<uint16_t>(p), 0});
-        }
-    } else if (slot.collection == Swath) {
-        out.nx = 9;
-        out.ny = 33;
-        for (uint32_t l = 0; l < out.ny; ++l) {
-            for (uint32_t k = 0; k < out.nx; ++k) {
-                uint16_t i = column(k, out.nx);
-                uint16_t j = row(l, out.ny);
-                double lat = 0, lon = 0;
-                swathPoint(slot, i / (w - 1), j / (h - 1), lat, lon);
-                out.gcps.push_back({static_cast<float>(lat), static_cast<float>(lon), i, j});
-            }
-        }
-    } else {
-        out.nx = 9;
-        out.ny = 5;
-        for (uint32_t l = 0; l < out.ny; ++l) {
-            for (uint32_t k = 0; k < out.nx; ++k) {
-                uint16_t i = column(k, out.nx);
-                uint16_t j = row(l, out.ny);
-                out.gcps.push_back({static_cast<float>(90.0 - (j + 0.5) * 180.0 / h),
-                                    static_cast<float>(-180.0 + (i + 0.5) * 360.0 / w), i, j});
-            }
+            locate(i, j, lat, lon);
+            out.gcps.push_back({static_cast<float>(lat), static_cast<float>(lon), i, j});
         }
     }
     return out;
+}
+
+Grid grid(const Slot& slot, const Level& level)
+{
+    const double w = level.width;
+    const double h = level.height;
+    if (slot.collection == Drifters) {
+        return spread(static_cast<uint16_t>(level.width), 1, level,
+                      [&](uint16_t i, uint16_t, double& lat, double& lon) { drifterPoint(slot, i, lat, lon); });
+    }
+    if (slot.collection == Swath) {
+        return spread(9, 33, level, [&](uint16_t i, uint16_t j, double& lat, double& lon) {
+            swathPoint(slot, i / (w - 1), j / (h - 1), lat, lon);
+        });
+    }
+    return spread(9, 5, level, [&](uint16_t i, uint16_t j, double& lat, double& lon) {
+        lat = 90.0 - (j + 0.5) * 180.0 / h;
+        lon = -180.0 + (i + 0.5) * 360.0 / w;
+    });
 }
 
 GranuleMetadata describe(const Slot& slot, bool withGrids)

@@ -1,9 +1,5 @@
 #include "PluginFixtures.h"
 
-#include "engine/DummyMetadataStore.h"
-#include "engine/InMemoryDataStore.h"
-#include "engine/MetadataMediator.h"
-#include "engine/UserGenerated.h"
 
 #include "support/LogCapture.h"
 
@@ -11,7 +7,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <memory>
 #include <numbers>
 
 using namespace Vorlanex;
@@ -40,11 +35,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(plugins.start(std::filesystem::path(VORLANEX_DEMO_PLUGINS).parent_path().string()));
-        mediator.init(&metadata, &plugins.sources.model, &local);
-        mediator.registrationCallback = [this](RenderingCfg* cfg) {
-            registered.emplace_back(cfg);
-            return true;
-        };
+        data.wire(plugins.sources.model);
         plugins.sources.onSourceAdded = [this](uint32_t id, const std::set<CollectionId>& ids) {
             source = id;
             collections = ids;
@@ -56,7 +47,7 @@ protected:
     std::vector<GranuleMetadata> search(uint32_t collection, uint64_t current, uint64_t past, bool mustBeCurrent)
     {
         MetadataMediator::GranulesByCollection result;
-        mediator.searchGranules(current, current - past, current, {{{2, collection}, mustBeCurrent}}, 0.f, result);
+        data.mediator.searchGranules(current, current - past, current, {{{2, collection}, mustBeCurrent}}, 0.f, result);
         auto found = result.find({2, collection});
         return found != result.end() ? found->second : std::vector<GranuleMetadata>{};
     }
@@ -77,17 +68,13 @@ protected:
         FieldStorage loaded;
         if (datastream == nullptr || !datastream->instance->loadData(granule.id(), uri, fields, granule.dataModel, loaded))
             return nullptr;
-        store.storeFields(uri, loaded);
-        return store.getData(uri, fields, info, found);
+        data.store.storeFields(uri, loaded);
+        return data.store.getData(uri, fields, info, found);
     }
 
     LogCapture log;
     PluginsHarness plugins;
-    DummyMetadataStore metadata;
-    InMemoryDataStore store;
-    UserGenerated local;
-    MetadataMediator mediator;
-    std::vector<std::unique_ptr<RenderingCfg>> registered;
+    MediatorHarness data;
     uint32_t source = 0;
     std::set<CollectionId> collections;
     BucketInfo info;
@@ -101,16 +88,16 @@ TEST_F(DemoPluginsTest, TheEmbeddedSourceHasFourCollections)
     std::vector<std::string> labels;
     for (const auto& id : collections) {
         CollectionCfg cfg;
-        ASSERT_TRUE(mediator.getCollectionCfg(id, cfg));
+        ASSERT_TRUE(data.mediator.getCollectionCfg(id, cfg));
         labels.push_back(cfg.label);
     }
     EXPECT_EQ(labels, (std::vector<std::string>{"Sea surface temperature", "Surface wind", "Drifter trajectories",
                                                 "Satellite swath"}));
-    ASSERT_EQ(registered.size(), 6u);
-    for (const auto& cfg : registered)
+    ASSERT_EQ(data.registered.size(), 6u);
+    for (const auto& cfg : data.registered)
         EXPECT_EQ(cfg->id.collection(), CollectionId(2, cfg->id.collectionId));
     VariableCfg wind;
-    ASSERT_TRUE(mediator.getVariableCfg({2, kWind}, 3, wind));
+    ASSERT_TRUE(data.mediator.getVariableCfg({2, kWind}, 3, wind));
     EXPECT_EQ(wind.fields, (std::set<std::string>{"u", "v"}));
     EXPECT_EQ(wind.renderMethod, RenderStreamlines);
 }
@@ -118,7 +105,7 @@ TEST_F(DemoPluginsTest, TheEmbeddedSourceHasFourCollections)
 TEST_F(DemoPluginsTest, CoverageHasDaysWithAndWithoutData)
 {
     EventsCoverage sst;
-    ASSERT_TRUE(mediator.getDataCoverage({2, kSst}, sst));
+    ASSERT_TRUE(data.mediator.getDataCoverage({2, kSst}, sst));
     std::vector<uint16_t> years;
     sst.getYears(years);
     EXPECT_EQ(years, (std::vector<uint16_t>{2025, 2026}));
@@ -133,7 +120,7 @@ TEST_F(DemoPluginsTest, CoverageHasDaysWithAndWithoutData)
 
     // A drifter every four days, followed for three.
     EventsCoverage drifters;
-    ASSERT_TRUE(mediator.getDataCoverage({2, kDrifters}, drifters));
+    ASSERT_TRUE(data.mediator.getDataCoverage({2, kDrifters}, drifters));
     days.clear();
     drifters.getDays(2025, 1, days);
     EXPECT_EQ(std::vector<uint8_t>(days.begin(), days.begin() + 6), (std::vector<uint8_t>{1, 2, 3, 5, 6, 7}));
@@ -274,7 +261,7 @@ TEST_F(DemoPluginsTest, NearestDataAroundAGapDay)
     // 2025-01-06 (no sea surface temperature) at noon.
     const uint64_t noon = kPeriod + 5 * kDay + kDay / 2;
     uint64_t previous = 0, next = 0;
-    ASSERT_TRUE(mediator.searchPrevNext(noon, {{2, kSst}}, previous, next, 1));
+    ASSERT_TRUE(data.mediator.searchPrevNext(noon, {{2, kSst}}, previous, next, 1));
     EXPECT_EQ(previous, noon - kDay);
     EXPECT_EQ(next, noon + kDay);
 

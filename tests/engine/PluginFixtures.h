@@ -1,12 +1,17 @@
 #pragma once
 
+#include "engine/DummyMetadataStore.h"
+#include "engine/InMemoryDataStore.h"
+#include "engine/MetadataMediator.h"
 #include "engine/PluginsLoaderImpl.h"
 #include "engine/PluginsManager.h"
 #include "engine/SourcesControl.h"
+#include "engine/UserGenerated.h"
 #include "engine/dynamic.h"
 #include "support/TempDir.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,6 +72,25 @@ struct PluginsHarness {
     PluginsLoaderImpl loader;
     PluginsManager manager;
     SourcesControl sources;
+};
+
+// What the engine puts in front of the plug-ins: the local stores and index
+// and the mediator, which registers rendering configurations here.
+struct MediatorHarness {
+    void wire(SourcesControlModel& sources)
+    {
+        mediator.init(&metadata, &sources, &local);
+        mediator.registrationCallback = [this](RenderingCfg* cfg) {
+            registered.emplace_back(cfg);
+            return true;
+        };
+    }
+
+    DummyMetadataStore metadata;
+    InMemoryDataStore store;
+    UserGenerated local;
+    MetadataMediator mediator;
+    std::vector<std::unique_ptr<RenderingCfg>> registered;
 };
 
 } // namespace Vorlanex::TestSupport

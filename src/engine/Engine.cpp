@@ -1,0 +1,177 @@
+#include "engine/Engine.h"
+
+#include "engine/IDataStore.h"
+#include "protocol/ISocketFactory.h"
+#include "protocol/ISocketsMonitor.h"
+#include "runtime/Log.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <limits>
+
+namespace Vorlanex {
+
+namespace {
+
+const std::string kSource{"Engine"};
+
+// Milliseconds to whole seconds, truncated.
+uint64_t toSeconds(uint64_t milliseconds)
+{
+    return static_cast<uint64_t>(static_cast<double>(milliseconds) * 0.001);
+}
+
+const GranuleMetadata* findGranule(const std::vector<GranuleMetadata>& granules, const RenderableId& id)
+{
+    for (const auto& granule : granules) {
+        if (granule.sourceId == id.granuleSourceId && granule.granuleId == id.granuleId)
+            return &granule;
+    }
+    return nullptr;
+}
+
+// The physical value that stands for missing data in a field's first channel.
+float fillValueOf(const BucketInfo& info)
+{
+    if (info.fillValues.empty())
+        return std::numeric_limits<float>::quiet_NaN(); // no value is missing
+    float offset = info.offsets.empty() ? 0.f : info.offsets[0];
+    float scale = info.scaleFactors.empty() ? 1.f : info.scaleFactors[0];
+    return offset + scale * info.fillValues[0];
+}
+
+} // namespace
+
+Engine::~Engine()
+{
+    if (!_shutDown)
+        shutdown();
+}
+
+void Engine::shutdown()
+{
+    _shutDown = true;
+    sourcesControl.model.releasePlugins();
+    pluginsManager.releaseAll();
+    displayQueue.drain();
+}
+
+bool Engine::getPickedObjectInfo(const RenderableId& id, GranuleInfo& info)
+{
+    info.granule = nullptr;
+    auto uri = requestedUris.find(id);
+    if (uri == requestedUris.end()) {
+        logMessage(LogLevel::error, kSource, "No URI associated with renderable object");
+        return false;
+    }
+    info.uri = uri->second;
+    const CollectionId collection = id.collection();
+    if (!metadataMediator.getCollectionCfg(collection, info.collection)) {
+        logMessage(LogLevel::error, kSource, "Could not retrieve collection configuration for renderable object");
+        return false;
+    }
+    if (!metadataMediator.getVariableCfg(collection, id.variableId, info.variable)) {
+        logMessage(LogLevel::error, kSource, "Could not retrieve variable configuration for renderable object");
+        return false;
+    }
+    if (!metadataMediator.getDataCoverage(collection, info.coverage)) {
+        logMessage(LogLevel::error, kSource, "Could not retrieve data coverage for the collection of renderable object");
+        return false;
+    }
+    auto granules = renderedGranules.find(collection);
+    if (granules == renderedGranules.end()) {
+        logMessage(LogLevel::error, kSource, "Could not find granules list for the collection of renderable object");
+        return false;
+    }
+    info.granule = findGranule(granules->second, id);
+    if (info.granule == nullptr) {
+        logMessage(LogLevel::error, "Main", "Could not retrieve granule metadata for picked object");
+        return false;
+    }
+    return true;
+}
+
+bool Engine::createExtractionData()
+{
+    if (renderSet == nullptr)
+        return true;
+    for (const auto& id : *renderSet) {
+        logMessage(LogLevel::debug, kSource, "Create extraction data for {}/{}/{}:{}", id.collectionSourceId,
+                   id.collectionId, id.granuleId, id.variableId);
+        VariableCfg variable;
+        if (!metadataMediator.getVariableCfg(id.collection(), id.variableId, variable)) {
+            logMessage(LogLevel::warn, kSource, "Failed to retrieve rendering configuration for extractable granule");
+            continue;
+        }
+        auto granules = renderedGranules.find(id.collection());
+        if (granules == renderedGranules.end()) {
+            logMessage(LogLevel::error, kSource, "Collection not found: {}/{}", id.collectionSourceId, id.collectionId);
+            continue;
+        }
+        const GranuleMetadata* granule = findGranule(granules->second, id);
+        if (granule == nullptr) {
+            logMessage(LogLevel::error, kSource, "Could not find metadata for granule {}/{}", id.granuleSourceId,
+                       id.granuleId);
+            continue;
+        }
+        logMessage(LogLevel::debug, kSource, "Found time range for granule {}/{}: [{}, {}]", id.granuleSourceId,
+                   id.granuleId, granule->start, granule->stop);
+        auto uri = requestedUris.find(id);
+        if (uri == requestedUris.end())
+            continue;
+
+        std::vector<float> fillValues;
+        std::vector<std::string> fields;
+        for (const auto& field : variable.fields) {
+            BucketInfo info;
+            bool found = false;
+            if (dataStore == nullptr || !dataStore->hasData(uri->second, field) ||
+                dataStore->getData(uri->second, {field}, info, found) == nullptr || !found)
+                continue;
+            fillValues.push_back(fillValueOf(info));
+            fields.push_back(field);
+        }
+
+        RenderableId key = id;
+        if (variable.renderMethod == RenderTrajectory) {
+            // A trajectory is extracted once per collection, from its first granule shown.
+            key = RenderableId(false, id.collectionSourceId, id.collectionId, 0, 0, id.variableId);
+            if (extractions.count(key))
+                continue;
+        }
+        ExtractionBucket& bucket = extractions[key];
+        bucket.fillValues = std::move(fillValues);
+        bucket.uri = uri->second;
+        bucket.fields = std::move(fields);
+        bucket.start = toSeconds(granule->start);
+        bucket.stop = toSeconds(granule->stop);
+    }
+    return true;
+}
+
+bool Engine::sendToProcessingServer(uint64_t code)
+{
+    bool connected = false;
+    int64_t fd = -1;
+    if (socketFactory != nullptr)
+        fd = socketFactory->createClientSocket(settings.processorAddress, settings.processorPort, connected);
+    if (!connected || fd < 0) {
+        logMessage(LogLevel::error, kSource, "Could not connect to server");
+        return false;
+    }
+    uint8_t bytes[8];
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = static_cast<uint8_t>(code >> (8 * i));
+    bool sent = socketsMonitor != nullptr && socketsMonitor->send(static_cast<int>(fd), bytes, sizeof bytes);
+    // The server reads only these 8 bytes; leaving the connection open would
+    // leak one descriptor per notification.
+    ::close(static_cast<int>(fd));
+    if (!sent) {
+        logMessage(LogLevel::error, kSource, "Failed to send opcode through the socket");
+        return false;
+    }
+    return true;
+}
+
+} // namespace Vorlanex

@@ -1,0 +1,243 @@
+#include "engine/Engine.h"
+
+#include "PluginFixtures.h"
+#include "protocol/ISocketsMonitor.h"
+#include "protocol/SocketFactoryImpl.h"
+#include "protocol/SocketIO.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace Vorlanex;
+
+namespace {
+
+const CollectionId kSst{1, 10};
+const CollectionId kTracks{1, 11};
+
+CollectionCfg sstCollection()
+{
+    CollectionCfg cfg;
+    cfg.label = "Sea";
+    cfg.variables[0].label = "Temperature";
+    cfg.variables[0].fields = {"sst"};
+    cfg.variables[1].label = "Wind";
+    cfg.variables[1].fields = {"u", "v"};
+    return cfg;
+}
+
+CollectionCfg trackCollection()
+{
+    CollectionCfg cfg;
+    cfg.label = "Drifters";
+    cfg.variables[0].label = "Speed";
+    cfg.variables[0].fields = {"speed"};
+    cfg.variables[0].renderMethod = RenderTrajectory;
+    return cfg;
+}
+
+GranuleMetadata granule(const CollectionId& collection, uint64_t id, uint64_t startMs, uint64_t stopMs)
+{
+    GranuleMetadata out;
+    out.sourceId = collection.sourceId;
+    out.collectionId = collection.collectionId;
+    out.granuleId = id;
+    out.start = startMs;
+    out.stop = stopMs;
+    return out;
+}
+
+RenderableId shown(const CollectionId& collection, uint64_t granuleId, uint32_t variable)
+{
+    return {true, collection.sourceId, collection.collectionId, collection.sourceId, granuleId, variable};
+}
+
+// An engine wired to local stores, with two local collections, what the data
+// road would have left after showing some granules.
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine.metadataMediator.init(&metadata, &engine.sourcesControl.model, &engine.localIndex);
+        engine.metadataMediator.registerCollection(kSst, sstCollection(), {});
+        engine.metadataMediator.registerCollection(kTracks, trackCollection(), {});
+        engine.dataStore = &store;
+        engine.renderSet = &renderSet;
+        engine.renderedGranules[kSst] = {granule(kSst, 5, 2500, 86402999)};
+        engine.renderedGranules[kTracks] = {granule(kTracks, 7, 1000, 2000), granule(kTracks, 8, 3000, 4000)};
+    }
+
+    void storeField(const std::string& uri, const std::string& field, float offset, float scale, float fill)
+    {
+        FieldStorage fields;
+        DataBucket& bucket = fields[field];
+        bucket.info.channels = 1;
+        bucket.info.width = 2;
+        bucket.info.height = 1;
+        bucket.info.dataType = BucketInfo::Float32;
+        bucket.info.offsets = {offset};
+        bucket.info.scaleFactors = {scale};
+        bucket.info.fillValues = {fill};
+        bucket.image.allocate(2, 1, 1, 4, nullptr);
+        bucket.image.dataType = Image::Float32;
+        bucket.image.filled = true;
+        store.storeFields(uri, fields);
+    }
+
+    TestSupport::LogCapture log;
+    DummyMetadataStore metadata;
+    InMemoryDataStore store;
+    std::set<RenderableId> renderSet;
+    Engine engine;
+};
+
+} // namespace
+
+TEST_F(EngineTest, PickedObjectInfoGathersWhatTheDialogShows)
+{
+    RenderableId id = shown(kSst, 5, 0);
+    engine.requestedUris[id] = "embedded://sst/5/0";
+    GranuleInfo info;
+    ASSERT_TRUE(engine.getPickedObjectInfo(id, info));
+    EXPECT_EQ(info.uri, "embedded://sst/5/0");
+    EXPECT_EQ(info.collection.label, "Sea");
+    EXPECT_EQ(info.variable.label, "Temperature");
+    ASSERT_NE(info.granule, nullptr);
+    EXPECT_EQ(info.granule->granuleId, 5u);
+}
+
+TEST_F(EngineTest, PickedObjectInfoFailures)
+{
+    GranuleInfo info;
+    info.uri = "untouched";
+    EXPECT_FALSE(engine.getPickedObjectInfo(shown(kSst, 5, 0), info));
+    EXPECT_TRUE(log.contains("No URI associated with renderable object", "error"));
+    EXPECT_EQ(info.uri, "untouched");
+    EXPECT_EQ(info.granule, nullptr);
+
+    // The granule left the time window after it was drawn.
+    RenderableId gone = shown(kSst, 99, 0);
+    engine.requestedUris[gone] = "embedded://sst/99/0";
+    EXPECT_FALSE(engine.getPickedObjectInfo(gone, info));
+    EXPECT_TRUE(log.contains("Could not retrieve granule metadata for picked object", "error"));
+    EXPECT_EQ(info.collection.label, "Sea");
+    EXPECT_EQ(info.variable.label, "Temperature");
+
+    RenderableId unknownVariable = shown(kSst, 5, 7);
+    engine.requestedUris[unknownVariable] = "x";
+    EXPECT_FALSE(engine.getPickedObjectInfo(unknownVariable, info));
+    EXPECT_TRUE(log.contains("Could not retrieve variable configuration for renderable object", "error"));
+}
+
+TEST_F(EngineTest, ExtractionBucketsHoldTheLoadedFieldsAndTimes)
+{
+    RenderableId wind = shown(kSst, 5, 1);
+    renderSet = {wind};
+    engine.requestedUris[wind] = "embedded://wind/5/0";
+    storeField("embedded://wind/5/0", "v", 1.f, 0.5f, -10.f); // u is not loaded
+
+    ASSERT_TRUE(engine.createExtractionData());
+    ASSERT_EQ(engine.extractions.count(wind), 1u);
+    const ExtractionBucket& bucket = engine.extractions.at(wind);
+    EXPECT_EQ(bucket.fields, std::vector<std::string>{"v"});
+    EXPECT_EQ(bucket.fillValues, std::vector<float>{-4.f});
+    EXPECT_EQ(bucket.uri, "embedded://wind/5/0");
+    EXPECT_EQ(bucket.start, 2u); // 2500 ms, truncated
+    EXPECT_EQ(bucket.stop, 86402u);
+}
+
+TEST_F(EngineTest, TrajectoryIsExtractedOncePerCollection)
+{
+    RenderableId first = shown(kTracks, 7, 0);
+    RenderableId second = shown(kTracks, 8, 0);
+    renderSet = {first, second};
+    engine.requestedUris[first] = "tracks/7";
+    engine.requestedUris[second] = "tracks/8";
+    ASSERT_TRUE(engine.createExtractionData());
+    ASSERT_EQ(engine.extractions.size(), 1u);
+    const auto& [key, bucket] = *engine.extractions.begin();
+    EXPECT_EQ(key, RenderableId(false, 1, 11, 0, 0, 0));
+    EXPECT_EQ(bucket.uri, "tracks/7");
+    EXPECT_EQ(bucket.start, 1u);
+}
+
+TEST_F(EngineTest, RenderablesWithoutWhatTheyNeedAreSkipped)
+{
+    RenderableId noGranule = shown(kSst, 42, 0);
+    RenderableId noUri = shown(kSst, 5, 0);
+    RenderableId noCollection = shown(CollectionId(1, 12), 1, 0);
+    renderSet = {noGranule, noUri, noCollection};
+    engine.requestedUris[noGranule] = "u";
+    ASSERT_TRUE(engine.createExtractionData());
+    EXPECT_TRUE(engine.extractions.empty());
+    EXPECT_TRUE(log.contains("Could not find metadata for granule 1/42", "error"));
+    EXPECT_TRUE(log.contains("Failed to retrieve rendering configuration for extractable granule", "warn"));
+}
+
+namespace {
+
+// The sockets monitor's send, without a monitor thread: all the engine uses.
+class SendingMonitor : public ISocketsMonitor {
+public:
+    bool init(std::function<void()>, int&) override { return true; }
+    bool handleEvent(const SocketEvent&) override { return false; }
+    bool trigger() override { return true; }
+    int run() override { return 0; }
+    bool send(int fd, const void* data, int64_t size) override { return sendAll(fd, data, size); }
+};
+
+// A processing server listening on the loopback interface.
+class ProcessingServerTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        bool ok = false;
+        server = static_cast<int>(factory.createServerSocket("127.0.0.1", 0, ok));
+        ASSERT_TRUE(ok);
+        ASSERT_TRUE(factory.listen(server));
+        sockaddr_in address{};
+        socklen_t length = sizeof address;
+        ::getsockname(server, reinterpret_cast<sockaddr*>(&address), &length);
+        engine.settings.processorAddress = "127.0.0.1";
+        engine.settings.processorPort = ntohs(address.sin_port);
+        engine.socketFactory = &factory;
+        engine.socketsMonitor = &monitor;
+    }
+    void TearDown() override
+    {
+        if (server >= 0)
+            ::close(server);
+    }
+
+    SocketFactoryImpl factory;
+    SendingMonitor monitor;
+    int server = -1;
+};
+
+} // namespace
+
+TEST_F(ProcessingServerTest, NotificationIsEightLittleEndianBytesThenTheEnd)
+{
+    ASSERT_TRUE(engine.sendToProcessingServer(2));
+    int peer = ::accept(server, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    uint8_t bytes[16];
+    ssize_t received = ::recv(peer, bytes, sizeof bytes, MSG_WAITALL); // ends when the engine closes
+    ::close(peer);
+    ASSERT_EQ(received, 8);
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 8), (std::vector<uint8_t>{2, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(ProcessingServerTest, NoServerMeansFalse)
+{
+    ::close(server);
+    server = -1;
+    EXPECT_FALSE(engine.sendToProcessingServer(0));
+    EXPECT_TRUE(log.contains("Could not connect to server", "error"));
+}

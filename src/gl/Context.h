@@ -79,6 +79,7 @@ public:
     // The resources' shader directory followed by "OGL".
     virtual std::string shaderDirectory() = 0;
     virtual void unbindTexture(unsigned unit) = 0;
+    // Makes texture the unit's texture; a null texture unbinds the unit.
     virtual void bindTexture(unsigned unit, Texture* texture) = 0;
     // face: 0 front, 1 back, 2 both; mode: 0 fill, 1 line, 2 point.
     virtual void setPolygonMode(int face, int mode) = 0;

@@ -1,5 +1,7 @@
 #include "gl/ProgramBindings.h"
 
+#include "gl/Context.h"
+
 #include "gl/Program.h"
 #include "gl/ProgramBindHelper.h"
 
@@ -38,4 +40,15 @@ void setupProgramBindings(OGL::ProgramBindHelper& bindings, OGL::Program* progra
     }
     bindings.afterSetup();
     program->unbind();
+}
+
+void bindProgram(OGL::ProgramBindHelper& bindings, OGL::Context* context)
+{
+    if (bindings.program != nullptr)
+        bindings.program->bind();
+    for (const OGL::ProgramBindHelper::Sampler& sampler : bindings.samplers) {
+        if (sampler.texture != nullptr)
+            context->bindTexture(static_cast<unsigned>(sampler.unit), sampler.texture);
+    }
+    bindings.afterBind(context);
 }

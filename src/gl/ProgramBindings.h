@@ -1,6 +1,7 @@
 #pragma once
 
 namespace OGL {
+class Context;
 class Program;
 class ProgramBindHelper;
 } // namespace OGL
@@ -10,3 +11,7 @@ class ProgramBindHelper;
 // "position", "texCoord" and "mvp" as the program reports them. "position" and
 // "texCoord" are also bound to 0 and 1, which only a later link applies.
 void setupProgramBindings(OGL::ProgramBindHelper& bindings, OGL::Program* program);
+
+// Binds the program, each sampler's texture that is set on its unit, then runs
+// the helper's afterBind: how every renderer binds its program.
+void bindProgram(OGL::ProgramBindHelper& bindings, OGL::Context* context);

@@ -12,6 +12,7 @@
 #include "support/TempDir.h"
 
 #include <cstdlib>
+#include <string>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -221,6 +222,10 @@ TEST_F(ContextTest, TextureUnitsRecordWhatIsBound)
     EXPECT_EQ(context->textureUnits[2].texture, nullptr);
     glActiveTexture(GL_TEXTURE2);
     EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), 0);
+    context->bindTexture(2, texture);
+    context->bindTexture(2, nullptr);
+    EXPECT_FALSE(context->textureUnits[2].bound);
+    EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), 0);
     context->unbindTexture(3); // nothing bound there: nothing happens
     context->unbindTexture(12);
     EXPECT_FALSE(context->textureUnits[3].bound);
@@ -276,6 +281,11 @@ protected:
         setenv("MESA_GL_VERSION_OVERRIDE", "3.2", 1);
         ASSERT_TRUE(openWindow(3, 2));
         unsetenv("MESA_GL_VERSION_OVERRIDE");
+        // Mesa reads the override when the process first opens the display;
+        // ctest runs every test in a process of its own.
+        std::string version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        if (version.rfind("3.2", 0) != 0)
+            GTEST_SKIP() << "the display was opened before the override was set";
         resources.shadersDir = GLTestSupport::shadersDir();
         context = std::make_unique<OGL3::ContextGL3>();
     }

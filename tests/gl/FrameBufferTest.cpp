@@ -80,6 +80,11 @@ TEST_F(FrameBufferTest, AnIncompleteFrameBufferIsReported)
     GLint bound = -1;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     EXPECT_EQ(bound, 0);
+
+    OGL::FrameBuffer* uncreated = context->createFrameBuffer();
+    owned.emplace_back(uncreated);
+    EXPECT_FALSE(uncreated->allocate(4, 4, ComponentType::UnsignedByte));
+    EXPECT_TRUE(log.contains("Frame buffer is not created, nothing allocated", "error"));
 }
 
 TEST_F(FrameBufferTest, ResizeKeepsTheAttachmentsAndReadsBackTheNewSize)

@@ -6,6 +6,7 @@
 #include "gl/ProgramBindings.h"
 #include "gl/Shader.h"
 #include "gl/ShaderManager.h"
+#include "gl/Texture.h"
 #include "support/LogCapture.h"
 
 #include <memory>
@@ -199,6 +200,44 @@ TEST_F(ShaderManagerTest, BindingsRecordSamplersAndStandardLocations)
     GLint current = -1;
     glGetIntegerv(GL_CURRENT_PROGRAM, &current);
     EXPECT_EQ(current, 0);
+}
+
+namespace {
+
+struct CountingBindings : OGL::ProgramBindHelper {
+    void afterBind(OGL::Context* context) override
+    {
+        ++binds;
+        boundWith = context;
+    }
+    int binds = 0;
+    OGL::Context* boundWith = nullptr;
+};
+
+} // namespace
+
+TEST_F(ShaderManagerTest, BindingAProgramBindsItsSetSamplersThenRunsTheHook)
+{
+    std::unique_ptr<OGL::Program> linked = program("vertex_pos_mvp_tex.vs", "fragment_tex_col_tex_mask_tex.fs");
+    ASSERT_NE(linked, nullptr);
+    CountingBindings bindings;
+    setupProgramBindings(bindings, linked.get());
+    ASSERT_EQ(bindings.samplers.size(), 2u);
+    OGL::Texture* mask = context->createTexture(2);
+    owned.emplace_back(mask);
+    mask->create();
+    bindings.samplers[1].texture = mask;
+
+    bindProgram(bindings, context.get());
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(static_cast<GLuint>(current), linked->handle);
+    EXPECT_FALSE(context->textureUnits[0].bound);
+    EXPECT_EQ(context->textureUnits[1].texture, mask);
+    EXPECT_EQ(bindings.binds, 1);
+    EXPECT_EQ(bindings.boundWith, context.get());
+    linked->unbind();
+    linked->destroy();
 }
 
 TEST(MemoryManagerTest, ReleasingMoreThanAccountedIsRefused)

@@ -284,6 +284,10 @@ void ContextGL3::unbindTexture(unsigned unit)
 
 void ContextGL3::bindTexture(unsigned unit, OGL::Texture* texture)
 {
+    if (texture == nullptr) {
+        unbindTexture(unit);
+        return;
+    }
     activeTexture(unit);
     texture->bind();
     if (unit < kTextureUnits)

@@ -66,6 +66,11 @@ void FrameBufferGL3::unbind()
 
 bool FrameBufferGL3::allocate(int width, int height, OGL::ComponentType type)
 {
+    if (handle == 0) {
+        // Binding name 0 would check the window's frame buffer and report it complete.
+        Vorlanex::logMessage(Vorlanex::LogLevel::error, kSource, "Frame buffer is not created, nothing allocated");
+        return false;
+    }
     componentType = type;
     channels = 4;
     bind();

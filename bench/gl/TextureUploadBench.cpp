@@ -45,35 +45,42 @@ void report(benchmark::State& state, size_t bytes)
     state.counters["MB"] = benchmark::Counter(megabytes, benchmark::Counter::kIsRate);
 }
 
+// A globe-sized image of the benchmark's shape and a texture to put it in.
+struct Upload {
+    explicit Upload(const benchmark::State& state)
+        : type(static_cast<OGL::ComponentType>(state.range(0))), channels(static_cast<int>(state.range(1))),
+          data(pixels(type, channels)), texture(context->createTexture(2))
+    {
+        texture->create();
+    }
+
+    OGL::ComponentType type;
+    int channels;
+    std::vector<uint8_t> data;
+    std::unique_ptr<OGL::Texture> texture;
+};
+
 // Replacing the pixels of an allocated texture, as new data of the same shape does.
 void BM_TextureUpload(benchmark::State& state)
 {
-    auto type = static_cast<OGL::ComponentType>(state.range(0));
-    int channels = static_cast<int>(state.range(1));
-    std::vector<uint8_t> data = pixels(type, channels);
-    std::unique_ptr<OGL::Texture> texture(context->createTexture(2));
-    texture->create();
-    texture->allocate2D(kWidth, kHeight, channels, type, nullptr);
+    Upload upload(state);
+    upload.texture->allocate2D(kWidth, kHeight, upload.channels, upload.type, nullptr);
     for (auto _ : state) {
-        texture->upload(data.data());
+        upload.texture->upload(upload.data.data());
         finish();
     }
-    report(state, data.size());
+    report(state, upload.data.size());
 }
 
 // Allocating with the pixels, as a new data set or the globe image does.
 void BM_TextureAllocate(benchmark::State& state)
 {
-    auto type = static_cast<OGL::ComponentType>(state.range(0));
-    int channels = static_cast<int>(state.range(1));
-    std::vector<uint8_t> data = pixels(type, channels);
-    std::unique_ptr<OGL::Texture> texture(context->createTexture(2));
-    texture->create();
+    Upload upload(state);
     for (auto _ : state) {
-        texture->allocate2D(kWidth, kHeight, channels, type, data.data());
+        upload.texture->allocate2D(kWidth, kHeight, upload.channels, upload.type, upload.data.data());
         finish();
     }
-    report(state, data.size());
+    report(state, upload.data.size());
 }
 
 void shapes(benchmark::internal::Benchmark* bench)

@@ -225,28 +225,18 @@ TEST_F(CatalogueShaderTest, ScreenSpaceLinesAreThicknessPixelsWide)
     const float sides[16] = {-1, 1, -1, -1, 1, 2, 1, -2, -1, 2, -1, -2, 1, 3, 1, -3};
     const float values[8] = {};
     const uint32_t indices[6] = {0, 1, 2, 2, 1, 3};
-    auto buffer = [&](OGL::BufferKind kind, unsigned size, const void* data) {
-        OGL::Buffer* made = context->createBuffer(kind);
-        owned.emplace_back(made);
-        made->allocate(size, data, OGL::BufferUsage::StaticDraw);
-        return made;
-    };
-    OGL::Buffer* positionBuffer = buffer(OGL::BufferKind::VertexData, 16 * 12, positions.data());
-    OGL::Buffer* sideBuffer = buffer(OGL::BufferKind::VertexData, sizeof sides, sides);
-    OGL::Buffer* valueBuffer = buffer(OGL::BufferKind::VertexData, sizeof values, values);
-    OGL::Buffer* indexBuffer = buffer(OGL::BufferKind::Indices, sizeof indices, indices);
-    OGL::VertexArrayObject* vao = context->createVertexArrayObject();
-    owned.emplace_back(vao);
-    vao->create();
-    vao->attach(context->createVertexAttribArray(0, 3, positionBuffer, ComponentType::Float, 0, 48));
-    vao->attach(context->createVertexAttribArray(1, 3, positionBuffer, ComponentType::Float, 0, 0));
-    vao->attach(context->createVertexAttribArray(2, 3, positionBuffer, ComponentType::Float, 0, 96));
-    vao->attach(context->createVertexAttribArray(3, 2, sideBuffer, ComponentType::Float, 0, 0));
-    vao->attach(context->createVertexAttribArray(4, 1, valueBuffer, ComponentType::Float, 0, 0));
-    vao->attach(indexBuffer);
+    OGL::Buffer* positionBuffer = makeBuffer(OGL::BufferKind::VertexData, 16 * 12, positions.data());
+    OGL::Buffer* sideBuffer = makeBuffer(OGL::BufferKind::VertexData, sizeof sides, sides);
+    OGL::Buffer* valueBuffer = makeBuffer(OGL::BufferKind::VertexData, sizeof values, values);
+    OGL::VertexArrayObject* vao = makeVertexArray({
+        context->createVertexAttribArray(0, 3, positionBuffer, ComponentType::Float, 0, 48),
+        context->createVertexAttribArray(1, 3, positionBuffer, ComponentType::Float, 0, 0),
+        context->createVertexAttribArray(2, 3, positionBuffer, ComponentType::Float, 0, 96),
+        context->createVertexAttribArray(3, 2, sideBuffer, ComponentType::Float, 0, 0),
+        context->createVertexAttribArray(4, 1, valueBuffer, ComponentType::Float, 0, 0),
+        makeBuffer(OGL::BufferKind::Indices, sizeof indices, indices),
+    });
     vao->bind();
-    for (OGL::BindableObject* object : vao->objects)
-        object->bind();
 
     use("vertex_polyline_screenspace.vs", "fragment_polyline_screenspace.fs");
     set("mvp", glm::mat4(1.0f));
@@ -271,15 +261,10 @@ TEST_F(CatalogueShaderTest, TessellatedSegmentsFollowTheGreatCircle)
     float parameters[20];
     for (int i = 0; i < 20; ++i)
         parameters[i] = static_cast<float>(i) / 19.0f;
-    OGL::Buffer* buffer = context->createBuffer(OGL::BufferKind::VertexData);
-    owned.emplace_back(buffer);
-    buffer->allocate(sizeof parameters, parameters, OGL::BufferUsage::StaticDraw);
-    OGL::VertexArrayObject* vao = context->createVertexArrayObject();
-    owned.emplace_back(vao);
-    vao->create();
-    vao->attach(context->createVertexAttribArray(0, 1, buffer, ComponentType::Float, 0, 0));
+    OGL::Buffer* buffer = makeBuffer(OGL::BufferKind::VertexData, sizeof parameters, parameters);
+    OGL::VertexArrayObject* vao =
+        makeVertexArray({context->createVertexAttribArray(0, 1, buffer, ComponentType::Float, 0, 0)});
     vao->bind();
-    vao->attribArrays.front()->bind();
 
     use("vertex_line_tesselate.vs", "fragment_uni_color.fs");
     // Looking down on the equator: x and y of the sphere fill the view from -1.1 to 1.1.
@@ -331,24 +316,15 @@ TEST_F(CatalogueShaderTest, LocalStreamlinePhysicsShiftsTrailsAndMovesHeadsWithT
     set("bboxXInverted", 1.0f);
     set("bboxYInverted", -1.0f);
 
-    auto buffer = [&](unsigned size, const void* data) {
-        OGL::Buffer* made = context->createBuffer(OGL::BufferKind::VertexData);
-        owned.emplace_back(made);
-        made->allocate(size, data, OGL::BufferUsage::StreamDraw);
-        return made;
-    };
-    OGL::Buffer* input = buffer(sizeof trail, trail);
-    OGL::Buffer* trailIndex = buffer(sizeof places, places);
-    OGL::Buffer* output = buffer(24, nullptr);
-    OGL::VertexArrayObject* vao = context->createVertexArrayObject();
-    owned.emplace_back(vao);
-    vao->create();
-    vao->attach(context->createVertexAttribArray(0, 2, input, ComponentType::Float, 0, 0));
-    vao->attach(context->createVertexAttribArray(1, 2, input, ComponentType::Float, 0, 8));
-    vao->attach(context->createVertexAttribArray(2, 1, trailIndex, ComponentType::Float, 0, 0));
+    OGL::Buffer* input = makeBuffer(OGL::BufferKind::VertexData, sizeof trail, trail);
+    OGL::Buffer* trailIndex = makeBuffer(OGL::BufferKind::VertexData, sizeof places, places);
+    OGL::Buffer* output = makeBuffer(OGL::BufferKind::VertexData, 24, nullptr);
+    OGL::VertexArrayObject* vao = makeVertexArray({
+        context->createVertexAttribArray(0, 2, input, ComponentType::Float, 0, 0),
+        context->createVertexAttribArray(1, 2, input, ComponentType::Float, 0, 8),
+        context->createVertexAttribArray(2, 1, trailIndex, ComponentType::Float, 0, 0),
+    });
     vao->bind();
-    for (OGL::BindableObject* object : vao->objects)
-        object->bind();
     output->bindBase(0);
     std::unique_ptr<OGL::DrawMode> drawMode(context->createDrawMode());
     drawMode->primitive = OGL::Primitive::Points;

@@ -1,8 +1,10 @@
 #include "GLFixture.h"
 
+#include "gl/Buffer.h"
 #include "gl/FrameBuffer.h"
 #include "gl/Program.h"
 #include "gl/Shader.h"
+#include "gl/VertexArrayObject.h"
 
 namespace GLTestSupport {
 
@@ -76,6 +78,28 @@ OGL::Program* GLFixture::programFromSources(const std::string& vertex, const std
     program->attachShaderArray(stages, 2);
     EXPECT_TRUE(program->link());
     return program;
+}
+
+OGL::Buffer* GLFixture::makeBuffer(OGL::BufferKind kind, unsigned size, const void* data)
+{
+    OGL::Buffer* buffer = context->createBuffer(kind);
+    owned.emplace_back(buffer);
+    buffer->allocate(size, data, OGL::BufferUsage::StaticDraw);
+    return buffer;
+}
+
+OGL::VertexArrayObject* GLFixture::makeVertexArray(const std::vector<OGL::BindableObject*>& objects)
+{
+    OGL::VertexArrayObject* vao = context->createVertexArrayObject();
+    owned.emplace_back(vao);
+    vao->create();
+    vao->bind();
+    for (OGL::BindableObject* object : objects) {
+        vao->attach(object);
+        object->bind();
+    }
+    vao->unbind();
+    return vao;
 }
 
 } // namespace GLTestSupport

@@ -13,8 +13,11 @@
 #include <vector>
 
 namespace OGL {
+class BindableObject;
+class Buffer;
 class FrameBuffer;
 class Program;
+class VertexArrayObject;
 } // namespace OGL
 
 namespace GLTestSupport {
@@ -36,6 +39,11 @@ protected:
     OGL::FrameBuffer* makeTarget(int width, int height, OGL::ComponentType type);
     // A program from two GLSL texts; null (with a failed expectation) when it does not link.
     OGL::Program* programFromSources(const std::string& vertex, const std::string& fragment);
+    // A buffer of that kind holding size bytes, copied from data when it is not null.
+    OGL::Buffer* makeBuffer(OGL::BufferKind kind, unsigned size, const void* data);
+    // A vertex array holding the objects (attribute arrays and an element
+    // buffer), recorded by binding each once inside it; left unbound.
+    OGL::VertexArrayObject* makeVertexArray(const std::vector<OGL::BindableObject*>& objects);
 
     GLFWwindow* window = nullptr;
     RendererResources resources;

@@ -21,10 +21,16 @@ namespace {
 
 class MeshBuilderTest : public GLTestSupport::GLFixture {
 protected:
+    // Builds the mesh; what the builder wrote on standard output goes to written.
     std::unique_ptr<OGL::Mesh> build(const OGL::MeshDesc& desc)
     {
-        return std::unique_ptr<OGL::Mesh>(OGL::MeshBuilder::build(desc, context.get()));
+        testing::internal::CaptureStdout();
+        std::unique_ptr<OGL::Mesh> mesh(OGL::MeshBuilder::build(desc, context.get()));
+        written = testing::internal::GetCapturedStdout();
+        return mesh;
     }
+
+    std::string written;
 };
 
 // A square over the whole viewport as two indexed triangles.
@@ -97,9 +103,8 @@ TEST_F(MeshBuilderTest, AnIndexedMeshDrawsItsIndicesWithTheProgramLocations)
     desc.indexed = 1;
     desc.bindings = &bindings;
     desc.setTexture(texture, 0);
-    testing::internal::CaptureStdout();
     std::unique_ptr<OGL::Mesh> mesh = build(desc);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(written, "");
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->vao->attribArrays[0]->index, 3u);
     EXPECT_EQ(mesh->vao->attribArrays[1]->index, 4u);
@@ -134,18 +139,16 @@ TEST_F(MeshBuilderTest, MismatchesWithTheProgramAreReported)
     OGL::MeshDesc positionsOnly;
     positionsOnly.positions = {4, 3, ComponentType::Float, kCorners};
     positionsOnly.bindings = &withTexCoord;
-    testing::internal::CaptureStdout();
     build(positionsOnly);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(written,
               "The program need texture coordinates but no data found."
               "The program have texture coordinates but no texture found.");
 
     OGL::MeshDesc withCoordinates = positionsOnly;
     withCoordinates.texCoords = {4, 2, ComponentType::Float, kTexCoords};
     withCoordinates.bindings = &without;
-    testing::internal::CaptureStdout();
     std::unique_ptr<OGL::Mesh> mesh = build(withCoordinates);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Texture coordinates data found but not used by the shader.");
+    EXPECT_EQ(written, "Texture coordinates data found but not used by the shader.");
     ASSERT_NE(mesh, nullptr);
     // A program without the attribute reports -1: the default locations are kept.
     EXPECT_EQ(mesh->vao->attribArrays[0]->index, 0u);

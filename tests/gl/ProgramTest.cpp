@@ -47,17 +47,9 @@ protected:
     OGL::VertexArrayObject* quad(std::unique_ptr<OGL::DrawMode>& drawMode)
     {
         static const float corners[12] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
-        OGL::Buffer* buffer = context->createBuffer(OGL::BufferKind::VertexData);
-        owned.emplace_back(buffer);
-        buffer->allocate(sizeof corners, corners, OGL::BufferUsage::StaticDraw);
-        OGL::VertexArrayObject* vao = context->createVertexArrayObject();
-        owned.emplace_back(vao);
-        vao->create();
-        vao->attach(context->createVertexAttribArray(0, 2, buffer, OGL::ComponentType::Float, 0, 0));
-        vao->bind();
-        for (OGL::BindableObject* object : vao->objects)
-            object->bind();
-        vao->unbind();
+        OGL::Buffer* buffer = makeBuffer(OGL::BufferKind::VertexData, sizeof corners, corners);
+        OGL::VertexArrayObject* vao =
+            makeVertexArray({context->createVertexAttribArray(0, 2, buffer, OGL::ComponentType::Float, 0, 0)});
         drawMode.reset(context->createDrawMode());
         drawMode->count = 6;
         return vao;
@@ -203,16 +195,10 @@ TEST_F(ProgramTest, TransformFeedbackCapturesTheVaryings)
     ASSERT_TRUE(program->link());
 
     const float values[4] = {1.0f, -2.0f, 3.5f, 10.0f};
-    OGL::Buffer* input = context->createBuffer(OGL::BufferKind::VertexData);
-    OGL::Buffer* output = context->createBuffer(OGL::BufferKind::VertexData);
-    owned.emplace_back(input);
-    owned.emplace_back(output);
-    input->allocate(sizeof values, values, OGL::BufferUsage::StaticDraw);
-    output->allocate(sizeof values, nullptr, OGL::BufferUsage::StreamRead);
-    OGL::VertexArrayObject* vao = context->createVertexArrayObject();
-    owned.emplace_back(vao);
-    vao->create();
-    vao->attach(context->createVertexAttribArray(0, 1, input, OGL::ComponentType::Float, 0, 0));
+    OGL::Buffer* input = makeBuffer(OGL::BufferKind::VertexData, sizeof values, values);
+    OGL::Buffer* output = makeBuffer(OGL::BufferKind::VertexData, sizeof values, nullptr);
+    OGL::VertexArrayObject* vao =
+        makeVertexArray({context->createVertexAttribArray(0, 1, input, OGL::ComponentType::Float, 0, 0)});
     std::unique_ptr<OGL::DrawMode> drawMode(context->createDrawMode());
     drawMode->primitive = OGL::Primitive::Points;
     drawMode->count = 4;
@@ -222,7 +208,6 @@ TEST_F(ProgramTest, TransformFeedbackCapturesTheVaryings)
     context->setCapability(OGL::Context::RasterizerDiscard, true);
     program->bind();
     vao->bind();
-    vao->attribArrays.front()->bind();
     output->bindBase(0);
     written->begin(OGL::QueryKind::TransformFeedbackPrimitivesWritten);
     drawMode->drawWithFeedback();

@@ -16,6 +16,7 @@
 #include "gl/ogl3/VertexArrayObjectGL3.h"
 #include "gl/ogl3/VertexAttribArrayGL3.h"
 #include "runtime/IPathHandler.h"
+#include "gl/ogl3/GLString.h"
 #include "runtime/Log.h"
 
 #include <GL/glew.h>
@@ -26,12 +27,6 @@ namespace OGL3 {
 namespace {
 
 const std::string kSource{"OGL3::Context"};
-
-std::string glText(GLenum name)
-{
-    const GLubyte* text = glGetString(name);
-    return text != nullptr ? reinterpret_cast<const char*>(text) : "";
-}
 
 // The text after the last '.', empty when the last path component has none.
 std::string extensionOf(const std::string& name)
@@ -121,9 +116,9 @@ bool ContextGL3::checkVersion()
 {
     using Vorlanex::logMessage;
     using Vorlanex::LogLevel::info;
-    logMessage(info, kSource, "{}", glText(GL_VENDOR));
-    logMessage(info, kSource, "{}", glText(GL_RENDERER));
-    logMessage(info, kSource, "{}", glText(GL_VERSION));
+    logMessage(info, kSource, "{}", glString(GL_VENDOR));
+    logMessage(info, kSource, "{}", glString(GL_RENDERER));
+    logMessage(info, kSource, "{}", glString(GL_VERSION));
     // A context below 3.0 does not know these queries and leaves them at 0.
     GLint major = 0;
     GLint minor = 0;

@@ -14,6 +14,18 @@ GLenum lookup(const GLenum (&table)[N], int32_t value, GLenum fallback)
     return value >= 0 && static_cast<size_t>(value) < N ? table[value] : fallback;
 }
 
+// A value outside the table is reported before the fallback is used.
+template <size_t N>
+GLenum checkedLookup(const GLenum (&table)[N], int32_t value, GLenum fallback, const char* enumeration)
+{
+    if (value < 0 || static_cast<size_t>(value) >= N) {
+        Vorlanex::logMessage(Vorlanex::LogLevel::error, kSource, "Provided {} enum value not supported",
+                             std::string(enumeration));
+        return fallback;
+    }
+    return table[value];
+}
+
 } // namespace
 
 GLenum bufferTarget(OGL::BufferKind kind)
@@ -28,23 +40,13 @@ GLenum bufferUsage(OGL::BufferUsage usage)
     static const GLenum table[] = {GL_STREAM_DRAW, GL_STREAM_READ, GL_STREAM_COPY,
                                    GL_STATIC_DRAW, GL_STATIC_READ, GL_STATIC_COPY,
                                    GL_DYNAMIC_DRAW, GL_DYNAMIC_READ, GL_DYNAMIC_COPY};
-    auto value = static_cast<int32_t>(usage);
-    if (value < 0 || value > 8) {
-        Vorlanex::logMessage(Vorlanex::LogLevel::error, kSource, "Provided BufferUsage enum value not supported");
-        return GL_STATIC_READ;
-    }
-    return table[value];
+    return checkedLookup(table, static_cast<int32_t>(usage), GL_STATIC_READ, "BufferUsage");
 }
 
 GLenum bufferAccess(OGL::BufferAccess access)
 {
     static const GLenum table[] = {GL_READ_ONLY, GL_WRITE_ONLY, GL_READ_WRITE};
-    auto value = static_cast<int32_t>(access);
-    if (value < 0 || value > 2) {
-        Vorlanex::logMessage(Vorlanex::LogLevel::error, kSource, "Provided BufferAccess enum value not supported");
-        return GL_READ_ONLY;
-    }
-    return table[value];
+    return checkedLookup(table, static_cast<int32_t>(access), GL_READ_ONLY, "BufferAccess");
 }
 
 GLenum componentType(OGL::ComponentType type)
@@ -99,12 +101,7 @@ GLenum queryKind(OGL::QueryKind kind)
                                    GL_PRIMITIVES_GENERATED,
                                    GL_TRANSFORM_FEEDBACK_PRIMITIVES_WRITTEN,
                                    GL_TIME_ELAPSED};
-    auto value = static_cast<int32_t>(kind);
-    if (value < 0 || value > 5) {
-        Vorlanex::logMessage(Vorlanex::LogLevel::error, kSource, "Provided QueryKind enum value not supported");
-        return GL_SAMPLES_PASSED;
-    }
-    return table[value];
+    return checkedLookup(table, static_cast<int32_t>(kind), GL_SAMPLES_PASSED, "QueryKind");
 }
 
 GLenum feedbackMode(OGL::FeedbackMode mode)

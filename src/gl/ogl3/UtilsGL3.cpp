@@ -2,6 +2,7 @@
 
 #include "gl/MeshBuilder.h"
 #include "gl/MeshDesc.h"
+#include "gl/ogl3/GLString.h"
 #include "runtime/Log.h"
 
 #include <GL/glew.h>
@@ -11,12 +12,6 @@ namespace OGL3 {
 namespace {
 
 const std::string kSource{"OGL3::Utils"};
-
-std::string glText(GLenum name)
-{
-    const GLubyte* text = glGetString(name);
-    return text != nullptr ? reinterpret_cast<const char*>(text) : "";
-}
 
 } // namespace
 
@@ -33,10 +28,10 @@ void UtilsGL3::logInfo()
 {
     using Vorlanex::logMessage;
     using Vorlanex::LogLevel::info;
-    logMessage(info, kSource, "Vendor: {}", glText(GL_VENDOR));
-    logMessage(info, kSource, "Renderer: {}", glText(GL_RENDERER));
-    logMessage(info, kSource, "OpenGL version: {}", glText(GL_VERSION));
-    logMessage(info, kSource, "GLSL version: {}", glText(GL_SHADING_LANGUAGE_VERSION));
+    logMessage(info, kSource, "Vendor: {}", glString(GL_VENDOR));
+    logMessage(info, kSource, "Renderer: {}", glString(GL_RENDERER));
+    logMessage(info, kSource, "OpenGL version: {}", glString(GL_VERSION));
+    logMessage(info, kSource, "GLSL version: {}", glString(GL_SHADING_LANGUAGE_VERSION));
     GLint maxTextureSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
     logMessage(info, kSource, "Texture 2D max size: {}", maxTextureSize);

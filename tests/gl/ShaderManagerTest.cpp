@@ -205,11 +205,13 @@ TEST_F(ShaderManagerTest, BindingsRecordSamplersAndStandardLocations)
 namespace {
 
 struct CountingBindings : OGL::ProgramBindHelper {
+    void afterSetup() override { ++setups; }
     void afterBind(OGL::Context* context) override
     {
         ++binds;
         boundWith = context;
     }
+    int setups = 0;
     int binds = 0;
     OGL::Context* boundWith = nullptr;
 };
@@ -222,6 +224,7 @@ TEST_F(ShaderManagerTest, BindingAProgramBindsItsSetSamplersThenRunsTheHook)
     ASSERT_NE(linked, nullptr);
     CountingBindings bindings;
     setupProgramBindings(bindings, linked.get());
+    EXPECT_EQ(bindings.setups, 1);
     ASSERT_EQ(bindings.samplers.size(), 2u);
     OGL::Texture* mask = context->createTexture(2);
     owned.emplace_back(mask);

@@ -116,12 +116,7 @@ const Image* InMemoryDataStore::getData(const std::string& key, const std::set<s
 const Image* InMemoryDataStore::getCombined(const std::string& key, const FieldStorage& storage,
                                             const std::set<std::string>& fields, BucketInfo& info, bool& found)
 {
-    std::string combinedKey = key + ":";
-    for (const auto& field : fields) {
-        if (combinedKey.back() != ':')
-            combinedKey += ",";
-        combinedKey += field;
-    }
+    const auto combinedKey = std::make_pair(key, fields);
     auto cached = _combined.find(combinedKey);
     if (cached != _combined.end()) {
         info = cached->second.info;

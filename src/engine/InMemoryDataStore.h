@@ -5,6 +5,9 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <set>
+#include <string>
+#include <utility>
 
 namespace Vorlanex {
 
@@ -24,7 +27,9 @@ private:
                              const std::set<std::string>& fields, BucketInfo& info, bool& found);
 
     std::map<std::string, FieldStorage> _storage;
-    std::map<std::string, DataBucket> _combined; // "key:field1,field2" -> combination
+    // (key, fields) -> combination. Kept as the pair itself: keys and field
+    // names are the sources' own texts, and any separator may occur in them.
+    std::map<std::pair<std::string, std::set<std::string>>, DataBucket> _combined;
     std::list<FieldStorage::node_type> _retired; // replaced fields, kept for readers holding them
     std::mutex _mutex;
 };

@@ -98,6 +98,23 @@ TEST_F(DataStoreTest, FieldsCombineOneChannelEachAndTheCombinationIsKept)
     EXPECT_EQ(samples<uint8_t>(image)[0], 1);
 }
 
+TEST_F(DataStoreTest, CombinationsOfOtherFieldsAreNeverServedInstead)
+{
+    // Field names are the plug-ins' own: a comma in one must not make two
+    // different sets of fields look alike.
+    put<uint8_t>("a", {1, 1, 1, 1});
+    put<uint8_t>("b,c", {2, 2, 2, 2});
+    put<uint8_t>("a,b", {3, 3, 3, 3});
+    put<uint8_t>("c", {4, 4, 4, 4});
+    const Image* first = get({"a", "b,c"});
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(samples<uint8_t>(first), (std::vector<uint8_t>{1, 2, 1, 2, 1, 2, 1, 2}));
+    const Image* second = get({"a,b", "c"});
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(samples<uint8_t>(second), (std::vector<uint8_t>{3, 4, 3, 4, 3, 4, 3, 4}));
+}
+
 TEST_F(DataStoreTest, FloatFieldsCombineAsFloats)
 {
     put<float>("u", {1.5f, 2.5f, 3.5f, 4.5f});

@@ -41,13 +41,22 @@ void Image::release()
 void Image::allocate(unsigned inWidth, unsigned inHeight, unsigned inChannels, unsigned inBytesPerChannel,
                      const void* src)
 {
-    size_t n = size_t{inWidth} * inHeight * inChannels * inBytesPerChannel;
+    // Four 32-bit sizes can make more bytes than a size_t counts.
+    size_t n = 0;
+    bool tooLarge = __builtin_mul_overflow(size_t{inWidth}, size_t{inHeight}, &n) ||
+                    __builtin_mul_overflow(n, size_t{inChannels}, &n) ||
+                    __builtin_mul_overflow(n, size_t{inBytesPerChannel}, &n);
     float megabytes = static_cast<float>(static_cast<double>(n) / 1024.0 / 1024.0);
     bool sameShape = inWidth == width && inHeight == height && inChannels == channels &&
                      inBytesPerChannel == bytesPerChannel;
     if (!sameShape || _rawData == nullptr) {
         if (inWidth == 0 || inHeight == 0 || inChannels == 0 || inBytesPerChannel == 0) {
             logMessage(LogLevel::error, kSource, ":allocate :a parameter equal zero.");
+            return;
+        }
+        if (tooLarge) {
+            logMessage(LogLevel::error, kSource, "Could not allocate {}x{} pixels of {}x{} bytes: too large", inWidth,
+                       inHeight, inChannels, inBytesPerChannel);
             return;
         }
         logMessage(LogLevel::debug, kSource, "allocate with malloc: {} MB", megabytes);

@@ -52,6 +52,25 @@ TEST(ImageTest, ZeroSizeIsRefusedAndTheImageKept)
     EXPECT_EQ(image.data()[1], 9);
 }
 
+TEST(ImageTest, SizesWhoseByteCountOverflowsAreRefusedAndTheImageKept)
+{
+    Image image;
+    uint8_t pixels[2] = {7, 9};
+    image.allocate(2, 1, 1, 1, pixels);
+    TestSupport::LogCapture log;
+    // 2^31 x 2^31 pixels of 16 bytes is 2^66 bytes: the count wraps to 0.
+    image.allocate(1u << 31, 1u << 31, 4, 4, nullptr);
+    EXPECT_TRUE(log.contains("Could not allocate 2147483648x2147483648 pixels of 4x4 bytes: too large", "error"));
+    EXPECT_EQ(image.width, 2u);
+    EXPECT_EQ(image.byteSize(), 2u);
+    EXPECT_EQ(image.data()[1], 9);
+
+    Image empty;
+    empty.allocate(1u << 31, 1u << 31, 4, 4, nullptr);
+    EXPECT_EQ(empty.data(), nullptr);
+    EXPECT_EQ(empty.width, 0u);
+}
+
 TEST(ImageTest, ByteSizeDoesNotWrapAt32Bits)
 {
     Image image;

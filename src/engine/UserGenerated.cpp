@@ -24,9 +24,21 @@ uint64_t toMs(uint64_t seconds)
     return seconds > limit ? std::numeric_limits<uint64_t>::max() : seconds * 1000;
 }
 
+// A time worked out in double precision, as a number of seconds or
+// milliseconds. Pushed granules may hold any times: a value beyond either end
+// of the unsigned range stops at that end instead of converting to garbage.
+uint64_t toTime(double value)
+{
+    if (!(value > 0.0))
+        return 0;
+    if (value >= 18446744073709551616.0) // 2^64
+        return std::numeric_limits<uint64_t>::max();
+    return static_cast<uint64_t>(value);
+}
+
 uint64_t toSeconds(uint64_t ms)
 {
-    return static_cast<uint64_t>(static_cast<double>(ms) * 0.001);
+    return toTime(static_cast<double>(ms) * 0.001);
 }
 
 uint64_t distance(uint64_t a, uint64_t b)
@@ -153,8 +165,8 @@ std::pair<bool, bool> UserGenerated::searchPrevNext(uint64_t current, const std:
         logMessage(LogLevel::debug, kIndex, "Check granule {}", granule.id);
         if (!requested(ids, granule))
             return true;
-        const uint64_t centre = static_cast<uint64_t>(0.5 * static_cast<double>(granule.start) +
-                                                      0.5 * static_cast<double>(granule.stop));
+        const uint64_t centre =
+            toTime(0.5 * static_cast<double>(granule.start) + 0.5 * static_cast<double>(granule.stop));
         logMessage(LogLevel::debug, kIndex, "{}: central is {}", granule.id, centre);
         if (centre < currentMs) {
             uint64_t delta = currentMs - centre;
@@ -171,8 +183,7 @@ std::pair<bool, bool> UserGenerated::searchPrevNext(uint64_t current, const std:
     logMessage(LogLevel::debug, kUser, "Adjacent granules ok");
     logMessage(LogLevel::debug, kUser, "{} {}", past.found, future.found);
     auto centreSeconds = [](const Candidate& candidate) {
-        return static_cast<uint64_t>(0.0005 * static_cast<double>(candidate.start) +
-                                     0.0005 * static_cast<double>(candidate.stop));
+        return toTime(0.0005 * static_cast<double>(candidate.start) + 0.0005 * static_cast<double>(candidate.stop));
     };
     if (past.found)
         previous = centreSeconds(past);
@@ -240,7 +251,7 @@ bool UserGenerated::searchClosestBound(uint64_t current, const std::set<Collecti
     if (distance(currentMs, candidate.start) <= distance(currentMs, candidate.stop))
         bound = toSeconds(candidate.start);
     else
-        bound = static_cast<uint64_t>(static_cast<double>(candidate.stop) * 0.001 - 1.0);
+        bound = toTime(static_cast<double>(candidate.stop) * 0.001 - 1.0);
     logMessage(LogLevel::debug, kUser, "closest bound: {}", bound);
     return true;
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace Vorlanex;
 using namespace Vorlanex::TestSupport;
 
@@ -187,6 +189,27 @@ TEST_F(GranulesIndexTest, ClosestBoundWithinTwelveHours)
         EXPECT_EQ(one.searchClosestBound(kNoon, collection1, bound), c.found) << c.start;
         EXPECT_EQ(bound, c.bound) << c.start;
     }
+}
+
+TEST_F(GranulesIndexTest, PushedTimesAtTheEndsOfTheRangeGiveTimesInIt)
+{
+    constexpr uint64_t last = std::numeric_limits<uint64_t>::max();
+    // Ends before it starts, at the epoch: one second before its stop is still no earlier than 0.
+    UserGenerated inverted;
+    GranuleMetadata backwards = granule("backwards", 20000, 0);
+    ASSERT_TRUE(inverted.index.addGranule(backwards));
+    uint64_t bound = 7;
+    EXPECT_TRUE(inverted.searchClosestBound(1, collection1, bound));
+    EXPECT_EQ(bound, 0u);
+
+    // Centred at the very end of time: after any current time.
+    UserGenerated late;
+    GranuleMetadata end = granule("end", last, last);
+    ASSERT_TRUE(late.index.addGranule(end));
+    uint64_t previous = 7, next = 7;
+    EXPECT_EQ(late.searchPrevNext(5, collection1, previous, next, 0), std::make_pair(false, true));
+    EXPECT_EQ(previous, 7u);
+    EXPECT_GT(next, 5u);
 }
 
 TEST_F(GranulesIndexTest, CoverageMarksEveryDayFromStartToStop)

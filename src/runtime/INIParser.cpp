@@ -116,6 +116,10 @@ bool Parser::parse(std::istream& in, std::string& error)
             return fail(fmt::format("key '{}' given twice", key));
         current->values.emplace_back(key, value);
     }
+    // A stream that fails to read (a directory opens like a file) ends like
+    // an empty text: that must not pass for one.
+    if (in.bad())
+        return fail("the text cannot be read");
     return true;
 }
 

@@ -135,6 +135,11 @@ TEST_F(SettingsINITest, BadFilesFailWithoutTouchingTheRecord)
     }
     EXPECT_FALSE(store.load(settings, dir.file("missing.ini")));
     EXPECT_EQ(settings.state, "kept");
+    // A directory opens like a file but cannot be read.
+    log.clear();
+    EXPECT_FALSE(store.load(settings, dir.path()));
+    EXPECT_TRUE(log.contains("Could not load settings from '" + dir.path() + "'", "error"));
+    EXPECT_EQ(settings.state, "kept");
 }
 
 TEST_F(SettingsINITest, NestedSectionsAreAccepted)

@@ -161,9 +161,15 @@ TEST_F(GranulesIndexTest, PreviousAndNextAreTheNearestCentresBeyondMinDelta)
     EXPECT_EQ(previous, now - 30);
 
     // Only the granule centred on the current time: no answer, outputs untouched.
+    UserGenerated centredOnly;
+    GranuleMetadata centred = granule("centred", (now - 5) * 1000, (now + 5) * 1000);
+    ASSERT_TRUE(centredOnly.index.addGranule(centred));
     previous = next = 7;
-    EXPECT_EQ(local.searchPrevNext(now, {{1, 2}}, previous, next, 0), std::make_pair(false, false));
+    EXPECT_EQ(centredOnly.searchPrevNext(now, collection1, previous, next, 0), std::make_pair(false, false));
     EXPECT_EQ(previous, 7u);
+    EXPECT_EQ(next, 7u);
+    // Nor does a collection without granules.
+    EXPECT_EQ(local.searchPrevNext(now, {{1, 2}}, previous, next, 0), std::make_pair(false, false));
     EXPECT_EQ(next, 7u);
 }
 

@@ -155,11 +155,11 @@ bool RenderingControl::onOrderChanged(IRenderingWidget* target, IRenderingWidget
     float aboveZ = aboveCfg == nullptr ? 1.f : aboveCfg->zIndex;
 
     // At either end of the list the row must still land beyond its one
-    // neighbour: midway to 1 (or 0) only when that is beyond it.
+    // neighbour, whatever that neighbour's zIndex is.
     float z = (belowZ + aboveZ) * 0.5f;
-    if (above == nullptr && below != nullptr && z <= belowZ)
+    if (above == nullptr && below != nullptr)
         z = belowZ + 1.f;
-    else if (below == nullptr && above != nullptr && z >= aboveZ)
+    else if (below == nullptr && above != nullptr && aboveZ <= 0.f)
         z = aboveZ - 1.f;
     logMessage(LogLevel::debug, "RenderingControl", "Change zindex from {} to {}", cfg->zIndex, z);
     if (z == cfg->zIndex) {

@@ -218,9 +218,8 @@ TEST_F(RenderingControlTest, AMovedRowLandsBetweenItsNewNeighbours)
     };
     const Case cases[] = {
         {"between", 0.25f, 0.75f, 0.5f},
-        {"top", 0.5f, {}, 0.75f},              // midway to 1
-        {"top above a high row", 6.f, {}, 7.f}, // above the row below it, whatever its zIndex
-        {"top above one", 1.f, {}, 2.f},
+        {"top", 0.5f, {}, 1.5f},   // above the row below it, whatever its zIndex
+        {"top above a high row", 6.f, {}, 7.f},
         {"bottom", {}, 0.5f, 0.25f},
         {"bottom under zero", {}, 0.f, -1.f},
         {"alone", {}, {}, 0.5f},

@@ -22,7 +22,7 @@ class RenderingCfg;
 class IPickingRenderer;
 class IRawRenderer;
 class IRenderer;
-class IWorldVisibility;
+class RendererFactory;
 class Node;
 class Pickable;
 class EntityIndex;
@@ -42,7 +42,9 @@ public:
     SceneGraph(const SceneGraph&) = delete;
     SceneGraph& operator=(const SceneGraph&) = delete;
 
-    void createRenderers(OGL::Context* context, IWorldVisibility* visibility);
+    // Fills the tables, cell by cell, from the factory (the scene's own family
+    // is GlobeRendererFactory, which holds the world visibility).
+    void createRenderers(OGL::Context* context, RendererFactory& factory);
 
     // Files entity under cfg: a node of its own for a granule-level cfg, else
     // a child of the variable's group node, made on first use.

@@ -28,6 +28,8 @@ OGL::Texture* textureOf(OGL::Context* context, const Vorlanex::Image& image, OGL
 
 } // namespace
 
+DataSet::DataSet() = default;
+
 DataSet::~DataSet()
 {
     if (mesh) {

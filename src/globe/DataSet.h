@@ -21,7 +21,7 @@ class Mesh;
 // scene takes it, and destroys it there.
 class DataSet : public Pickable {
 public:
-    DataSet() = default;
+    DataSet();
     // Main thread only once the mesh exists (GL objects).
     ~DataSet() override;
 

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "data/RenderableId.h"
+
+#include <cstdint>
+
+namespace Vorlanex {
+
+// What the data road needs of the 3-D view: its size, the ground resolution of
+// the current camera, the GPU's limit and whether a renderable is shown. The
+// window bridge answers it; shownResolution may be asked from the data worker.
+class IMapView {
+public:
+    virtual ~IMapView() = default;
+
+    virtual int viewportWidth() const = 0;
+    virtual int viewportHeight() const = 0;
+    // Metres one pixel covers at the screen centre; also kept in the GL context
+    // for the renderers.
+    virtual float metersPerPixel() const = 0;
+    // The largest texture side the GPU accepts.
+    virtual uint32_t maxTextureSize() const = 0;
+    // True when id is in the scene; isDataSet and resolution tell whether it is
+    // loaded data and at which resolution.
+    virtual bool shownResolution(const RenderableId& id, bool& isDataSet, float& resolution) const = 0;
+};
+
+} // namespace Vorlanex

@@ -1,16 +1,29 @@
+#include "app/Application.h"
 #include "app/BuildInfo.h"
+#include "app/EngineCallbacks.h"
+#include "app/LocalCollections.h"
+#include "engine/DummyMetadataStore.h"
+#include "engine/InMemoryDataStore.h"
+#include "engine/PluginsLoaderImpl.h"
+#include "gl/RendererResources.h"
+#include "globe/MapMain.h"
+#include "globe/MapRenderer.h"
 #include "runtime/FilterLogger.h"
 #include "runtime/GUIDImpl.h"
 #include "runtime/Log.h"
 #include "runtime/PathImpl.h"
 #include "runtime/SettingsINI.h"
 #include "runtime/SimpleLogger.h"
+#include "runtime/SinkEventHandler.h"
+#include "runtime/WindowGLFW.h"
 #include "runtime/State.h"
 #include "runtime/StateSQLite.h"
 
 #include <cxxopts.hpp>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
 #include <memory>
 
@@ -41,10 +54,15 @@ struct ProcessServices {
 
 int main(int argc, char** argv)
 {
+    Application application;
     SettingsINI settingsStore;
     StateSQLite stateStore;
-    Settings settings;
-    State state;
+    WindowGLFW window;
+    PluginsLoaderImpl pluginsLoader;
+    InMemoryDataStore dataStore;
+    DummyMetadataStore metadataStore;
+    SinkEventHandler sink;
+    RendererResources resources;
 
     setenv("TZ", "UTC", 1);
     tzset();
@@ -94,19 +112,65 @@ int main(int argc, char** argv)
     for (const auto& [key, value] : buildInformation())
         logMessage(LogLevel::info, "Main", "\t {}: {}", key, value);
 
-    if (!settingsStore.load(settings, config)) {
-        logMessage(LogLevel::error, "Application", "Could not load settings from {}", config);
+    if (!application.init(workspace, config, settingsStore, stateStore, window, resources, debug)) {
         std::cerr << "Failed to initalize application" << std::endl;
         return 1;
     }
-    settings.debug = debug;
+    Engine& engine = application.engine;
 
-    if (!stateStore.setPath(settings.state) || !stateStore.load(state)) {
-        std::cerr << "Could not load state" << std::endl;
+    // The user interface joins here: its screen is bound to the window and its
+    // widget tree built before the globe view.
+
+    int framebufferWidth = 0;
+    int framebufferHeight = 0;
+    int windowWidth = 0;
+    int windowHeight = 0;
+    window.getFramebufferSize(&framebufferWidth, &framebufferHeight);
+    window.getWindowSize(&windowWidth, &windowHeight);
+    float pixelRatio = windowWidth > 0 ? static_cast<float>(framebufferWidth / windowWidth) : 1.f;
+    auto renderer = std::make_unique<MapRenderer>();
+    if (!renderer->initialize(engine.settings.glRenderer, framebufferWidth, framebufferHeight,
+                              &engine.colormapManager, &resources, pixelRatio)) {
+        // Nothing may run on a view without a GL context.
+        std::cerr << "Could not initialize the globe view." << std::endl;
+        application.stop();
         return 1;
     }
 
-    std::cout << "Vorlanex: configuration and state loaded from " << config << "; the globe window is not part of "
-              << "this build yet." << std::endl;
+    engine.init(renderer.get(), &metadataStore, &dataStore, &pluginsLoader, nullptr);
+
+    // The controllers are initialised with their views once the user
+    // interface exists; the sockets manager starts with the control protocol.
+
+    if (!application.loadState()) {
+        std::cerr << "Could not load state" << std::endl;
+        application.stop();
+        return 1;
+    }
+
+    EngineCallbacks callbacks;
+    callbacks.install(engine);
+    renderer->cameraChangedCallback = [&callbacks] { callbacks.onCameraChanged(); };
+
+    TimelineModel& timeline = engine.timeline.model;
+    auto now = static_cast<uint64_t>(std::max<std::time_t>(std::time(nullptr), 0));
+    if (now < timeline.lower())
+        now = timeline.lower();
+    else if (timeline.upper() > 0 && now >= timeline.upper())
+        now = timeline.upper() - 1;
+    timeline.setDatetime(now, false);
+    engine.sourcesControl.addSource("embedded");
+    // The control socket opens here with the control protocol.
+
+    registerLocalCollections(engine, *renderer->map);
+
+    window.addRenderer(renderer.get());
+    window.addEventHandler(renderer.get());
+    window.addEventHandler(&sink);
+
+    application.run(renderer.get());
+
+    application.stop();
+    renderer.reset();
     return 0;
 }

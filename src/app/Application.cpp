@@ -1,0 +1,191 @@
+#include "app/Application.h"
+
+#include "gl/RendererResources.h"
+#include "globe/MapMain.h"
+#include "globe/MapRenderer.h"
+#include "runtime/IPathHandler.h"
+#include "runtime/ISettingsStore.h"
+#include "runtime/IStateStore.h"
+#include "runtime/IWindow.h"
+#include "runtime/Log.h"
+
+namespace Vorlanex {
+
+namespace {
+
+const std::string kSource{"Application"};
+
+std::string joined(std::vector<std::string> parts)
+{
+    std::string out;
+    pathHandler->join(parts, out);
+    return out;
+}
+
+} // namespace
+
+Application::~Application()
+{
+    if (window != nullptr)
+        window->destroy();
+}
+
+bool Application::init(const std::string& workspace, const std::string& config, ISettingsStore& settings,
+                       IStateStore& state, IWindow& appWindow, RendererResources& resources, bool debug)
+{
+    settingsStore = &settings;
+    stateStore = &state;
+    window = &appWindow;
+    configPath = config;
+    Settings& values = engine.settings;
+    bool loaded = settingsStore->load(values, configPath);
+    values.debug = debug;
+    if (!loaded) {
+        logMessage(LogLevel::error, kSource, "Could not load settings from {}", configPath);
+        return false;
+    }
+
+    std::string* directories[4] = {&values.plugins, &values.colormaps, &values.operators, &values.data};
+    const char* names[4] = {"plugins", "colormaps", "operators", "data"};
+    for (int i = 0; i < 4; ++i) {
+        if (directories[i]->empty())
+            *directories[i] = joined({workspace, names[i]});
+    }
+    for (std::string* path : {&values.plugins, &values.colormaps, &values.operators, &values.data, &values.index,
+                              &values.state})
+        pathHandler->normalizePath(*path);
+    for (std::string* directory : directories) {
+        if (!pathHandler->isDirectory(*directory) && !pathHandler->makeDirectories(*directory, 0755)) {
+            logMessage(LogLevel::error, kSource, "Could not create application directory '{}'", *directory);
+            logMessage(LogLevel::error, kSource, "Could not initialize workspace");
+            return false;
+        }
+    }
+
+    struct PoolStart {
+        ThreadsPool& pool;
+        uint16_t threads;
+        IJobScheduler& scheduler;
+        const char* failure;
+    };
+    PoolStart pools[3] = {{dataWorkers, 1, dataScheduler, "Failed to initialize data workers"},
+                          {processingWorkers, 5, processingScheduler, "Failed to initialize processing workers"},
+                          {internalWorkers, 2, internalScheduler, "Failed to initialize internal workers"}};
+    for (PoolStart& start : pools) {
+        if (!start.pool.init(start.threads, &start.scheduler)) {
+            logMessage(LogLevel::error, kSource, "{}", std::string(start.failure));
+            logMessage(LogLevel::debug, kSource, "Init parameters: {}", start.threads);
+            logMessage(LogLevel::error, kSource, "Could not initialize workers");
+            return false;
+        }
+    }
+    engine.dataPool = &dataWorkers;
+
+    resources.shadersDir = joined({workspace, "GLSL", ""});
+    resources.windBarbsDir = joined({workspace, "images", "windBarbs", "pgm", ""});
+    resources.arrowsDir = joined({workspace, "images", "arrows", "pgm", ""});
+    if (values.worldMap == "highres")
+        resources.worldMapPath = joined({workspace, "images", "earth_highres.png"});
+    else if (values.worldMap == "lowres")
+        resources.worldMapPath = joined({workspace, "images", "earth_lowres.png"});
+    else if (values.worldMap == "black")
+        resources.worldMapPath = joined({workspace, "images", "black.png"});
+    else
+        resources.worldMapPath = values.worldMap;
+    logMessage(LogLevel::debug, kSource, "SHADERS DIR: {}~", resources.shadersDir);
+    logMessage(LogLevel::debug, kSource, "ARROWS DIR: {}#", resources.arrowsDir);
+    logMessage(LogLevel::debug, kSource, "WIND BARBS DIR: {}#", resources.windBarbsDir);
+
+    if (!window->init(values)) {
+        logMessage(LogLevel::error, kSource, "Could not initialize window");
+        logMessage(LogLevel::error, kSource, "Could not initialize window");
+        return false;
+    }
+    if (!window->createWindow(values.windowWidth, values.windowHeight)) {
+        logMessage(LogLevel::error, kSource, "Could not create window");
+        logMessage(LogLevel::error, kSource, "Could not initialize window");
+        return false;
+    }
+    return true;
+}
+
+bool Application::loadState()
+{
+    if (!stateStore->setPath(engine.settings.state)) {
+        logMessage(LogLevel::error, kSource, "Could not set state path");
+        return false;
+    }
+    return stateStore->load(engine.state);
+}
+
+bool Application::run(MapRenderer* renderer)
+{
+    renderer->extractionRequestCallback = [this, renderer] { handleExtractionRequest(renderer); };
+    do {
+        dispatchDisplayJobs(renderer);
+    } while (window->frame());
+    return true;
+}
+
+void Application::dispatchDisplayJobs(MapRenderer* renderer)
+{
+    DisplayJob job;
+    while (engine.displayQueue.tryPop(job)) {
+        switch (job.kind) {
+        case DisplayJobKind::SetRenderSet:
+            renderer->renderSet = job.renderSet;
+            break;
+        case DisplayJobKind::SetData:
+            if (job.dataSet) {
+                renderer->map->addDataSet(std::move(job.dataSet), job.cfg);
+            } else {
+                // Trajectories and pushed polylines join the scene here with the
+                // polyline geometry.
+                renderer->map->pickingPassRequested = true;
+            }
+            break;
+        case DisplayJobKind::SetConfig:
+            renderer->map->updateRenderingCfg(job.cfg);
+            break;
+        case DisplayJobKind::Prune:
+            renderer->map->removeRenderable(renderer->renderSet);
+            break;
+        }
+        job = DisplayJob();
+    }
+}
+
+bool Application::handleExtractionRequest(MapRenderer* /*renderer*/)
+{
+    logMessage(LogLevel::debug, kSource, "handle extraction request");
+    engine.extractions.clear();
+    logMessage(LogLevel::debug, kSource, "Extraction data buckets cleared [size={}]", engine.extractions.size());
+    engine.createExtractionData();
+    logMessage(LogLevel::debug, kSource, "Extraction data buckets ready");
+    // The sampling inside the selected polygon joins here with the shape tools.
+    logMessage(LogLevel::debug, kSource, "===> Extraction complete <===");
+    return true;
+}
+
+bool Application::handleTransectRequest(MapRenderer* /*renderer*/)
+{
+    logMessage(LogLevel::debug, kSource, "handle transect request");
+    engine.extractions.clear();
+    logMessage(LogLevel::debug, kSource, "Extraction data buckets cleared [size={}]", engine.extractions.size());
+    engine.createExtractionData();
+    logMessage(LogLevel::debug, kSource, "Extraction data buckets ready");
+    // The sampling along the selected polyline joins here with the shape tools.
+    logMessage(LogLevel::debug, kSource, "===> Transect complete <===");
+    return true;
+}
+
+bool Application::stop()
+{
+    dataWorkers.stop();
+    processingWorkers.stop();
+    internalWorkers.stop();
+    engine.shutdown();
+    return true;
+}
+
+} // namespace Vorlanex

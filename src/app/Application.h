@@ -1,0 +1,57 @@
+#pragma once
+
+#include "engine/Engine.h"
+#include "runtime/DataScheduler.h"
+#include "runtime/FIFOScheduler.h"
+#include "runtime/ProcessingScheduler.h"
+#include "runtime/ThreadsPool.h"
+
+#include <string>
+
+struct RendererResources;
+class MapRenderer;
+
+namespace Vorlanex {
+
+class ISettingsStore;
+class IStateStore;
+class IWindow;
+
+// The top-level object of the process: the engine, the three worker pools and
+// the frame loop that drains the display queue into the 3-D view.
+class Application {
+public:
+    Application() = default;
+    // Destroys the window first, then the members in reverse order; running
+    // pools are stopped on the way.
+    virtual ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // Everything up to the created window; false, with error lines, at the
+    // first step that fails.
+    bool init(const std::string& workspace, const std::string& config, ISettingsStore& settings,
+              IStateStore& state, IWindow& window, RendererResources& resources, bool debug);
+    bool loadState();
+    // The frame loop; returns when the window closes.
+    bool run(MapRenderer* renderer);
+    // Applies every display job waiting in the queue to the 3-D view.
+    void dispatchDisplayJobs(MapRenderer* renderer);
+    bool handleExtractionRequest(MapRenderer* renderer);
+    bool handleTransectRequest(MapRenderer* renderer);
+    bool stop();
+
+    std::string configPath;
+    ISettingsStore* settingsStore = nullptr;
+    IStateStore* stateStore = nullptr;
+    IWindow* window = nullptr;
+    Engine engine;
+    DataScheduler dataScheduler;
+    ThreadsPool dataWorkers;
+    ProcessingScheduler processingScheduler;
+    ThreadsPool processingWorkers;
+    FIFOScheduler internalScheduler;
+    ThreadsPool internalWorkers;
+};
+
+} // namespace Vorlanex

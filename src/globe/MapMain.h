@@ -1,0 +1,99 @@
+#pragma once
+
+#include "data/RenderableId.h"
+#include "gl/Context.h"
+#include "globe/ShapeDrawing.h"
+
+#include <glm/vec2.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace Vorlanex {
+class RenderingCfg;
+}
+struct RendererResources;
+class ColormapTextures;
+class DataSet;
+class IEventManager;
+class IScene;
+class Pickable;
+class PickingTarget;
+class SceneGraph;
+class SelectionManager;
+struct SceneContext;
+
+// The one object through which the rest of the system drives the 3-D view.
+// Main thread only.
+class MapMain {
+public:
+    using UserShapeCallback = std::function<void(const Vorlanex::RenderableId&)>;
+    using CursorCallback = std::function<void(const float& longitude, const float& latitude, const bool& valid)>;
+    using PickingCallback = std::function<void(const Vorlanex::RenderableId&, const bool& selected)>;
+
+    MapMain();
+    // Releases the scene and its GL objects, then the context last.
+    ~MapMain();
+    MapMain(const MapMain&) = delete;
+    MapMain& operator=(const MapMain&) = delete;
+
+    // False, with an error line, when no usable GL context could be made; then
+    // nothing else may be called but the destructor.
+    bool initialize(OGL::ContextType type, int width, int height, const RendererResources* resources);
+    void loadScene(const std::string& worldMapPath);
+    void draw();
+
+    bool onKey(int key, int scancode, int action, int mods);
+    bool onMouseButton(int button, int action, int mods);
+    bool onCursorPos(int x, int y);
+    bool onScroll(double dx, double dy);
+
+    // The scene keeps the data set until it is pruned or replaced.
+    void addDataSet(std::shared_ptr<DataSet> dataSet, const Vorlanex::RenderingCfg& cfg);
+    void removeRenderable(const std::set<Vorlanex::RenderableId>& keep);
+    void updateRenderingCfg(const Vorlanex::RenderingCfg& cfg);
+    void deleteSelected();
+
+    void lookAtLonLat(int mode, float longitude, float latitude);
+    void zoomIn();
+    void zoomOut();
+    void setAltitude(float metres);
+    void resetCamera();
+    void resize(int width, int height);
+
+    void setPickingCallback(PickingCallback callback) { pickingCallback = std::move(callback); }
+    void setUserShapeAddedCallback(UserShapeCallback callback) { userShapeAddedCallback = std::move(callback); }
+    void setUserShapeRemovedCallback(UserShapeCallback callback) { userShapeRemovedCallback = std::move(callback); }
+    void setCursorCallback(CursorCallback callback) { cursorCallback = std::move(callback); }
+
+    std::unique_ptr<OGL::Context> context;
+    glm::ivec2 viewport{0, 0};
+    std::unique_ptr<SceneGraph> sceneGraph;
+    std::unique_ptr<PickingTarget> pickingTarget;
+    IEventManager* activeEventManager = nullptr; // not owned
+    std::unique_ptr<SelectionManager> selectionManager;
+    std::unique_ptr<ColormapTextures> colormapTextures;
+    std::unique_ptr<SceneContext> sceneContext;
+    std::unique_ptr<IScene> scene;
+    glm::ivec2 cursor{0, 0}; // framebuffer pixels, y downwards
+    ShapeDrawing shapeDrawing;
+    bool pickingPassRequested = true;
+    bool showPickingBuffer = false;
+    UserShapeCallback userShapeAddedCallback;
+    UserShapeCallback userShapeRemovedCallback;
+    CursorCallback cursorCallback;
+    PickingCallback pickingCallback;
+    bool cameraMoved = false;
+
+private:
+    void reportCursor();
+    // Takes a node and its entity out of the scene and destroys both.
+    void destroyEntity(Pickable* entity);
+
+    // The loaded data sets the scene shows; they arrive shared with the job
+    // that carried them.
+    std::map<const Pickable*, std::shared_ptr<DataSet>> _dataSets;
+};

@@ -1,0 +1,119 @@
+#include "globe/SelectionManager.h"
+
+#include "globe/Node.h"
+#include "globe/Pickable.h"
+#include "globe/PickingTarget.h"
+#include "globe/SceneGraph.h"
+
+bool SelectionManager::onCursorPos(const glm::ivec2& position, bool onGlobe, const glm::vec3& /*globePoint*/)
+{
+    if (!onGlobe) {
+        if (hovered != nullptr) {
+            hovered->hovered = false;
+            hovered = nullptr;
+        }
+        return false;
+    }
+    if (busy) {
+        deferred = true;
+        deferredPosition = position;
+        return false;
+    }
+    pickingTarget->request(position.x, position.y);
+    requestPosition = position;
+    busy = true;
+    return false;
+}
+
+void SelectionManager::update()
+{
+    if (!busy)
+        return;
+    Pickable* result = nullptr;
+    if (pickingTarget->ids.resolve(*pickingTarget, result)) {
+        if (hovered != nullptr && hovered != result)
+            hovered->hovered = false;
+        if (result != nullptr)
+            result->hovered = true;
+        hovered = result;
+    }
+    if (deferred) {
+        deferred = false;
+        requestPosition = deferredPosition;
+        pickingTarget->request(static_cast<int>(requestPosition.x), static_cast<int>(requestPosition.y));
+        return;
+    }
+    busy = false;
+}
+
+void SelectionManager::deselect()
+{
+    if (selected == nullptr)
+        return;
+    selected->state = Pickable::Normal;
+    selectionCallback(selected->id, false);
+}
+
+bool SelectionManager::onMouseButton(int button, int action, int /*mods*/, const glm::ivec2& position)
+{
+    if (button == 0 && action == 1) {
+        pressPosition = position;
+        return false;
+    }
+    if (action != 0 || position != pressPosition)
+        return false;
+
+    Pickable* previous = selected;
+    deselect();
+    if (hovered != nullptr && hovered != previous) {
+        hovered->state = Pickable::Selected;
+        selected = hovered;
+        // Drawn last among its equals, so that it shows over its neighbours.
+        if (auto node = sceneGraph->nodeIndex.find(selected->id); node && (*node)->parent != nullptr) {
+            Node* parent = (*node)->parent;
+            parent->removeChild(*node);
+            parent->addChild(*node);
+        }
+        selectionCallback(selected->id, true);
+        return false;
+    }
+    if (hovered != nullptr && hovered == previous)
+        hovered->hovered = true;
+    selected = nullptr;
+    return false;
+}
+
+bool SelectionManager::deleteSelected(Vorlanex::RenderableId& out)
+{
+    if (selected == nullptr || !selected->hasFlag(Pickable::Deletable))
+        return false;
+    Pickable* shape = selected;
+    selectionCallback(shape->id, false);
+    out = shape->id;
+    if (hovered == shape)
+        hovered = nullptr;
+    selected = nullptr;
+    if (destroyShape)
+        destroyShape(shape);
+    return true;
+}
+
+void SelectionManager::select(Pickable* pickable)
+{
+    if (selected != nullptr && selected == hovered)
+        selected->hovered = true;
+    deselect();
+    selected = pickable;
+    pickable->state = Pickable::Selected;
+    selectionCallback(pickable->id, true);
+}
+
+void SelectionManager::forget(const Pickable* pickable)
+{
+    if (selected == pickable)
+        selected = nullptr;
+    if (hovered == pickable)
+        hovered = nullptr;
+    if (editedObject == pickable)
+        editedObject = nullptr;
+}

@@ -1,0 +1,44 @@
+#include "renderers/ScreenQuadColor.h"
+
+#include "gl/Context.h"
+#include "gl/Mesh.h"
+#include "gl/MeshBuilder.h"
+#include "gl/MeshDesc.h"
+
+namespace {
+constexpr float kHandleSize = 10.f; // pixels
+}
+
+ScreenQuadColor::ScreenQuadColor() = default;
+ScreenQuadColor::~ScreenQuadColor() = default;
+
+void ScreenQuadColor::init(OGL::Context* context)
+{
+    // Two triangles covering the square -1..1.
+    static const float corners[12] = {-1, 1, 1, -1, 1, 1, 1, -1, -1, 1, -1, -1};
+    OGL::MeshDesc desc;
+    desc.positions = {6, 2, OGL::ComponentType::Float, corners};
+    desc.primitive = OGL::Primitive::Triangles;
+    _quad.reset(OGL::MeshBuilder::build(desc, context));
+
+    // Straight from the catalogue: the quad's corner attribute needs no bindings.
+    _program.create(context, "vertex_screenspace_quad.vs", "fragment_uni_color.fs", false);
+    _mvpLocation = _program.location("mvp");
+    _program.use();
+    _program.setNamed("arrowTileSize", kHandleSize);
+    _program.setNamed("color", glm::vec4(1.f, 0.f, 0.f, 1.f));
+    _program.unuse();
+}
+
+void ScreenQuadColor::bind(OGL::Context* context, const glm::mat4* mvp, const RenderingState* /*state*/)
+{
+    context->setDepthMask(false);
+    _program.use();
+    _program.set(_mvpLocation, mvp);
+    _program.setViewport(context, _program.location("viewport"));
+}
+
+void ScreenQuadColor::draw(OGL::Context* /*context*/, Pickable* /*entity*/)
+{
+    // The polyline anchors of shape edition join here: position and colour per anchor, then the quad.
+}

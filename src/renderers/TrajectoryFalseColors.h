@@ -1,0 +1,18 @@
+#pragma once
+
+#include "renderers/FalseColorsRenderer.h"
+
+// Trajectories and data polylines coloured by the value of their points.
+class TrajectoryFalseColors : public FalseColorsRenderer {
+public:
+    void init(OGL::Context* context) override;
+    void bind(OGL::Context* context, const glm::mat4* mvp, const RenderingState* state) override;
+    void draw(OGL::Context* context, Pickable* entity) override;
+
+    // Line width in pixels; the scene graph sets it on every trajectory renderer at once.
+    float thickness = 1.f;
+
+private:
+    int _thicknessLocation = -1;
+    int _viewportLocation = -1;
+};

@@ -190,15 +190,22 @@ void SceneGraph::setNodeVisible(const Vorlanex::RenderableId& id, bool visible)
     (*found)->visible = visible;
 }
 
-void SceneGraph::drawColorOf(OGL::Context* context, const Vorlanex::RenderableId& id, const glm::mat4* mvp)
+Node* SceneGraph::nodeToDrawAlone(OGL::Context* context, const Vorlanex::RenderableId& id)
 {
     context->setDepthMask(false);
     std::optional<Node*> found = nodeIndex.find(id);
     if (!found || *found == nullptr) {
         Vorlanex::logMessage(Vorlanex::LogLevel::error, kSource, "RenderableId not found, nothing to draw");
-        return;
+        return nullptr;
     }
-    Node* node = *found;
+    return *found;
+}
+
+void SceneGraph::drawColorOf(OGL::Context* context, const Vorlanex::RenderableId& id, const glm::mat4* mvp)
+{
+    Node* node = nodeToDrawAlone(context, id);
+    if (node == nullptr)
+        return;
     // A granule of a group draws with its group's renderer, which the group
     // binds in a full pass; drawn alone, it must be bound here.
     Node* group = node->parent;
@@ -209,13 +216,8 @@ void SceneGraph::drawColorOf(OGL::Context* context, const Vorlanex::RenderableId
 
 void SceneGraph::drawRawOf(OGL::Context* context, const Vorlanex::RenderableId& id, const glm::mat4* mvp)
 {
-    context->setDepthMask(false);
-    std::optional<Node*> found = nodeIndex.find(id);
-    if (!found || *found == nullptr) {
-        Vorlanex::logMessage(Vorlanex::LogLevel::error, kSource, "RenderableId not found, nothing to draw");
-        return;
-    }
-    (*found)->drawRaw(context, mvp);
+    if (Node* node = nodeToDrawAlone(context, id))
+        node->drawRaw(context, mvp);
 }
 
 void SceneGraph::collectNodesOfKind(const std::list<Node*>& children, RendererKind kind, std::vector<Node*>& out)

@@ -98,31 +98,31 @@ public:
         auto k = static_cast<uint32_t>(kind);
         auto m = static_cast<uint32_t>(mode);
         std::string name = fmt::format("c{}.{}", k, m);
-        _journal.created.push_back(name);
-        if (k == 5 || k > 11 || (m == 1 && k < 9))
+        if (k == 5 || k > 11 || (m == 1 && k < 9)) {
+            _journal.created.push_back(name);
             return nullptr;
-        auto* renderer = new Colour(_journal, name);
-        renderer->init(context);
-        return renderer;
+        }
+        return make<Colour>(context, name);
     }
     IPickingRenderer* createPickingRenderer(OGL::Context* context, uint32_t index) override
     {
-        std::string name = fmt::format("p{}", index);
-        _journal.created.push_back(name);
-        auto* renderer = new Picking(_journal, name);
-        renderer->init(context);
-        return renderer;
+        return make<Picking>(context, fmt::format("p{}", index));
     }
     IRawRenderer* createRawRenderer(OGL::Context* context, uint32_t index) override
     {
-        std::string name = fmt::format("r{}", index);
+        return make<Raw>(context, fmt::format("r{}", index));
+    }
+
+private:
+    template <typename Renderer>
+    Renderer* make(OGL::Context* context, const std::string& name)
+    {
         _journal.created.push_back(name);
-        auto* renderer = new Raw(_journal, name);
+        auto* renderer = new Renderer(_journal, name);
         renderer->init(context);
         return renderer;
     }
 
-private:
     Journal& _journal;
 };
 

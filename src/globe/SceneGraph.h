@@ -80,4 +80,8 @@ public:
     std::array<int32_t, kRendererKinds> rawIndexOfKind{};
     GranuleNodeIndex nodeIndex;
     std::unique_ptr<Node> root;
+
+private:
+    // Depth writes off, and the node of id, or null with an error line.
+    Node* nodeToDrawAlone(OGL::Context* context, const Vorlanex::RenderableId& id);
 };

@@ -204,3 +204,45 @@ TEST(GlobeImageReader, ChoosesTheReaderByTheExactExtension)
 }
 
 } // namespace
+
+namespace {
+
+// The demo workspace's globe images: readable, and laid out as the globe
+// shader samples them (north at the top, longitude -180 at the left).
+TEST(GlobeImageReader, ReadsTheDemoGlobeImagesNorthUp)
+{
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        bool earth;
+    };
+    const Case cases[] = {{"earth_highres.png", 2048, 1024, true},
+                          {"earth_lowres.png", 720, 360, true},
+                          {"black.png", 360, 180, false}};
+    for (const Case& c : cases) {
+        Read read = readImage(std::string(VORLANEX_DEMO_WORKSPACE) + "/images/" + c.name);
+        ASSERT_TRUE(read.ok) << c.name << ": " << read.output;
+        EXPECT_EQ(read.width, c.width);
+        EXPECT_EQ(read.height, c.height);
+        EXPECT_EQ(read.channels, 3);
+        auto pixel = [&](float lon, float lat) {
+            size_t x = static_cast<size_t>((lon + 180.f) / 360.f * c.width);
+            size_t y = static_cast<size_t>((90.f - lat) / 180.f * c.height);
+            const unsigned char* p = &read.pixels[(y * c.width + x) * 3];
+            return std::vector<int>{p[0], p[1], p[2]};
+        };
+        if (!c.earth) {
+            EXPECT_EQ(pixel(0, 0), (std::vector<int>{0, 0, 0}));
+            continue;
+        }
+        std::vector<int> pacific = pixel(-150, 0);
+        std::vector<int> sahara = pixel(10, 23);
+        std::vector<int> ice = pixel(0, -85);
+        EXPECT_GT(pacific[2], pacific[0]) << c.name;
+        EXPECT_GT(sahara[0], sahara[2]) << c.name;
+        EXPECT_GT(ice[0] + ice[1] + ice[2], 600) << c.name << ": Antarctica at the bottom";
+    }
+}
+
+} // namespace

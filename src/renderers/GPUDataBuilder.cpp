@@ -213,30 +213,44 @@ Sample sampleAt(const uint8_t* bytes, size_t index)
     return value;
 }
 
+// A float equals the fill value within 0.001 of the larger of both magnitudes
+// (at least 1); NaN never does. Bytes compare exactly.
 template <typename Sample>
-bool equalsFill(Sample raw, float fill)
-{
-    float v = static_cast<float>(raw);
-    if constexpr (sizeof(Sample) == 1)
-        return v == fill;
-    else
-        return std::fabs(v - fill) <= 0.001f * std::max({std::fabs(fill), std::fabs(v), 1.f});
-}
+struct FillTest {
+    explicit FillTest(float inFill) : fill(inFill), floor(std::max(std::fabs(inFill), 1.f)) {}
 
-// 255 where no channel holds the fill value. Returns the number of invalid pixels.
+    bool operator()(Sample raw) const
+    {
+        const float v = static_cast<float>(raw);
+        if constexpr (sizeof(Sample) == 1)
+            return v == fill;
+        const float magnitude = std::fabs(v);
+        // Written as comparisons rather than std::max so that the loop vectorises.
+        const float scale = magnitude > floor ? magnitude : floor;
+        return std::fabs(v - fill) <= 0.001f * scale;
+    }
+
+    float fill;
+    float floor;
+};
+
+// 255 where no channel holds the fill value, else 0.
 template <typename Sample>
-size_t computeMask(const Vorlanex::Image& data, uint8_t* mask, size_t pixels, uint32_t channels, float fill)
+void computeMask(const Vorlanex::Image& data, uint8_t* mask, size_t pixels, uint32_t channels, float fill)
 {
-    const uint8_t* bytes = data.data();
-    size_t invalid = 0;
+    const FillTest<Sample> equalsFill(fill);
+    const auto* samples = reinterpret_cast<const Sample*>(data.data());
+    if (channels == 1) {
+        for (size_t p = 0; p < pixels; ++p)
+            mask[p] = equalsFill(samples[p]) ? 0 : 255;
+        return;
+    }
     for (size_t p = 0; p < pixels; ++p) {
         bool valid = true;
-        for (uint32_t c = 0; c < channels && valid; ++c)
-            valid = !equalsFill(sampleAt<Sample>(bytes, p * channels + c), fill);
+        for (uint32_t c = 0; c < channels; ++c)
+            valid &= !equalsFill(samples[p * channels + c]);
         mask[p] = valid ? 255 : 0;
-        invalid += valid ? 0 : 1;
     }
-    return invalid;
 }
 
 // Each invalid interior pixel takes the mean physical value of its valid
@@ -338,9 +352,11 @@ DataSet* GPUDataBuilder::build(const void* values, const Vorlanex::BucketInfo& i
         } else if (!haveSamples) {
             logMessage(Vorlanex::LogLevel::error, kBuilder, "No values for {}: nothing of it is shown", id);
         } else {
-            size_t invalid = isFloat ? computeMask<float>(*data, mask->data(), pixels, info.channels, fill)
-                                     : computeMask<uint8_t>(*data, mask->data(), pixels, info.channels, fill);
-            if (invalid > 0) {
+            if (isFloat)
+                computeMask<float>(*data, mask->data(), pixels, info.channels, fill);
+            else
+                computeMask<uint8_t>(*data, mask->data(), pixels, info.channels, fill);
+            if (std::memchr(mask->data(), 0, pixels) != nullptr) {
                 if (isFloat)
                     fillHoles<float>(*data, mask->data(), *dataSet);
                 else

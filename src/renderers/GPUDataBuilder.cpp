@@ -205,14 +205,6 @@ void placeGrid(DataSet& dataSet, const Vorlanex::CollectionCfg& collection)
     dataSet.appendTile(tile);
 }
 
-template <typename Sample>
-Sample sampleAt(const uint8_t* bytes, size_t index)
-{
-    Sample value;
-    std::memcpy(&value, bytes + index * sizeof(Sample), sizeof(Sample));
-    return value;
-}
-
 // A float equals the fill value within 0.001 of the larger of both magnitudes
 // (at least 1); NaN never does. Bytes compare exactly.
 template <typename Sample>
@@ -262,7 +254,7 @@ void fillHoles(Vorlanex::Image& data, const uint8_t* mask, const DataSet& dataSe
     const uint32_t width = data.width;
     const uint32_t height = data.height;
     const uint32_t channels = data.channels;
-    uint8_t* bytes = data.data();
+    auto* samples = reinterpret_cast<Sample*>(data.data());
     const long w = width;
     const long neighbours[8] = {-w - 1, -w, -w + 1, -1, 1, w - 1, w, w + 1};
     std::vector<float> sums(channels);
@@ -279,7 +271,7 @@ void fillHoles(Vorlanex::Image& data, const uint8_t* mask, const DataSet& dataSe
                     continue;
                 ++found;
                 for (uint32_t c = 0; c < channels; ++c)
-                    sums[c] += static_cast<float>(sampleAt<Sample>(bytes, q * channels + c)) *
+                    sums[c] += static_cast<float>(samples[q * channels + c]) *
                                    dataSet.scaleFactors[c] +
                                dataSet.offsets[c];
             }
@@ -289,12 +281,9 @@ void fillHoles(Vorlanex::Image& data, const uint8_t* mask, const DataSet& dataSe
                 float raw = (sums[c] / static_cast<float>(found) - dataSet.offsets[c]) / dataSet.scaleFactors[c];
                 if (!std::isfinite(raw))
                     continue; // a zero scale factor: leave the hidden pixel as it was
-                Sample value;
                 if constexpr (sizeof(Sample) == 1)
-                    value = static_cast<Sample>(std::clamp(raw, 0.f, 255.f));
-                else
-                    value = raw;
-                std::memcpy(bytes + (p * channels + c) * sizeof(Sample), &value, sizeof(Sample));
+                    raw = std::clamp(raw, 0.f, 255.f); // truncated toward zero below
+                samples[p * channels + c] = static_cast<Sample>(raw);
             }
         }
     }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+// Readers of the globe's surface image. Progress and errors go to standard
+// output as plain lines. On success data holds width x height x channels bytes
+// (8 bits per channel, rows in file order) allocated with malloc; the caller
+// frees it. On failure data is null.
+
+// Any PNG: 16-bit samples are cut to 8 bits, palettes become RGB(A) and
+// low-bit grey is widened, so the buffer always has 1 to 4 8-bit channels.
+bool readPngFile(const char* path, int& width, int& height, int& channels, unsigned char*& data);
+
+// Binary PPM ("P6") with a maximum value of 255; channels is always 3.
+bool readPpmFile(const char* path, int& width, int& height, int& channels, unsigned char*& data);
+
+// Chooses the reader by the text after the last dot ("png" or "ppm", case
+// sensitive). A path without a dot reads nothing and says nothing.
+bool readGlobeImage(const std::string& path, int& width, int& height, int& channels, unsigned char*& data);

@@ -145,12 +145,6 @@ void MapMain::loadScene(const std::string& worldMapPath)
     sceneContext->sceneGraph = sceneGraph.get();
     sceneContext->colormapTextures = colormapTextures.get();
     auto* anchors = new AnchorPoolNode;
-    anchors->rendering = std::make_unique<NodeRendering>();
-    anchors->rendering->state = std::make_unique<RenderingState>();
-    anchors->rendering->state->zIndex = 10000.f;
-    anchors->rendering->state->color = {1.f, 0.f, 0.f};
-    anchors->rendering->kind = RendererKind::ScreenQuad;
-    anchors->rendering->mode = ColorMode::UniformColor;
     sceneGraph->assignRenderers(*anchors, RendererKind::ScreenQuad, ColorMode::UniformColor);
     sceneGraph->root->addChild(anchors);
     sceneContext->anchorNode = anchors;

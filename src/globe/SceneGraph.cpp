@@ -1,5 +1,6 @@
 #include "globe/SceneGraph.h"
 
+
 #include "data/RenderingCfg.h"
 #include "gl/Context.h"
 #include "globe/DataSet.h"
@@ -14,8 +15,13 @@
 #include "renderers/IRenderer.h"
 #include "renderers/RendererFactory.h"
 #include "renderers/RenderingState.h"
+#include "renderers/TrajectoryColor.h"
+#include "renderers/TrajectoryFalseColors.h"
+#include "renderers/TrajectoryPicking.h"
+#include "renderers/TrajectoryRaw.h"
 #include "runtime/Log.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -225,4 +231,55 @@ void SceneGraph::collectNodesOfKind(const std::list<Node*>& children, RendererKi
     for (Node* child : children)
         if (child->rendering && child->rendering->kind == kind)
             out.push_back(child);
+}
+
+namespace {
+
+TrajectoryColor* firstTrajectoryColor(const SceneGraph& graph)
+{
+    for (const auto& row : graph.colourTable)
+        for (IRenderer* renderer : row)
+            if (auto* trajectory = dynamic_cast<TrajectoryColor*>(renderer))
+                return trajectory;
+    return nullptr;
+}
+
+// Every trajectory renderer of the three passes draws its lines alike.
+void setLineThickness(SceneGraph& graph, float thickness)
+{
+    thickness = std::max(thickness, 1.f);
+    for (const auto& row : graph.colourTable) {
+        for (IRenderer* renderer : row) {
+            if (auto* colour = dynamic_cast<TrajectoryColor*>(renderer))
+                colour->thickness = thickness;
+            else if (auto* falseColors = dynamic_cast<TrajectoryFalseColors*>(renderer))
+                falseColors->thickness = thickness;
+        }
+    }
+    for (IPickingRenderer* renderer : graph.pickingList) {
+        if (auto* picking = dynamic_cast<TrajectoryPicking*>(renderer)) {
+            picking->thickness = thickness;
+            break;
+        }
+    }
+    for (IRawRenderer* renderer : graph.rawList) {
+        if (auto* raw = dynamic_cast<TrajectoryRaw*>(renderer)) {
+            raw->thickness = thickness;
+            break;
+        }
+    }
+}
+
+} // namespace
+
+void SceneGraph::increaseLineThickness()
+{
+    if (TrajectoryColor* trajectory = firstTrajectoryColor(*this))
+        setLineThickness(*this, trajectory->thickness + 1.f);
+}
+
+void SceneGraph::decreaseLineThickness()
+{
+    if (TrajectoryColor* trajectory = firstTrajectoryColor(*this))
+        setLineThickness(*this, trajectory->thickness - 1.f);
 }

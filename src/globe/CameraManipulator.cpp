@@ -1,11 +1,11 @@
 #include "globe/CameraManipulator.h"
 
 #include "globe/Camera.h"
+#include "globe/SphericalGeometry.h"
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include <cmath>
 
 bool CameraManipulator::onKey(int, int, int, int)
 {
@@ -51,17 +51,7 @@ bool CameraManipulator::screenToSphere(const glm::ivec2& viewport, int x, int y,
     const glm::vec3 origin(unproject(-1.0));
     const glm::vec3 dir(glm::normalize(unproject(0.0) - unproject(-1.0)));
 
-    float qa = glm::dot(dir, dir);
-    float qb = 2.f * glm::dot(origin, dir);
-    float qc = glm::dot(origin, origin) - 1.f;
-    float disc = qb * qb - 4.f * qa * qc;
-    if (!(disc >= 0.f))
-        return false;
-    float t = (-qb - std::sqrt(disc)) / (2.f * qa);
-    if (!(t > 0.f))
-        return false;
-    point = origin + t * dir;
-    return true;
+    return intersectUnitSphere(origin, dir, point);
 }
 
 void CameraManipulator::notifyCameraChanged()

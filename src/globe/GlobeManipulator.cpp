@@ -66,6 +66,15 @@ void GlobeManipulator::zoom(double dy)
     setDistance(d);
 }
 
+bool GlobeManipulator::zoomUnderCursor(double dy, const glm::vec3& pointBefore, glm::vec3& pointAfter)
+{
+    zoom(dy);
+    // A zero point: the cursor has not been over the globe yet.
+    const bool known = glm::dot(pointBefore, pointBefore) > 0.25f;
+    return dy > 0.0 && known &&
+           hitUnderCursor(static_cast<int>(lastCursor.x), static_cast<int>(lastCursor.y), orientation, pointAfter);
+}
+
 void GlobeManipulator::updateResolution()
 {
     resolution = metersPerPixel(camera->projection, camera->view, viewport.x, viewport.y);

@@ -31,6 +31,9 @@ protected:
     // The wheel's change of distance: 20 % of the altitude closer per notch
     // towards the globe, 25 % further away otherwise.
     void zoom(double dy);
+    // Zooms, then, when zooming in and a globe point was seen under the cursor
+    // before, gives the point under the cursor now.
+    bool zoomUnderCursor(double dy, const glm::vec3& pointBefore, glm::vec3& pointAfter);
     void updateResolution();
     // Shortest-arc rotation taking a onto b, a half turn for opposite ones.
     static glm::quat rotationBetween(const glm::vec3& a, const glm::vec3& b);

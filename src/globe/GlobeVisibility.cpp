@@ -1,32 +1,13 @@
 #include "globe/GlobeVisibility.h"
 
 #include "globe/Camera.h"
+#include "globe/SphericalGeometry.h"
 
 #include <glm/geometric.hpp>
 #include <glm/mat3x3.hpp>
 #include <glm/mat4x4.hpp>
 
 #include <cmath>
-
-namespace {
-
-// The nearer intersection of origin + t dir (dir normalised) with the unit sphere.
-bool raySphere(const glm::vec3& origin, const glm::vec3& dir, glm::vec3& hit)
-{
-    float qa = glm::dot(dir, dir);
-    float qb = 2.f * glm::dot(origin, dir);
-    float qc = glm::dot(origin, origin) - 1.f;
-    float disc = qb * qb - 4.f * qa * qc;
-    if (!(disc >= 0.f))
-        return false;
-    float t = (-qb - std::sqrt(disc)) / (2.f * qa);
-    if (!(t > 0.f))
-        return false;
-    hit = origin + t * dir;
-    return true;
-}
-
-} // namespace
 
 bool GlobeVisibility::isVisible(const glm::vec3& point)
 {
@@ -44,7 +25,7 @@ void GlobeVisibility::update()
     bool filled = true;
     for (int k = 0; k < 4 && filled; ++k) {
         glm::vec3 dir = glm::normalize(corners[k + 4] - corners[k]);
-        filled = raySphere(eye, dir, hits[k]);
+        filled = intersectUnitSphere(eye, dir, hits[k]);
     }
 
     if (filled) {
@@ -70,7 +51,7 @@ void GlobeVisibility::update()
     // the top of the visible globe to the pole above the centre.
     const glm::vec3 top(0.f, 0.f, 1.f);
     glm::vec3 h(0.f);
-    raySphere(eye, glm::normalize(top - eye), h);
+    intersectUnitSphere(eye, glm::normalize(top - eye), h);
     const glm::vec3 m = glm::normalize((h + top) * 0.5f);
     planeOffset = -glm::dot(planeNormal, invModel * m);
 }

@@ -167,6 +167,21 @@ void resampleOnSphere(const std::vector<glm::vec3>& points, const std::vector<ui
     }
 }
 
+bool intersectUnitSphere(const glm::vec3& origin, const glm::vec3& dir, glm::vec3& hit)
+{
+    float qa = glm::dot(dir, dir);
+    float qb = 2.f * glm::dot(origin, dir);
+    float qc = glm::dot(origin, origin) - 1.f;
+    float disc = qb * qb - 4.f * qa * qc;
+    if (!(disc >= 0.f))
+        return false;
+    float t = (-qb - std::sqrt(disc)) / (2.f * qa);
+    if (!(t > 0.f))
+        return false;
+    hit = origin + t * dir;
+    return true;
+}
+
 float metersPerPixel(const glm::mat4& projectionView, const glm::mat4& frame, int width, int height)
 {
     auto toWindow = [&](const glm::vec4& point) {

@@ -24,5 +24,9 @@ bool tessellateSphericalPolygon(const std::vector<glm::vec3>& points, std::vecto
 void resampleOnSphere(const std::vector<glm::vec3>& points, const std::vector<uint32_t>& triangles,
                       std::vector<glm::vec3>& vertices, std::vector<uint32_t>& indices);
 
+// The nearer intersection of the ray origin + t dir (t > 0) with the unit
+// sphere; false when the ray misses it or the sphere lies behind.
+bool intersectUnitSphere(const glm::vec3& origin, const glm::vec3& dir, glm::vec3& hit);
+
 // Ground metres covered by one pixel at the globe point frame x (1, 0, 0).
 float metersPerPixel(const glm::mat4& projectionView, const glm::mat4& frame, int width, int height);

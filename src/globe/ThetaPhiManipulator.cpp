@@ -62,11 +62,8 @@ bool ThetaPhiManipulator::onCursorPos(double x, double y)
 
 bool ThetaPhiManipulator::onScroll(double, double dy)
 {
-    zoom(dy);
     glm::vec3 hit;
-    const bool known = glm::dot(pointUnderCursor, pointUnderCursor) > 0.25f;
-    if (dy > 0.0 && known &&
-        hitUnderCursor(static_cast<int>(lastCursor.x), static_cast<int>(lastCursor.y), orientation, hit)) {
+    if (zoomUnderCursor(dy, pointUnderCursor, hit)) {
         glm::vec2 before = cartesianToLonLat(pointUnderCursor);
         glm::vec2 after = cartesianToLonLat(hit);
         theta -= (after.x - before.x) * kDegrees;

@@ -51,12 +51,8 @@ bool TrackballManipulator::onCursorPos(double x, double y)
 
 bool TrackballManipulator::onScroll(double, double dy)
 {
-    zoom(dy);
     glm::vec3 hit;
-    // Nothing was under the cursor yet: no point to keep there.
-    const bool known = glm::dot(pointUnderCursor, pointUnderCursor) > 0.25f;
-    if (dy > 0.0 && known &&
-        hitUnderCursor(static_cast<int>(lastCursor.x), static_cast<int>(lastCursor.y), orientation, hit)) {
+    if (zoomUnderCursor(dy, pointUnderCursor, hit)) {
         orientation = orientation * rotationBetween(pointUnderCursor, hit);
         applyOrientation();
     }

@@ -65,6 +65,14 @@ struct Rig {
         manipulator->cameraChangedCallback = [this] { ++changes; };
     }
 
+    // No roll: the north pole stays in the upper half of the view's vertical plane.
+    void expectNorthUp() const
+    {
+        const glm::vec3 north = glm::mat3(camera.model) * glm::vec3(0.f, 0.f, 1.f);
+        EXPECT_NEAR(north.y, 0.f, 1e-5f);
+        EXPECT_GT(north.z, 0.f);
+    }
+
     // The model-space point at the centre of the view.
     glm::vec3 viewCentre() const { return glm::inverse(glm::mat3(camera.model)) * glm::vec3(1.f, 0.f, 0.f); }
 
@@ -190,10 +198,7 @@ TEST(ThetaPhiManipulator, LookAtBringsThePointToTheCentreNorthUp)
     const glm::vec3 target = lonLatToCartesian(-2.0, -0.6);
     rig.manipulator->lookAt(target * 2.f);
     expectNear(rig.viewCentre(), target);
-    // North up: the pole projects onto the upper half of the X-Z plane of the view.
-    const glm::vec3 north = glm::mat3(rig.camera.model) * glm::vec3(0.f, 0.f, 1.f);
-    EXPECT_NEAR(north.y, 0.f, 1e-5f);
-    EXPECT_GT(north.z, 0.f);
+    rig.expectNorthUp();
 }
 
 TEST(ThetaPhiManipulator, DraggingStopsShortOfThePoleAndWrapsLongitude)
@@ -324,9 +329,7 @@ TEST(TrackballManipulator, AlignNorthKeepsTheCentreAndRemovesTheRoll)
 
     rig.manipulator->alignNorth();
     expectNear(rig.viewCentre(), centre);
-    const glm::vec3 north = glm::mat3(rig.camera.model) * glm::vec3(0.f, 0.f, 1.f);
-    EXPECT_NEAR(north.y, 0.f, 1e-5f);
-    EXPECT_GT(north.z, 0.f);
+    rig.expectNorthUp();
 }
 
 TEST(TrackballManipulator, LookAtTurnsAnyPointToTheCentre)

@@ -101,25 +101,30 @@ void expectFineMesh(const std::vector<glm::vec3>& vertices, const std::vector<ui
     }
 }
 
-TEST(SphericalGeometry, ResamplingKeepsSmallTrianglesAsTheyAre)
-{
-    const std::vector<glm::vec3> square = {at(0, 0), at(2, 0), at(2, 2), at(0, 2)};
-    const std::vector<uint32_t> triangles = {0, 1, 2, 0, 2, 3};
+// A square of the given side at the origin, as two triangles.
+struct Square {
+    explicit Square(double side) : outline{at(0, 0), at(side, 0), at(side, side), at(0, side)}
+    {
+        resampleOnSphere(outline, triangles, vertices, indices);
+    }
+    std::vector<glm::vec3> outline;
+    std::vector<uint32_t> triangles{0, 1, 2, 0, 2, 3};
     std::vector<glm::vec3> vertices;
     std::vector<uint32_t> indices;
-    resampleOnSphere(square, triangles, vertices, indices);
-    EXPECT_EQ(vertices, square);
-    EXPECT_EQ(indices, triangles);
+};
+
+TEST(SphericalGeometry, ResamplingKeepsSmallTrianglesAsTheyAre)
+{
+    Square square(2);
+    EXPECT_EQ(square.vertices, square.outline);
+    EXPECT_EQ(square.indices, square.triangles);
 }
 
 TEST(SphericalGeometry, ResamplingSharesMidpointsAndLeavesNoHoles)
 {
-    const std::vector<glm::vec3> square = {at(0, 0), at(10, 0), at(10, 10), at(0, 10)};
-    const std::vector<uint32_t> triangles = {0, 1, 2, 0, 2, 3};
-    std::vector<glm::vec3> vertices;
-    std::vector<uint32_t> indices;
-    resampleOnSphere(square, triangles, vertices, indices);
-    expectFineMesh(vertices, indices);
+    Square square(10);
+    const std::vector<uint32_t>& indices = square.indices;
+    expectFineMesh(square.vertices, indices);
 
     // Watertight: every edge inside the square is used once in each direction,
     // and the outline's edges once.

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "globe/CameraManipulator.h"
+
+#include <array>
+
+// What both globe manipulators share: the camera on the +X axis at a distance
+// in earth radii, the wheel zoom and the ground resolution at the view centre.
+class GlobeManipulator : public CameraManipulator {
+public:
+    // Clears the table of mouse buttons held down.
+    explicit GlobeManipulator(Camera* viewed);
+
+    // Control held doubles the zoom steps.
+    bool onKey(int key, int scancode, int action, int mods) override;
+
+    // Ignored unless within (1.0001, 9) and different from the current distance.
+    void setDistance(float radii) override;
+    float getDistance() override;
+
+    virtual void alignNorth() = 0;
+    virtual void applyOrientation() = 0;
+    // Aims the camera from the current distance and recomputes the resolution.
+    virtual void updateCamera();
+
+    float distance = 3.f;
+    float resolution = 0.f; // ground metres per pixel at the view centre
+    int zoomSteps = 1;
+
+protected:
+    // The wheel's change of distance: 20 % of the altitude closer per notch
+    // towards the globe, 25 % further away otherwise.
+    void zoom(double dy);
+    // Zooms, then, when zooming in and a globe point was seen under the cursor
+    // before, gives the point under the cursor now.
+    bool zoomUnderCursor(double dy, const glm::vec3& pointBefore, glm::vec3& pointAfter);
+    void updateResolution();
+    // Shortest-arc rotation taking a onto b, a half turn for opposite ones.
+    static glm::quat rotationBetween(const glm::vec3& a, const glm::vec3& b);
+
+    // Buttons 0 to 7 held down, shared by every manipulator.
+    static inline std::array<bool, 8> buttonsDown{};
+};

@@ -1,6 +1,7 @@
 #include "globe/DataSetVisibilityGlobe.h"
 
 #include "globe/DataSet.h"
+#include "globe/GranuleNode.h"
 #include "globe/GlobeVisibility.h"
 #include "globe/Node.h"
 #include "globe/SceneContext.h"
@@ -10,32 +11,24 @@
 #include <algorithm>
 
 
-// Only the node fields are read here. Without the vptr check this file needs
-// nothing of the node classes but their layout, so it links (and its tests
-// run) in builds without the scene graph's sources.
-__attribute__((no_sanitize("vptr"))) void DataSetVisibilityGlobe::updateAll()
+void DataSetVisibilityGlobe::updateAll()
 {
     if (!sceneContext || !sceneContext->sceneGraph || !globeVisibility)
         return;
     const SceneGraph& graph = *sceneContext->sceneGraph;
-    // The data sets filed under a UV-streamline node that hangs from the root.
-    // Entities are reached through the index rather than the nodes, which
-    // hold them without telling their kind; the main thread is the index's
-    // only writer, so reading it here needs no lock.
-    for (const auto& [collectionKey, granules] : sceneContext->index.levels)
-        for (const auto& [granuleKey, variables] : granules)
-            for (const auto& [variableId, entity] : variables) {
-                auto* dataSet = dynamic_cast<DataSet*>(entity);
-                if (!dataSet)
-                    continue;
-                std::optional<Node*> node = graph.nodeIndex.find(dataSet->id);
-                if (!node || !*node)
-                    continue;
-                const Node* group = (*node)->parent;
-                if (group && group->parent == graph.root.get() && group->rendering &&
-                    group->rendering->kind == RendererKind::UVStreamlines)
-                    updateDataSet(dataSet);
-            }
+    if (!graph.root->children)
+        return;
+    std::vector<Node*> streamlines;
+    SceneGraph::collectNodesOfKind(*graph.root->children, RendererKind::UVStreamlines, streamlines);
+    for (Node* group : streamlines) {
+        if (!group->children)
+            continue;
+        for (Node* child : *group->children) {
+            auto* granule = dynamic_cast<GranuleNode*>(child);
+            if (auto* dataSet = granule ? dynamic_cast<DataSet*>(granule->entity) : nullptr)
+                updateDataSet(dataSet);
+        }
+    }
 }
 
 void DataSetVisibilityGlobe::updateDataSet(DataSet* dataSet)

@@ -28,7 +28,8 @@ OGL::Texture* textureOf(OGL::Context* context, const Vorlanex::Image& image, OGL
 
 } // namespace
 
-DataSet::DataSet() = default;
+// Loaded granule data: pickable, and destroyed when pruned.
+DataSet::DataSet() : Pickable(Vorlanex::RenderableId(), PickableFlag | LoadedData) {}
 
 DataSet::~DataSet()
 {

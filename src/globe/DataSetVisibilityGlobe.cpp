@@ -10,7 +10,6 @@
 
 #include <algorithm>
 
-
 void DataSetVisibilityGlobe::updateAll()
 {
     if (!sceneContext || !sceneContext->sceneGraph || !globeVisibility)

@@ -9,6 +9,7 @@
 #include "globe/AnchorPoolNode.h"
 #include "globe/DataSet.h"
 #include "globe/GlobeScene.h"
+#include "globe/GlobeVisibility.h"
 #include "globe/GranuleNode.h"
 #include "globe/PickingTarget.h"
 #include "globe/SceneContext.h"
@@ -20,7 +21,7 @@
 
 #include <vector>
 
-using Vorlanex::LogLevel;
+namespace LogLevel = Vorlanex::LogLevel;
 using Vorlanex::logMessage;
 using Vorlanex::RenderableId;
 using Vorlanex::RenderingCfg;
@@ -201,7 +202,7 @@ bool MapMain::onKey(int key, int scancode, int action, int mods)
         lookAtLonLat(0, -4.48333f, 48.4f);
         break;
     case KeyC: {
-        const OGL::MemoryManager& memory = OGL::MemoryManager::instance();
+        const MemoryManager& memory = MemoryManager::instance();
         logMessage(LogLevel::info, "Vorlpoc", "Memory info:");
         logMessage(LogLevel::info, "Vorlpoc", "Buffer : {}MB", memory.bufferBytes >> 20);
         logMessage(LogLevel::info, "Vorlpoc", "Texture : {}MB", memory.textureBytes >> 20);

@@ -3,6 +3,7 @@
 #include "engine/ColormapManager.h"
 #include "gl/Context.h"
 #include "globe/IScene.h"
+#include "gl/RendererResources.h"
 #include "globe/MapMain.h"
 #include "globe/SceneContext.h"
 #include "globe/SceneGraph.h"
@@ -11,7 +12,7 @@
 
 #include <cmath>
 
-using Vorlanex::LogLevel;
+namespace LogLevel = Vorlanex::LogLevel;
 using Vorlanex::logMessage;
 using Vorlanex::RenderableId;
 

@@ -1,10 +1,7 @@
 #include "app/AssemblyHelpers.h"
 
-#include "engine/DummyMetadataStore.h"
 #include "engine/Engine.h"
-#include "engine/InMemoryDataStore.h"
-#include "engine/PluginsLoaderImpl.h"
-#include "support/FakeMapView.h"
+#include "support/EngineServices.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -29,7 +26,7 @@ protected:
     {
         engine.settings.plugins = dir.path();
         engine.settings.colormaps = dir.path();
-        engine.init(&view, &metadata, &store, &loader, nullptr);
+        services.init(engine);
         CollectionCfg sea;
         sea.label = "Sea";
         sea.mustBeCurrent = true;
@@ -55,10 +52,7 @@ protected:
 
     LogCapture log;
     TempDir dir;
-    FakeMapView view;
-    DummyMetadataStore metadata;
-    InMemoryDataStore store;
-    PluginsLoaderImpl loader;
+    EngineServices services;
     Engine engine;
     int coverageChanges = 0;
 };

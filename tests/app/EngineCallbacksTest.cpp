@@ -1,15 +1,12 @@
 #include "app/EngineCallbacks.h"
 
-#include "engine/DummyMetadataStore.h"
 #include "engine/Engine.h"
 #include "engine/FakeRenderingViews.h"
 #include "engine/FakeTimelineView.h"
-#include "engine/InMemoryDataStore.h"
-#include "engine/PluginsLoaderImpl.h"
 #include "globe/DataSet.h"
 #include "runtime/DataScheduler.h"
 #include "runtime/ThreadsPool.h"
-#include "support/FakeMapView.h"
+#include "support/EngineServices.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -52,11 +49,11 @@ protected:
     {
         engine.settings.plugins = std::filesystem::path(VORLANEX_DEMO_PLUGINS).parent_path().string();
         engine.settings.colormaps = colormaps.path();
-        view.width = 800;
-        view.height = 600;
-        view.mpp = 30000.f;
-        view.maxTexture = 4096;
-        engine.init(&view, &metadata, &store, &loader, nullptr);
+        services.view.width = 800;
+        services.view.height = 600;
+        services.view.mpp = 30000.f;
+        services.view.maxTexture = 4096;
+        services.init(engine);
         callbacks.install(engine);
         ASSERT_TRUE(engine.collectionsControl.init(&engine.metadataMediator, &catalogue));
         engine.renderingControl.init(&list, &engine.colormapManager);
@@ -76,10 +73,7 @@ protected:
 
     LogCapture log;
     TempDir colormaps;
-    FakeMapView view;
-    DummyMetadataStore metadata;
-    InMemoryDataStore store;
-    PluginsLoaderImpl loader;
+    EngineServices services;
     TickingCatalogue catalogue;
     FakeListView list;
     FakeTimelineView timelineView;

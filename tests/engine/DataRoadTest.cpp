@@ -1,13 +1,10 @@
-#include "engine/DummyMetadataStore.h"
 #include "engine/Engine.h"
-#include "engine/InMemoryDataStore.h"
-#include "engine/PluginsLoaderImpl.h"
 
 #include "FakeRenderingViews.h"
 #include "globe/DataSet.h"
 #include "runtime/DataScheduler.h"
 #include "runtime/ThreadsPool.h"
-#include "support/FakeMapView.h"
+#include "support/EngineServices.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -54,33 +51,34 @@ CollectionCfg collection(const std::string& label, const std::string& field, uin
     return cfg;
 }
 
+GranuleMetadata localGranule(const CollectionId& collection, uint64_t id, std::vector<IDFDescriptor> resolutions)
+{
+    GranuleMetadata granule;
+    granule.sourceId = 1;
+    granule.collectionId = collection.collectionId;
+    granule.granuleId = id;
+    granule.resolutions = std::move(resolutions);
+    return granule;
+}
+
 // A local granule of the sea collection at 0.5, 2 and 8 metres per pixel: with
 // the view's 500-pixel diagonal at 3 m a pixel, the 2-metre level covers 2500 m
 // of the 1500 m the screen spans.
 GranuleMetadata seaGranule()
 {
-    GranuleMetadata granule;
-    granule.sourceId = 1;
-    granule.collectionId = kSea.collectionId;
-    granule.granuleId = 5;
-    granule.resolutions = {level("sea/5/fine", 4000, 3000, 0.5f), level("sea/5/mid", 1000, 750, 2.f),
-                           level("sea/5/coarse", 240, 180, 8.f)};
-    return granule;
+    return localGranule(kSea, 5,
+                        {level("sea/5/fine", 4000, 3000, 0.5f), level("sea/5/mid", 1000, 750, 2.f),
+                         level("sea/5/coarse", 240, 180, 8.f)});
 }
 
 // A drifter track of three points, one value per point.
 GranuleMetadata trackGranule()
 {
-    GranuleMetadata granule;
-    granule.sourceId = 1;
-    granule.collectionId = kTracks.collectionId;
-    granule.granuleId = 7;
     IDFDescriptor track = level("tracks/7", 3, 1, 11132.f);
     track.grid.nx = 3;
     track.grid.ny = 1;
     track.grid.gcps = {{10.f, 20.f, 0, 0}, {11.f, 21.f, 1, 0}, {12.f, -180.f, 2, 0}};
-    granule.resolutions = {track};
-    return granule;
+    return localGranule(kTracks, 7, {track});
 }
 
 // The engine on a fake view and local collections only, with a real data
@@ -94,7 +92,7 @@ protected:
     {
         engine.settings.plugins = dir.path();
         engine.settings.colormaps = dir.path();
-        engine.init(&view, &metadata, &store, &loader, nullptr);
+        services.init(engine);
         engine.metadataMediator.registerCollection(kSea, collection("Sea", "sst", RenderRaster),
                                                    {renderingCfg(kTemperature, RenderRaster)});
         engine.metadataMediator.registerCollection(kTracks, collection("Drifters", "speed", RenderTrajectory),
@@ -123,7 +121,7 @@ protected:
         bucket.image.allocate(static_cast<unsigned>(values.size()), 1, 1, 4, values.data());
         bucket.image.dataType = Image::Float32;
         bucket.image.filled = true;
-        store.storeFields(uri, fields);
+        services.store.storeFields(uri, fields);
     }
 
     // Lets the data worker finish, then takes every job handed to the main thread.
@@ -147,10 +145,7 @@ protected:
 
     LogCapture log;
     TempDir dir;
-    FakeMapView view;
-    DummyMetadataStore metadata;
-    InMemoryDataStore store;
-    PluginsLoaderImpl loader;
+    EngineServices services;
     FakeListView list;
     Engine engine;
     DataScheduler scheduler;
@@ -232,7 +227,7 @@ TEST_F(DataRoadTest, ResolutionChoice)
         SCOPED_TRACE(testing::Message() << c.mpp << " m, max " << c.maxTexture << ", " << c.minEstate);
         log.clear();
         engine.requestedUris.clear();
-        view.mpp = c.mpp;
+        services.view.mpp = c.mpp;
         engine.maxTextureSize = c.maxTexture;
         engine.settings.minGranuleScreenEstate = c.minEstate;
         engine.updateRenderSet();
@@ -263,12 +258,12 @@ TEST_F(DataRoadTest, MissingFieldsAreDownloadedOnceByKey)
 TEST_F(DataRoadTest, ShownAtTheChosenResolutionLoadsNothing)
 {
     storeValues("sea/5/mid", "sst", {1.f, 2.f}, -1.f);
-    view.show(sea, true, 2.f);
+    services.view.show(sea, true, 2.f);
     engine.updateRenderSet();
     EXPECT_TRUE(log.contains("Check if granule is loaded: 1/5 @ 2 => true"));
     EXPECT_EQ(log.count("Will try to load data from sea/5/mid"), 0u);
 
-    view.show(sea, true, 8.f); // shown coarser: loaded again
+    services.view.show(sea, true, 8.f); // shown coarser: loaded again
     engine.updateRenderSet();
     EXPECT_TRUE(log.contains("Check if granule is loaded: 1/5 @ 2 => false"));
     EXPECT_TRUE(setData(finish(), sea).has_value());
@@ -279,7 +274,7 @@ TEST_F(DataRoadTest, CompletionDropsWhatIsShownMeanwhile)
     storeValues("sea/5/mid", "sst", {1.f, 2.f}, -1.f);
     GranuleMetadata granule = seaGranule();
     const RenderingCfg* cfg = engine.renderingControl.model.collectionCfg(kTemperature);
-    view.show(sea, true, 2.f);
+    services.view.show(sea, true, 2.f);
     ASSERT_TRUE(engine.loadGranuleData(granule.resolutions[1], {"sst"}, granule.id(), granule.dataModel, cfg, sea));
     EXPECT_FALSE(setData(finish(), sea).has_value());
     EXPECT_TRUE(log.contains("Job cancelled because data is already there"));

@@ -1,7 +1,7 @@
 #include "engine/Engine.h"
 
 #include "PluginFixtures.h"
-#include "support/FakeMapView.h"
+#include "support/EngineServices.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -22,18 +22,15 @@ protected:
         engine.settings.plugins = std::filesystem::path(VORLANEX_DEMO_PLUGINS).parent_path().string();
         colormaps.write("gray.rgb", "0 0 0\n255 255 255\n");
         engine.settings.colormaps = colormaps.path();
-        view.maxTexture = 16384;
+        services.view.maxTexture = 16384;
     }
     void TearDown() override { PluginsHarness::setManagers(nullptr); }
 
-    void init(IMapView* renderer) { engine.init(renderer, &metadata, &store, &loader, nullptr); }
+    void init(IMapView* renderer) { engine.init(renderer, &services.metadata, &services.store, &services.loader, nullptr); }
 
     LogCapture log;
     TempDir colormaps;
-    FakeMapView view;
-    DummyMetadataStore metadata;
-    InMemoryDataStore store;
-    PluginsLoaderImpl loader;
+    EngineServices services;
     Engine engine;
 };
 
@@ -41,10 +38,10 @@ protected:
 
 TEST_F(EngineInitTest, WiresStartsPluginsAndLoadsColormaps)
 {
-    init(&view);
-    EXPECT_EQ(engine.renderer, &view);
+    init(&services.view);
+    EXPECT_EQ(engine.renderer, &services.view);
     EXPECT_EQ(engine.maxTextureSize, 16384u);
-    EXPECT_EQ(engine.dataMediator.dataStore(), &store);
+    EXPECT_EQ(engine.dataMediator.dataStore(), &services.store);
     EXPECT_TRUE(log.contains("*** Init plugins for sources ***"));
     EXPECT_EQ(engine.sourcesControl.model.datastreams().size(), 1u);
     EXPECT_EQ(engine.colormapManager.colormaps().count("gray"), 1u);
@@ -64,7 +61,7 @@ TEST_F(EngineInitTest, NullRendererWiresNothing)
 TEST_F(EngineInitTest, FailedPhasesStopStartUpButKeepTheCallbacks)
 {
     engine.settings.plugins = colormaps.file("missing");
-    init(&view);
+    init(&services.view);
     auto lines = log.lines();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2].message, "Failed to find plugins in " + colormaps.file("missing"));
@@ -77,7 +74,7 @@ TEST_F(EngineInitTest, FailedPhasesStopStartUpButKeepTheCallbacks)
 TEST_F(EngineInitTest, FailedColormapsLeaveNoPluginInstance)
 {
     engine.settings.colormaps = colormaps.file("missing");
-    init(&view);
+    init(&services.view);
     EXPECT_TRUE(log.contains("Colormaps initialization failed", "error"));
     EXPECT_FALSE(log.contains("*** Init plugins for sources ***"));
     EXPECT_TRUE(engine.sourcesControl.model.datastreams().empty());
@@ -87,7 +84,7 @@ TEST_F(EngineInitTest, FailedColormapsLeaveNoPluginInstance)
 
 TEST_F(EngineInitTest, LabelAndUnitsProviders)
 {
-    init(&view);
+    init(&services.view);
     CollectionCfg sea;
     sea.label = "Sea";
     sea.variables[0].label = "Temperature";
@@ -119,7 +116,7 @@ TEST_F(EngineInitTest, LabelAndUnitsProviders)
 
 TEST_F(EngineInitTest, RegisteredConfigurationsGoToTheRenderingRegistry)
 {
-    init(&view);
+    init(&services.view);
     auto* cfg = new RenderingCfg();
     cfg->id = RenderableId(false, 1, 10, 0, 0, 2);
     engine.metadataMediator.registerCollection({1, 10}, CollectionCfg{}, {cfg});
@@ -129,7 +126,7 @@ TEST_F(EngineInitTest, RegisteredConfigurationsGoToTheRenderingRegistry)
 
 TEST_F(EngineInitTest, ShutdownReleasesEverythingAndDrainsTheQueue)
 {
-    init(&view);
+    init(&services.view);
     engine.sourcesControl.addSource("embedded");
     engine.displayQueue.addJob(DisplayJob{});
     engine.shutdown();

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "engine/DummyMetadataStore.h"
+#include "engine/Engine.h"
 #include "engine/IMapView.h"
+#include "engine/InMemoryDataStore.h"
+#include "engine/PluginsLoaderImpl.h"
 
 #include <map>
 #include <mutex>
@@ -41,6 +45,17 @@ public:
 private:
     mutable std::mutex _mutex;
     std::map<RenderableId, std::pair<bool, float>> _shown;
+};
+
+// What the application hands Engine::init: the view, the local stores and the
+// plug-in loader.
+struct EngineServices {
+    void init(Engine& engine) { engine.init(&view, &metadata, &store, &loader, nullptr); }
+
+    FakeMapView view;
+    DummyMetadataStore metadata;
+    InMemoryDataStore store;
+    PluginsLoaderImpl loader;
 };
 
 } // namespace Vorlanex::TestSupport

@@ -1,6 +1,9 @@
 #include "engine/Engine.h"
 
 #include "engine/IDataStore.h"
+#include "engine/IMapView.h"
+#include "engine/IMetadataStore.h"
+#include "engine/IPluginsLoader.h"
 #include "protocol/ISocketFactory.h"
 #include "protocol/ISocketsMonitor.h"
 #include "runtime/Log.h"
@@ -49,11 +52,85 @@ Engine::~Engine()
         shutdown();
 }
 
+void Engine::init(IMapView* inRenderer, IMetadataStore* metadataStore, IDataStore* dataStore,
+                  IPluginsLoader* pluginsLoader, IBlueprintFactory* blueprintFactory)
+{
+    if (inRenderer == nullptr) {
+        logMessage(LogLevel::error, "RenderingMediator", "Rendering is not possible with a null renderer.");
+        return;
+    }
+    renderer = inRenderer;
+    maxTextureSize = renderer->maxTextureSize();
+    state.factory = blueprintFactory;
+    metadataMediator.init(metadataStore, &sourcesControl.model, &localIndex);
+    dataMediator.init(dataStore, &sourcesControl.model);
+    pluginsManager.setLoader(pluginsLoader);
+    // Before the phases that may fail: without them the rendering list would
+    // never receive a configuration nor reach the data road.
+    installCallbacks();
+
+    if (!pluginsManager.discover(settings.plugins)) {
+        logMessage(LogLevel::error, kSource, "Plugins discovery failed");
+        return;
+    }
+    dynamic<ICatalogueServiceConnector>::manager = &pluginsManager;
+    dynamic<IIndexServiceConnector>::manager = &pluginsManager;
+    dynamic<IDatastreamServiceConnector>::manager = &pluginsManager;
+    if (!colormapManager.loadDirectory(settings.colormaps)) {
+        logMessage(LogLevel::error, kSource, "Colormaps initialization failed");
+        return;
+    }
+    sourcesControl.model.initPlugins(pluginsManager, settings);
+}
+
+void Engine::installCallbacks()
+{
+    metadataMediator.registrationCallback = [this](RenderingCfg* cfg) {
+        logMessage(LogLevel::debug, kSource, "Variable configuration added: {}/{}:{}", cfg->id.collectionSourceId,
+                   cfg->id.collectionId, cfg->id.variableId);
+        return renderingControl.model.registerCfg(cfg);
+    };
+    renderingControl.configurationChangedCallback = [this](RenderingCfg* cfg, RenderingCfgProperty) {
+        updateRenderingCfg(cfg);
+    };
+    renderingControl.labelProvider = [this](const VariableId& id, std::string& out) {
+        CollectionCfg collection;
+        if (!metadataMediator.getCollectionCfg(id.collection, collection)) {
+            logMessage(LogLevel::error, "Main", "Could not retrieve collection cfg for {}/{}", id.collection.sourceId,
+                       id.collection.collectionId);
+            return false;
+        }
+        VariableCfg variable;
+        if (!metadataMediator.getVariableCfg(id.collection, id.variableId, variable)) {
+            logMessage(LogLevel::error, "Main", "Could not retrieve variable cfg for {}/{}:{}", id.collection.sourceId,
+                       id.collection.collectionId, id.variableId);
+            return false;
+        }
+        out = collection.label + ": " + variable.label;
+        return true;
+    };
+    renderingControl.unitsProvider = [this](const VariableId& id, std::string& out) {
+        VariableCfg variable;
+        bool found = metadataMediator.getVariableCfg(id.collection, id.variableId, variable);
+        if (!found) {
+            logMessage(LogLevel::error, kSource, "Could not retrieve variable cfg for {}/{}:{}", id.collection.sourceId,
+                       id.collection.collectionId, id.variableId);
+        } else {
+            out = variable.units;
+            logMessage(LogLevel::debug, kSource, "getUnits for {}/{}:{}  => {}", id.collection.sourceId,
+                       id.collection.collectionId, id.variableId, out);
+        }
+        logMessage(LogLevel::debug, kSource, "-------> get renderable units {} {}", found, out);
+        return found;
+    };
+}
+
 void Engine::shutdown()
 {
     _shutDown = true;
     sourcesControl.model.releasePlugins();
     pluginsManager.releaseAll();
+    // The sockets manager stops here once the control protocol lands.
     displayQueue.drain();
 }
 
@@ -126,6 +203,7 @@ bool Engine::createExtractionData()
         for (const auto& field : variable.fields) {
             BucketInfo info;
             bool found = false;
+            IDataStore* dataStore = dataMediator.dataStore();
             if (dataStore == nullptr || !dataStore->hasData(uri->second, field) ||
                 dataStore->getData(uri->second, {field}, info, found) == nullptr || !found)
                 continue;

@@ -6,6 +6,7 @@
 #include "data/RenderableId.h"
 #include "engine/CollectionsControl.h"
 #include "engine/ColormapManager.h"
+#include "engine/DataMediator.h"
 #include "engine/ExtractionBucket.h"
 #include "engine/MetadataMediator.h"
 #include "engine/PluginsManager.h"
@@ -13,6 +14,7 @@
 #include "engine/SourcesControl.h"
 #include "engine/Timeline.h"
 #include "engine/UserGenerated.h"
+#include "renderers/GPUDataBuilder.h"
 #include "runtime/DisplayQueue.h"
 #include "runtime/Settings.h"
 #include "runtime/State.h"
@@ -25,9 +27,16 @@
 
 namespace Vorlanex {
 
+class IBlueprintFactory;
 class IDataStore;
+class IMapView;
+class IMetadataStore;
+class IPluginsLoader;
 class ISocketFactory;
 class ISocketsMonitor;
+class ThreadsPool;
+struct DataSetLoad;
+struct VariableCfg;
 
 // The data side of the viewer: a plain aggregate whose members the
 // application, the control executor and the views' callbacks reach directly.
@@ -38,9 +47,28 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
+    // Wires the engine to the 3-D view and the stores, finds and starts the
+    // plug-ins, loads the colormaps and installs the callbacks between the
+    // members. Failures are logged; start-up goes on with what was set up.
+    void init(IMapView* renderer, IMetadataStore* metadataStore, IDataStore* dataStore,
+              IPluginsLoader* pluginsLoader, IBlueprintFactory* blueprintFactory);
+
     // Releases the plug-ins and empties the display queue. Called once, after
     // the worker pools have stopped.
     void shutdown();
+
+    // Adopts a new table of the granules of the time window (or keeps its own
+    // when handed renderedGranules) and rebuilds the render set.
+    void updateAfterSpatialChange(const std::map<CollectionId, std::vector<GranuleMetadata>>& granules);
+    // Tells the main thread what to show, loads what is missing, then prunes.
+    void updateRenderSet();
+    // Submits the loading of one renderable at one resolution; false when the
+    // data pool refuses the job.
+    bool loadGranuleData(const IDFDescriptor& resolution, const std::set<std::string>& fields,
+                         const GranuleId& granule, const DataModel& model, const RenderingCfg* cfg,
+                         const RenderableId& id);
+    // Hands a copy of the configuration to the main thread.
+    void updateRenderingCfg(const RenderingCfg* cfg);
 
     // What the granule dialog shows of a picked renderable; fields found before
     // a failure keep their values.
@@ -52,27 +80,40 @@ public:
 
     std::map<CollectionId, std::vector<GranuleMetadata>> renderedGranules;
     MetadataMediator metadataMediator;
+    DataMediator dataMediator;
+    ThreadsPool* dataPool = nullptr; // the "data workers"; set by the application
     Timeline timeline;
     RenderingControl renderingControl;
     SourcesControl sourcesControl;
     CollectionsControl collectionsControl;
+    IMapView* renderer = nullptr; // the 3-D view, set by init
     PluginsManager pluginsManager;
     ColormapManager colormapManager;
     Settings settings;
     State state;
+    // The sockets manager joins here with the control protocol.
     DisplayQueue displayQueue;
+    GPUDataBuilder gpuDataBuilder;
     std::map<RenderableId, ExtractionBucket> extractions;
     std::map<RenderableId, std::string> requestedUris; // the URI chosen last per renderable
     UserGenerated localIndex;
     uint32_t maxTextureSize = 0;
 
     // Wired by the application; none is owned.
-    IDataStore* dataStore = nullptr;
     const std::set<RenderableId>* renderSet = nullptr; // what the window bridge shows
     ISocketFactory* socketFactory = nullptr;
     ISocketsMonitor* socketsMonitor = nullptr;
 
 private:
+    void installCallbacks();
+    void loadRenderable(const RenderableId& id, const GranuleMetadata& granule, const VariableCfg& variable,
+                        float screenResolution, int width, int height);
+    // The position of the resolution to load, or -1 after the failure line.
+    int selectResolution(const GranuleMetadata& granule, float screenResolution, int width, int height) const;
+    // Whether the view shows id already at that resolution.
+    bool isShown(const RenderableId& id, float resolution) const;
+    void completeLoad(const DataSetLoad& load);
+
     bool _shutDown = false;
 };
 

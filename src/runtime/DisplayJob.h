@@ -27,9 +27,20 @@ struct DisplayJob {
     std::vector<float> polylineValues;
     std::vector<bool> polylineMask; // true where the value is not the fill value
     RenderingCfg cfg;
+    // A SetData job points at the registry's configuration, which lives for the
+    // whole run: its content is copied on the main thread, which alone changes
+    // it, when the job is applied (takeCurrentCfg).
+    const RenderingCfg* sourceCfg = nullptr;
     RenderableId renderableId;
     float resolution = 0.f; // of the granule resolution a SetData job carries
     std::set<RenderableId> renderSet;
+
+    // Main thread only: cfg becomes the configuration as it is now.
+    void takeCurrentCfg()
+    {
+        if (sourceCfg != nullptr)
+            cfg = *sourceCfg;
+    }
 };
 
 } // namespace Vorlanex

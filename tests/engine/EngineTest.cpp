@@ -66,7 +66,7 @@ protected:
         engine.metadataMediator.init(&metadata, &engine.sourcesControl.model, &engine.localIndex);
         engine.metadataMediator.registerCollection(kSst, sstCollection(), {});
         engine.metadataMediator.registerCollection(kTracks, trackCollection(), {});
-        engine.dataStore = &store;
+        engine.dataMediator.init(&store, &engine.sourcesControl.model);
         engine.renderSet = &renderSet;
         engine.renderedGranules[kSst] = {granule(kSst, 5, 2500, 86402999)};
         engine.renderedGranules[kTracks] = {granule(kTracks, 7, 1000, 2000), granule(kTracks, 8, 3000, 4000)};

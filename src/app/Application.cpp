@@ -137,6 +137,7 @@ void Application::dispatchDisplayJobs(MapRenderer* renderer)
             break;
         case DisplayJobKind::SetData:
             if (job.dataSet) {
+                job.takeCurrentCfg();
                 renderer->map->addDataSet(std::move(job.dataSet), job.cfg);
             } else {
                 // Trajectories and pushed polylines join the scene here with the

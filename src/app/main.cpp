@@ -19,7 +19,13 @@
 #include "runtime/State.h"
 #include "runtime/StateSQLite.h"
 
+// GCC 12 reports std::regex, which the option parser uses, as maybe reading
+// an uninitialised std::function: a known false report of the library.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <cxxopts.hpp>
+#include <regex>
+#pragma GCC diagnostic pop
 
 #include <algorithm>
 #include <cstdlib>
@@ -138,6 +144,7 @@ int main(int argc, char** argv)
     }
 
     engine.init(renderer.get(), &metadataStore, &dataStore, &pluginsLoader, nullptr);
+    engine.renderSet = &renderer->renderSet;
 
     // The controllers are initialised with their views once the user
     // interface exists; the sockets manager starts with the control protocol.

@@ -83,7 +83,7 @@ void BM_GlobeFrameWithRaster(benchmark::State& state)
     frames(state, *view.renderer);
 }
 
-BENCHMARK(BM_GlobeFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GlobeFrameWithRaster)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlobeFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GlobeFrameWithRaster)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

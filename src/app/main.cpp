@@ -169,6 +169,8 @@ int main(int argc, char** argv)
     engine.sourcesControl.addSource("embedded");
     // The control socket opens here with the control protocol.
 
+    // Until the catalogue view exists, its model reads the collections here.
+    engine.collectionsControl.model.metadata = &engine.metadataMediator;
     registerLocalCollections(engine, *renderer->map);
 
     window.addRenderer(renderer.get());

@@ -1,5 +1,7 @@
 #include "app/EngineCallbacks.h"
 
+#include "TickingCatalogue.h"
+
 #include "engine/Engine.h"
 #include "engine/FakeRenderingViews.h"
 #include "engine/FakeTimelineView.h"
@@ -23,23 +25,6 @@ namespace {
 
 constexpr uint64_t kMarch7Noon = 1741348800; // the demo source has data around it
 const VariableId kSst{2, 1, 1};              // the demo sea surface temperature
-
-// The catalogue panel: lets a test tick a box as the user does.
-class TickingCatalogue : public ICollectionsControlView {
-public:
-    bool addVariables(const CatalogueEntries& entries) override
-    {
-        for (const auto& entry : entries)
-            listed.insert(entry.first);
-        return true;
-    }
-    bool removeVariables(const CatalogueEntries&) override { return true; }
-    void setSelected(const VariableId&, bool) override {}
-    void setSelectionCallback(const SelectionCallback& callback) override { click = callback; }
-
-    std::set<VariableId> listed;
-    SelectionCallback click;
-};
 
 // The engine wired as the application wires it, on the demo plug-ins, with the
 // data-driving callbacks installed and a real data worker.

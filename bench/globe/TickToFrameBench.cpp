@@ -1,0 +1,104 @@
+// From the tick of a variable in the catalogue to the first frame that shows
+// it: time-window search, the demo plug-in's load on the data worker, the data
+// set built, handed to the scene, meshed, uploaded and drawn.
+
+#include "GlobeBenchWindow.h"
+
+#include "app/Application.h"
+#include "app/EngineCallbacks.h"
+#include "app/TickingCatalogue.h"
+#include "engine/DummyMetadataStore.h"
+#include "engine/FakeRenderingViews.h"
+#include "engine/FakeTimelineView.h"
+#include "engine/InMemoryDataStore.h"
+#include "engine/PluginsLoaderImpl.h"
+#include "globe/MapMain.h"
+#include "globe/Pickable.h"
+#include "globe/SceneContext.h"
+
+#include <GL/glew.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+using namespace Vorlanex;
+
+namespace {
+
+constexpr uint64_t kMarch7Noon = 1741348800;
+const VariableId kSst{2, 1, 1};
+
+// The engine on the demo plug-ins, wired as the application wires it, with
+// the globe view of the benchmark window.
+struct Road {
+    Road()
+    {
+        Engine& engine = application.engine;
+        engine.settings.plugins = std::filesystem::path(VORLANEX_DEMO_PLUGINS).parent_path().string();
+        engine.settings.colormaps = std::string(VORLANEX_DEMO_WORKSPACE) + "/colormaps";
+        engine.settings.minGranuleScreenEstate = 0.05f;
+        engine.init(view.renderer.get(), &metadata, &store, &loader, nullptr);
+        callbacks.install(engine);
+        engine.collectionsControl.init(&engine.metadataMediator, &catalogue);
+        engine.renderingControl.init(&list, &engine.colormapManager);
+        TimelineCfg timelineCfg;
+        timelineCfg.minYear = 2000;
+        timelineCfg.maxYear = 2100;
+        engine.timeline.init(&timelineView, timelineCfg);
+        application.dataWorkers.init(1, &application.dataScheduler);
+        engine.dataPool = &application.dataWorkers;
+        engine.sourcesControl.addSource("embedded");
+    }
+    ~Road() { application.stop(); }
+
+    bool shown()
+    {
+        bool found = false;
+        view.renderer->map->sceneContext->index.forEach([&found](Pickable* const& entity) {
+            found = found || (entity->id.collectionSourceId == 2 && entity->id.collectionId == 1);
+        });
+        return found;
+    }
+
+    GlobeBench::View view;
+    DummyMetadataStore metadata;
+    InMemoryDataStore store;
+    PluginsLoaderImpl loader;
+    TestSupport::TickingCatalogue catalogue;
+    TestSupport::FakeListView list;
+    TestSupport::FakeTimelineView timelineView;
+    EngineCallbacks callbacks;
+    Application application;
+};
+
+void BM_TickToFirstFrame(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto road = std::make_unique<Road>();
+        if (!road->view.ready(state))
+            return;
+        road->application.engine.timeline.model.setDatetime(kMarch7Noon, false);
+        state.ResumeTiming();
+
+        road->catalogue.click(kSst, true, false);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!road->shown() && std::chrono::steady_clock::now() < deadline) {
+            road->application.dispatchDisplayJobs(road->view.renderer.get());
+            std::this_thread::yield();
+        }
+        road->view.renderer->render();
+        glFinish();
+
+        state.PauseTiming();
+        if (!road->shown())
+            state.SkipWithError("the ticked variable never reached the scene");
+        road.reset();
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(BM_TickToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+} // namespace

@@ -60,7 +60,6 @@ struct ProcessServices {
 
 int main(int argc, char** argv)
 {
-    Application application;
     SettingsINI settingsStore;
     StateSQLite stateStore;
     WindowGLFW window;
@@ -69,6 +68,9 @@ int main(int argc, char** argv)
     DummyMetadataStore metadataStore;
     SinkEventHandler sink;
     RendererResources resources;
+    // Declared after the window, the loader and the stores, which its
+    // destructor still uses.
+    Application application;
 
     setenv("TZ", "UTC", 1);
     tzset();

@@ -16,7 +16,8 @@ struct LocalCollection {
     float zIndex;
 };
 
-// The registry keeps the configuration for the rest of the run.
+// The configuration the registry keeps for the rest of the run, or null: a
+// refused registration destroys the one made here.
 RenderingCfg* registerCollection(Engine& engine, const LocalCollection& local)
 {
     CollectionCfg collection;
@@ -31,7 +32,7 @@ RenderingCfg* registerCollection(Engine& engine, const LocalCollection& local)
     cfg->colormap.clear();
     cfg->zIndex = local.zIndex;
     engine.metadataMediator.registerCollection({1, local.id}, collection, {cfg});
-    return cfg;
+    return engine.renderingControl.model.collectionCfg({{1, local.id}, 0});
 }
 
 } // namespace

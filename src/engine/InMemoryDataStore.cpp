@@ -2,6 +2,7 @@
 
 #include "runtime/Log.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Vorlanex {
@@ -72,12 +73,26 @@ void InMemoryDataStore::storeFields(const std::string& key, FieldStorage& fields
 {
     std::lock_guard lock(_mutex);
     FieldStorage& storage = _storage[key];
+    std::set<std::string> replaced;
     while (!fields.empty()) {
         auto node = fields.extract(fields.begin());
         auto old = storage.find(node.key());
-        if (old != storage.end())
+        if (old != storage.end()) {
+            replaced.insert(node.key());
             _retired.push_back(storage.extract(old));
+        }
         storage.insert(std::move(node));
+    }
+    // A combination made of a replaced field would serve the old values.
+    for (auto combination = _combined.lower_bound({key, {}});
+         combination != _combined.end() && combination->first.first == key;) {
+        const std::set<std::string>& combined = combination->first.second;
+        bool stale = std::any_of(combined.begin(), combined.end(),
+                                 [&replaced](const std::string& field) { return replaced.count(field) > 0; });
+        auto next = std::next(combination);
+        if (stale)
+            _retiredCombinations.push_back(_combined.extract(combination));
+        combination = next;
     }
 }
 

@@ -31,6 +31,8 @@ private:
     // names are the sources' own texts, and any separator may occur in them.
     std::map<std::pair<std::string, std::set<std::string>>, DataBucket> _combined;
     std::list<FieldStorage::node_type> _retired; // replaced fields, kept for readers holding them
+    // Combinations of replaced fields, kept for the same readers.
+    std::list<decltype(_combined)::node_type> _retiredCombinations;
     std::mutex _mutex;
 };
 

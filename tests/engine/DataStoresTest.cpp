@@ -184,6 +184,29 @@ TEST_F(DataStoreTest, StoredFieldsReplaceOlderOnesWhoseValuesStayReadable)
     EXPECT_EQ(old->data()[3], 4);
 }
 
+TEST_F(DataStoreTest, ACombinationOfAReplacedFieldIsMadeAgain)
+{
+    put<uint8_t>("u", {1, 2, 3, 4});
+    put<uint8_t>("v", {5, 6, 7, 8});
+    put<uint8_t>("w", {0, 0, 0, 0});
+    const Image* before = get({"u", "v"});
+    const Image* untouched = get({"v", "w"});
+    ASSERT_NE(before, nullptr);
+    ASSERT_NE(untouched, nullptr);
+
+    FieldStorage loaded;
+    loaded["u"].info = BucketInfo{1, 2, 2, BucketInfo::UInt8, {0.f}, {1.f}, {100.f}};
+    const uint8_t values[4] = {9, 9, 9, 9};
+    loaded["u"].image.allocate(2, 2, 1, 1, values);
+    store.storeFields("k", loaded);
+
+    const Image* after = get({"u", "v"});
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(samples<uint8_t>(after), (std::vector<uint8_t>{9, 5, 9, 6, 9, 7, 9, 8}));
+    EXPECT_EQ(samples<uint8_t>(before)[0], 1) << "a reader of the old combination still reads it";
+    EXPECT_EQ(get({"v", "w"}), untouched);
+}
+
 TEST(DummyMetadataStoreTest, KeepsTheFirstRegistrationAndRefusesBadVariables)
 {
     LogCapture log;

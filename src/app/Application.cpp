@@ -156,13 +156,18 @@ void Application::dispatchDisplayJobs(MapRenderer* renderer)
     }
 }
 
-bool Application::handleExtractionRequest(MapRenderer* /*renderer*/)
+void Application::prepareExtractionData()
 {
-    logMessage(LogLevel::debug, kSource, "handle extraction request");
     engine.extractions.clear();
     logMessage(LogLevel::debug, kSource, "Extraction data buckets cleared [size={}]", engine.extractions.size());
     engine.createExtractionData();
     logMessage(LogLevel::debug, kSource, "Extraction data buckets ready");
+}
+
+bool Application::handleExtractionRequest(MapRenderer* /*renderer*/)
+{
+    logMessage(LogLevel::debug, kSource, "handle extraction request");
+    prepareExtractionData();
     // The sampling inside the selected polygon joins here with the shape tools.
     logMessage(LogLevel::debug, kSource, "===> Extraction complete <===");
     return true;
@@ -171,10 +176,7 @@ bool Application::handleExtractionRequest(MapRenderer* /*renderer*/)
 bool Application::handleTransectRequest(MapRenderer* /*renderer*/)
 {
     logMessage(LogLevel::debug, kSource, "handle transect request");
-    engine.extractions.clear();
-    logMessage(LogLevel::debug, kSource, "Extraction data buckets cleared [size={}]", engine.extractions.size());
-    engine.createExtractionData();
-    logMessage(LogLevel::debug, kSource, "Extraction data buckets ready");
+    prepareExtractionData();
     // The sampling along the selected polyline joins here with the shape tools.
     logMessage(LogLevel::debug, kSource, "===> Transect complete <===");
     return true;

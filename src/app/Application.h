@@ -52,6 +52,10 @@ public:
     ThreadsPool processingWorkers;
     FIFOScheduler internalScheduler;
     ThreadsPool internalWorkers;
+
+private:
+    // Empties the extraction buckets and fills them anew for what is shown.
+    void prepareExtractionData();
 };
 
 } // namespace Vorlanex

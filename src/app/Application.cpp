@@ -122,6 +122,9 @@ bool Application::run(MapRenderer* renderer)
 {
     renderer->extractionRequestCallback = [this, renderer] { handleExtractionRequest(renderer); };
     do {
+        // Control requests first: the display jobs they cause go out in the
+        // same frame.
+        engine.mainThreadQueue.drain();
         dispatchDisplayJobs(renderer);
     } while (window->frame());
     return true;
@@ -184,6 +187,10 @@ bool Application::handleTransectRequest(MapRenderer* /*renderer*/)
 
 bool Application::stop()
 {
+    // Control requests waiting for a frame are released, and no connection
+    // can queue more, before the workers that run them are joined.
+    engine.mainThreadQueue.close();
+    engine.socketsManager.stop();
     dataWorkers.stop();
     processingWorkers.stop();
     internalWorkers.stop();

@@ -130,7 +130,7 @@ void Engine::shutdown()
     _shutDown = true;
     sourcesControl.model.releasePlugins();
     pluginsManager.releaseAll();
-    // The sockets manager stops here once the control protocol lands.
+    socketsManager.stop();
     displayQueue.drain();
 }
 
@@ -232,6 +232,8 @@ bool Engine::sendToProcessingServer(uint64_t code)
 {
     bool connected = false;
     int64_t fd = -1;
+    ISocketFactory* socketFactory = socketsManager.factory();
+    ISocketsMonitor* socketsMonitor = socketsManager.monitor();
     if (socketFactory != nullptr)
         fd = socketFactory->createClientSocket(settings.processorAddress, settings.processorPort, connected);
     if (!connected || fd < 0) {

@@ -14,8 +14,10 @@
 #include "engine/SourcesControl.h"
 #include "engine/Timeline.h"
 #include "engine/UserGenerated.h"
+#include "protocol/SocketsManager.h"
 #include "renderers/GPUDataBuilder.h"
 #include "runtime/DisplayQueue.h"
+#include "runtime/MainThreadQueue.h"
 #include "runtime/Settings.h"
 #include "runtime/State.h"
 
@@ -32,8 +34,6 @@ class IDataStore;
 class IMapView;
 class IMetadataStore;
 class IPluginsLoader;
-class ISocketFactory;
-class ISocketsMonitor;
 class ThreadsPool;
 struct DataSetLoad;
 struct VariableCfg;
@@ -91,8 +91,11 @@ public:
     ColormapManager colormapManager;
     Settings settings;
     State state;
-    // The sockets manager joins here with the control protocol.
+    SocketsManager socketsManager;
     DisplayQueue displayQueue;
+    // What other threads (the control protocol) ask of the main thread's
+    // objects; drained by the frame loop before each frame.
+    MainThreadQueue mainThreadQueue;
     GPUDataBuilder gpuDataBuilder;
     std::map<RenderableId, ExtractionBucket> extractions;
     std::map<RenderableId, std::string> requestedUris; // the URI chosen last per renderable
@@ -101,8 +104,6 @@ public:
 
     // Wired by the application; none is owned.
     const std::set<RenderableId>* renderSet = nullptr; // what the window bridge shows
-    ISocketFactory* socketFactory = nullptr;
-    ISocketsMonitor* socketsMonitor = nullptr;
 
 private:
     void installCallbacks();

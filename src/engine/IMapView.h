@@ -23,6 +23,16 @@ public:
     // True when id is in the scene; isDataSet and resolution tell whether it is
     // loaded data and at which resolution.
     virtual bool shownResolution(const RenderableId& id, bool& isDataSet, float& resolution) const = 0;
+
+    // Camera moves asked from outside the window (the control protocol), on
+    // the main thread. Altitudes are metres above sea level, angles degrees.
+    virtual void resetCamera() = 0;
+    virtual void zoomIn() = 0;
+    virtual void zoomOut() = 0;
+    virtual void setAltitude(float metres) = 0;
+    virtual void lookAtLonLat(float longitude, float latitude) = 0;
+    // Tells the camera's listener that the view moved, as a user's zoom does.
+    virtual void notifyCameraChanged() = 0;
 };
 
 } // namespace Vorlanex

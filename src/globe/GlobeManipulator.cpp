@@ -11,12 +11,9 @@ namespace {
 
 constexpr int kLeftControl = 341;
 constexpr int kRightControl = 345;
-constexpr float kMinDistance = 1.0001f;
-constexpr float kMaxDistance = 9.f;
-
 bool distanceAllowed(float d)
 {
-    return d > kMinDistance && d < kMaxDistance;
+    return d > GlobeManipulator::minDistance && d < GlobeManipulator::maxDistance;
 }
 
 } // namespace

@@ -8,6 +8,11 @@
 // in earth radii, the wheel zoom and the ground resolution at the view centre.
 class GlobeManipulator : public CameraManipulator {
 public:
+    // The camera stays strictly between these distances from the centre, in
+    // earth radii: above the ground, and near enough to see the data.
+    static constexpr float minDistance = 1.0001f;
+    static constexpr float maxDistance = 9.f;
+
     // Clears the table of mouse buttons held down.
     explicit GlobeManipulator(Camera* viewed);
 

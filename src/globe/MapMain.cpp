@@ -1,5 +1,7 @@
 #include "globe/MapMain.h"
 
+#include "globe/GlobeManipulator.h"
+
 #include "data/RenderingCfg.h"
 #include "gl/FrameBuffer.h"
 #include "gl/MemoryManager.h"
@@ -8,6 +10,7 @@
 #include "gl/ogl3/ContextGL3.h"
 #include "globe/AnchorPoolNode.h"
 #include "globe/DataSet.h"
+#include "globe/GlobeManipulator.h"
 #include "globe/GlobeScene.h"
 #include "globe/GlobeVisibility.h"
 #include "globe/GranuleNode.h"
@@ -19,6 +22,8 @@
 #include "renderers/GlobeRendererFactory.h"
 #include "runtime/Log.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace LogLevel = Vorlanex::LogLevel;
@@ -398,7 +403,12 @@ void MapMain::zoomOut()
 
 void MapMain::setAltitude(float metres)
 {
-    scene->setDistance(metres / kEarthRadius + 1.f);
+    // An altitude outside the camera's range goes to the nearest end of it
+    // instead of being ignored.
+    float radii = metres / kEarthRadius + 1.f;
+    radii = std::clamp(radii, std::nextafter(GlobeManipulator::minDistance, GlobeManipulator::maxDistance),
+                       std::nextafter(GlobeManipulator::maxDistance, GlobeManipulator::minDistance));
+    scene->setDistance(radii);
     reportCursor();
 }
 

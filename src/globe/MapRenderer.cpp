@@ -188,3 +188,39 @@ bool MapRenderer::shownResolution(const RenderableId& id, bool& isDataSet, float
         return false;
     return SceneGraph::shownResolution(map->sceneContext->index, id, isDataSet, resolution);
 }
+
+void MapRenderer::resetCamera()
+{
+    if (map)
+        map->resetCamera();
+}
+
+void MapRenderer::zoomIn()
+{
+    if (map)
+        map->zoomIn();
+}
+
+void MapRenderer::zoomOut()
+{
+    if (map)
+        map->zoomOut();
+}
+
+void MapRenderer::setAltitude(float metres)
+{
+    if (map)
+        map->setAltitude(metres);
+}
+
+void MapRenderer::lookAtLonLat(float longitude, float latitude)
+{
+    if (map)
+        map->lookAtLonLat(0, longitude, latitude);
+}
+
+void MapRenderer::notifyCameraChanged()
+{
+    if (cameraChangedCallback)
+        cameraChangedCallback();
+}

@@ -42,6 +42,12 @@ public:
     float metersPerPixel() const override;
     uint32_t maxTextureSize() const override;
     bool shownResolution(const Vorlanex::RenderableId& id, bool& isDataSet, float& resolution) const override;
+    void resetCamera() override;
+    void zoomIn() override;
+    void zoomOut() override;
+    void setAltitude(float metres) override;
+    void lookAtLonLat(float longitude, float latitude) override;
+    void notifyCameraChanged() override;
 
     std::set<Vorlanex::RenderableId> renderSet;
     std::function<void()> cameraChangedCallback;

@@ -6,9 +6,12 @@ namespace Vorlanex {
 
 class IProtocolHandler;
 
-// Makes the protocol handler of a newly accepted connection; the flag tells
-// whether one could be made.
-using ProtocolHandlerFactory = std::function<IProtocolHandler*(bool&)>;
+// Makes the handler of one accepted connection of a protocol.
+using ProtocolHandlerFactory = std::function<IProtocolHandler*()>;
+
+// Kept for a listening socket: equips each connection it accepts; the flag
+// tells whether a handler could be made.
+using ConnectionHandlerFactory = std::function<IProtocolHandler*(bool&)>;
 
 // A change of what the sockets monitor watches, queued for its thread.
 struct SocketEvent {
@@ -16,7 +19,7 @@ struct SocketEvent {
     bool stop = false;
     int fd = -1;
     IProtocolHandler* handler = nullptr;
-    ProtocolHandlerFactory factory;
+    ConnectionHandlerFactory factory;
 };
 
 } // namespace Vorlanex

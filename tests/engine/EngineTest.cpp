@@ -206,11 +206,12 @@ protected:
         ::getsockname(server, reinterpret_cast<sockaddr*>(&address), &length);
         engine.settings.processorAddress = "127.0.0.1";
         engine.settings.processorPort = ntohs(address.sin_port);
-        engine.socketFactory = &factory;
-        engine.socketsMonitor = &monitor;
+        // The monitor's loop ends at once; only its send is used.
+        ASSERT_TRUE(engine.socketsManager.init(&monitor, &factory));
     }
     void TearDown() override
     {
+        engine.socketsManager.stop(); // the monitor goes before the engine
         if (server >= 0)
             ::close(server);
     }

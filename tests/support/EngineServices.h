@@ -6,9 +6,13 @@
 #include "engine/InMemoryDataStore.h"
 #include "engine/PluginsLoaderImpl.h"
 
+#include <fmt/format.h>
+
 #include <map>
 #include <mutex>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace Vorlanex::TestSupport {
 
@@ -31,6 +35,16 @@ public:
         return true;
     }
 
+    void resetCamera() override { calls.push_back("resetCamera"); }
+    void zoomIn() override { calls.push_back("zoomIn"); }
+    void zoomOut() override { calls.push_back("zoomOut"); }
+    void setAltitude(float metres) override { calls.push_back(fmt::format("setAltitude {}", metres)); }
+    void lookAtLonLat(float longitude, float latitude) override
+    {
+        calls.push_back(fmt::format("lookAt {} {}", longitude, latitude));
+    }
+    void notifyCameraChanged() override { calls.push_back("cameraChanged"); }
+
     void show(const RenderableId& id, bool isDataSet, float resolution)
     {
         std::lock_guard lock(_mutex);
@@ -41,6 +55,8 @@ public:
     int height = 400;
     float mpp = 3.f;
     uint32_t maxTexture = 8192;
+    // The camera moves asked, in order, as text.
+    std::vector<std::string> calls;
 
 private:
     mutable std::mutex _mutex;

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "protocol/VorlanexAPI_generated.h"
+
+#include <cstdint>
+
+namespace Vorlanex {
+
+class Engine;
+
+// Carries out one control request against the engine and builds its reply.
+// The request must have been verified for its opcode's payload table first,
+// and execute must run where the engine's objects may be touched (the main
+// thread): it takes no lock of its own.
+class CommandGrunt {
+public:
+    explicit CommandGrunt(Engine* engine = nullptr) : _engine(engine) {}
+    virtual ~CommandGrunt() = default;
+
+    // The reply's first byte inside builder, and its size; null and 0 for a
+    // command without reply and for every failure (ok false).
+    const uint8_t* execute(flatbuffers::FlatBufferBuilder& builder, const uint8_t* message, uint64_t& size,
+                           bool& ok);
+
+    // Time.
+    const uint8_t* setCurrentDatetime(const API::SetCurrentDatetime* payload, bool& ok);
+    const uint8_t* getCurrentDatetime(flatbuffers::FlatBufferBuilder& builder, uint64_t& size, bool& ok);
+    const uint8_t* listTimespans(flatbuffers::FlatBufferBuilder& builder, uint64_t& size, bool& ok);
+    const uint8_t* setTimespan(const API::SetTimespan* payload, bool& ok);
+    const uint8_t* getTimespan(flatbuffers::FlatBufferBuilder& builder, uint64_t& size, bool& ok);
+    const uint8_t* listTimesteps(flatbuffers::FlatBufferBuilder& builder, uint64_t& size, bool& ok);
+    const uint8_t* setTimestep(const API::SetTimestep* payload, bool& ok);
+    const uint8_t* getTimestep(flatbuffers::FlatBufferBuilder& builder, uint64_t& size, bool& ok);
+    const uint8_t* getNearestMode(flatbuffers::FlatBufferBuilder& builder, bool inDay, uint64_t& size, bool& ok);
+    const uint8_t* setNearestMode(const API::SetNearestMode* payload, bool inDay, bool& ok);
+
+    // Granule search.
+    const uint8_t* searchGranules(flatbuffers::FlatBufferBuilder& builder, const API::SearchGranules* payload,
+                                  uint64_t& size, bool& ok);
+
+    // Local collections and pushed granules.
+    const uint8_t* addCollection(const API::AddCollection* payload, bool& ok);
+    const uint8_t* addVariable(const API::AddVariable* payload, bool& ok);
+    const uint8_t* addGranule(const API::AddGranule* payload, bool& ok);
+
+    // Rendering configurations.
+    const uint8_t* listRenderables(flatbuffers::FlatBufferBuilder& builder, uint64_t& size, bool& ok);
+    const uint8_t* setRenderingCfg(const API::SetRenderingCfg* payload, bool& ok);
+    const uint8_t* getRenderingCfg(flatbuffers::FlatBufferBuilder& builder, const API::GetRenderingCfg* payload,
+                                   uint64_t& size, bool& ok);
+
+    // Camera and selection.
+    const uint8_t* resetCamera(bool& ok);
+    const uint8_t* zoom(bool in, bool& ok);
+    const uint8_t* setAltitude(const API::SetAltitude* payload, bool& ok);
+    const uint8_t* lookAt(const API::LookAt* payload, bool& ok);
+    const uint8_t* selectVariable(const API::SelectVariable* payload, bool& ok);
+    const uint8_t* selectVariableByLabel(const API::SelectVariableByLabel* payload, bool& ok);
+    const uint8_t* getVariableId(flatbuffers::FlatBufferBuilder& builder, const API::GetVariableId* payload,
+                                 uint64_t& size, bool& ok);
+
+    // Sources and extractions.
+    const uint8_t* listSources(flatbuffers::FlatBufferBuilder& builder, uint64_t& size, bool& ok);
+    const uint8_t* getExtraction(flatbuffers::FlatBufferBuilder& builder, uint64_t& size, bool& ok);
+
+private:
+    Engine* _engine = nullptr; // not owned; outlives every connection
+};
+
+} // namespace Vorlanex

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace Vorlanex {
+
+// One connection's side of a protocol: cuts the bytes the sockets monitor
+// reads into messages and sends the replies. Made per accepted connection;
+// the monitor owns it from then on.
+class IProtocolHandler {
+public:
+    virtual ~IProtocolHandler() = default;
+
+    // Takes at most one message's bytes from data + offset (count of them);
+    // consumed tells how many. True when this call completed a message and
+    // handed it on. Consumes nothing while fewer bytes than a header remain.
+    virtual bool parseStream(int64_t fd, const uint8_t* data, uint64_t offset, uint64_t count,
+                             uint64_t& consumed) = 0;
+    virtual bool sendResult(int64_t fd, const uint8_t* data, uint64_t size) = 0;
+    virtual bool isReady() = 0;
+
+    // True once the stream can no longer be followed (a header announcing
+    // more than a message may hold): the monitor then closes the connection.
+    virtual bool broken() const = 0;
+    // The connection is gone. True when no work of it is pending, so that the
+    // handler and its descriptor can go now; otherwise the handler calls
+    // whenIdle once, from the thread that finished its last work, and the
+    // descriptor stays open until then so that its number cannot be reused
+    // under a reply still being written.
+    virtual bool detach(std::function<void()> whenIdle) = 0;
+};
+
+} // namespace Vorlanex

@@ -1,0 +1,122 @@
+#include "protocol/SocketsManager.h"
+
+#include "protocol/ISocketFactory.h"
+#include "protocol/ISocketsMonitor.h"
+#include "runtime/Log.h"
+
+#include <utility>
+
+namespace Vorlanex {
+
+SocketsManager::~SocketsManager()
+{
+    stop();
+}
+
+bool SocketsManager::init(ISocketsMonitor* monitor, ISocketFactory* factory)
+{
+    _monitor = monitor;
+    _factory = factory;
+    if (_monitor == nullptr || !_threads.empty())
+        return false;
+    if (!_monitor->init([this] { handleEvents(); }, _wakeFd)) {
+        logMessage(LogLevel::error, "Sockets manager", "Could not set up the sockets monitor");
+        return false;
+    }
+    _threads.emplace_back([monitor] { monitor->run(); });
+    return true;
+}
+
+bool SocketsManager::registerProtocol(const std::string& name, ProtocolHandlerFactory factory)
+{
+    logMessage(LogLevel::debug, "Sockets manager", "REGISTER REGISTER REGISTER!!!");
+    if (_protocols.count(name) != 0) {
+        logMessage(LogLevel::warn, "SocketsManager", "Protocol {} is already registered", name);
+        return false;
+    }
+    _protocols.emplace(name, std::move(factory));
+    logMessage(LogLevel::debug, "Sockets manager", "New protocol registered: {}", name);
+    return true;
+}
+
+bool SocketsManager::createServer(const std::string& protocol, int64_t port, const std::string& interface)
+{
+    // Without a running monitor nobody would ever accept on the socket.
+    if (_factory == nullptr || _monitor == nullptr || _threads.empty()) {
+        logMessage(LogLevel::error, "Sockets manager", "Could not create listening socket");
+        return false;
+    }
+    bool ok = false;
+    int64_t fd = _factory->createServerSocket(interface, port, ok);
+    if (!ok) {
+        logMessage(LogLevel::error, "Sockets manager", "Could not create listening socket");
+        return false;
+    }
+    int socket = static_cast<int>(fd);
+    if (!_factory->setNonBlocking(socket)) {
+        logMessage(LogLevel::error, "Sockets manager", "Could not make the listening socket non-blocking");
+        _factory->closeSocket(socket);
+        return false;
+    }
+    if (!_factory->listen(socket)) {
+        logMessage(LogLevel::error, "Sockets manager", "Could not listen for incoming connections");
+        _factory->closeSocket(socket);
+        return false;
+    }
+    SocketEvent event;
+    event.subscribe = true;
+    event.fd = socket;
+    event.factory = connectionFactory(protocol);
+    queue(std::move(event));
+    logMessage(LogLevel::debug, "Sockets manager", "Socket server registered with fd {}", fd);
+    _monitor->trigger();
+    return true;
+}
+
+ConnectionHandlerFactory SocketsManager::connectionFactory(const std::string& protocol)
+{
+    return [this, protocol](bool& ok) -> IProtocolHandler* {
+        ok = false;
+        auto found = _protocols.find(protocol);
+        if (found == _protocols.end()) {
+            logMessage(LogLevel::error, "SocketsManager", "No handler factory for protocol {}", protocol);
+            logMessage(LogLevel::error, "Sockets manager", "Could not find protocol handler for {}", protocol);
+            return nullptr;
+        }
+        ProtocolHandlerFactory make = found->second;
+        IProtocolHandler* handler = make();
+        ok = handler != nullptr;
+        return handler;
+    };
+}
+
+void SocketsManager::handleEvents()
+{
+    logMessage(LogLevel::debug, "SocketsManager", "Handle events...");
+    std::lock_guard lock(_mutex);
+    for (const SocketEvent& event : _pending)
+        _monitor->handleEvent(event);
+    _pending.clear();
+}
+
+void SocketsManager::queue(SocketEvent event)
+{
+    std::lock_guard lock(_mutex);
+    _pending.push_back(std::move(event));
+}
+
+void SocketsManager::stop()
+{
+    if (!_threads.empty()) {
+        SocketEvent event;
+        event.stop = true;
+        queue(std::move(event));
+        _monitor->trigger();
+        for (std::thread& thread : _threads)
+            thread.join();
+        _threads.clear();
+    }
+    _protocols.clear();
+}
+
+} // namespace Vorlanex

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Vorlanex {
@@ -40,19 +41,13 @@ RenderingCfg* registeredCfg(const RenderingControlModel& model, const Renderable
 // Everything but the rendered flag, the id and the callback.
 void applyCfg(const RenderingCfg& from, RenderingCfg& to)
 {
-    to.logScale = from.logScale;
-    to.min = from.min;
-    to.max = from.max;
-    to.opacity = from.opacity;
-    to.zIndex = from.zIndex;
-    to.color = from.color;
-    to.colormap = from.colormap;
-    to.renderMethod = from.renderMethod;
-    to.particlesCount = from.particlesCount;
-    to.particlesTTL = from.particlesTTL;
-    to.streamlineLength = from.streamlineLength;
-    to.streamlineSpring = from.streamlineSpring;
-    to.interpolation = from.interpolation;
+    const bool rendered = to.rendered;
+    const RenderableId id = to.id;
+    RenderingCfg::ChangeCallback callback = std::move(to.changeCallback);
+    to = from;
+    to.rendered = rendered;
+    to.id = id;
+    to.changeCallback = std::move(callback);
 }
 
 flatbuffers::Offset<API::RenderingCfg> toApiRenderingCfg(flatbuffers::FlatBufferBuilder& builder,

@@ -17,21 +17,21 @@ namespace {
 using Strings = std::vector<std::string>;
 using Tags = std::vector<std::pair<std::string, std::string>>;
 
-struct VariableSpec {
+struct SentVariable {
     uint32_t id = 0;
     std::string label;
     Strings fields;
     Tags tags;
 };
 
-struct ResolutionSpec {
+struct PushedResolution {
     std::string uri = "mem://g1";
     uint32_t nx = 2;
     uint32_t ny = 2;
     size_t gcps = 4;
 };
 
-struct FieldSpec {
+struct PushedField {
     std::string name = "sst";
     uint8_t channels = 1;
     uint32_t width = 2;
@@ -44,25 +44,25 @@ struct FieldSpec {
     uint8_t seed = 0; // data byte k is seed + k
 };
 
-struct GranuleSpec {
+struct GranulePush {
     std::string dataId = "g1";
     uint64_t granuleId = 0;
     uint8_t dataModel = 0;
-    std::vector<ResolutionSpec> resolutions{ResolutionSpec{}};
-    std::vector<FieldSpec> fields{FieldSpec{}};
+    std::vector<PushedResolution> resolutions{PushedResolution{}};
+    std::vector<PushedField> fields{PushedField{}};
     std::optional<size_t> buckets; // one per field unless set
     bool hasTitle = false;
     std::optional<std::string> title;
     bool hasLatMin = false;
 };
 
-flatbuffers::Offset<API::Variable> buildVariable(flatbuffers::FlatBufferBuilder& fbb, const VariableSpec& spec)
+flatbuffers::Offset<API::Variable> buildVariable(flatbuffers::FlatBufferBuilder& fbb, const SentVariable& sent)
 {
     std::vector<flatbuffers::Offset<API::Tag>> tags;
-    for (const auto& [name, value] : spec.tags)
+    for (const auto& [name, value] : sent.tags)
         tags.push_back(API::CreateTag(fbb, fbb.CreateString(name), fbb.CreateString(value)));
-    return API::CreateVariable(fbb, spec.id, fbb.CreateString(spec.label), fbb.CreateString("K"),
-                               fbb.CreateVectorOfStrings(spec.fields), fbb.CreateVector(tags), 3);
+    return API::CreateVariable(fbb, sent.id, fbb.CreateString(sent.label), fbb.CreateString("K"),
+                               fbb.CreateVectorOfStrings(sent.fields), fbb.CreateVector(tags), 3);
 }
 
 std::vector<uint8_t> bytes(size_t count, uint8_t seed)
@@ -83,7 +83,7 @@ protected:
     }
 
     bool addCollection(uint32_t sourceId, uint32_t collectionId, const std::string& label,
-                       const std::vector<VariableSpec>& variables = {}, bool withId = true)
+                       const std::vector<SentVariable>& variables = {}, bool withId = true)
     {
         request.Clear();
         std::vector<flatbuffers::Offset<API::Variable>> built;
@@ -103,7 +103,7 @@ protected:
         return ok;
     }
 
-    bool addVariable(uint32_t collectionId, uint32_t idVariable, const VariableSpec& variable)
+    bool addVariable(uint32_t collectionId, uint32_t idVariable, const SentVariable& variable)
     {
         request.Clear();
         const API::RenderableId id(false, API::CollectionId(7, collectionId), 0, idVariable);
@@ -113,11 +113,11 @@ protected:
         return ok;
     }
 
-    bool addGranule(const GranuleSpec& spec)
+    bool addGranule(const GranulePush& sent)
     {
         request.Clear();
         std::vector<flatbuffers::Offset<API::IDFDescriptor>> resolutions;
-        for (const auto& resolution : spec.resolutions) {
+        for (const auto& resolution : sent.resolutions) {
             std::vector<API::GCP> gcps;
             for (size_t k = 0; k < resolution.gcps; ++k)
                 gcps.emplace_back(10.f + k, 45.f - k, int(k % 2), int(k / 2));
@@ -126,37 +126,39 @@ protected:
                 API::CreateIDFDescriptor(request, request.CreateString(resolution.uri), 250.f, 2, 3, grid, -7));
         }
         std::vector<flatbuffers::Offset<API::DataBucket>> buckets;
-        for (const auto& field : spec.fields) {
+        for (const auto& field : sent.fields) {
             auto info = API::CreateBucketInfo(request, field.channels, field.width, field.height, field.dataType,
                                               request.CreateVector(std::vector<float>(field.offsets, 1.f)),
                                               request.CreateVector(std::vector<float>(field.scaleFactors, 0.5f)),
                                               request.CreateVector(std::vector<float>(field.fillValues, -1.f)));
-            buckets.push_back(API::CreateDataBucket(request, info, request.CreateVector(bytes(field.bytes, field.seed))));
+            auto values = request.CreateVector(bytes(field.bytes, field.seed));
+            buckets.push_back(API::CreateDataBucket(request, info, values));
         }
-        buckets.resize(spec.buckets.value_or(buckets.size()), buckets.empty() ? 0 : buckets.front());
+        buckets.resize(sent.buckets.value_or(buckets.size()), buckets.empty() ? 0 : buckets.front());
         Strings names;
-        for (const auto& field : spec.fields)
+        for (const auto& field : sent.fields)
             names.push_back(field.name);
-        auto data = API::CreateGranuleData(request, request.CreateVectorOfStrings(names), request.CreateVector(buckets));
-        auto dataId = request.CreateString(spec.dataId);
+        auto data =
+            API::CreateGranuleData(request, request.CreateVectorOfStrings(names), request.CreateVector(buckets));
+        auto dataId = request.CreateString(sent.dataId);
         auto resolutionsVector = request.CreateVector(resolutions);
-        auto title = spec.title ? request.CreateString(*spec.title) : 0;
+        auto title = sent.title ? request.CreateString(*sent.title) : 0;
         auto institution = request.CreateString("\x1b[31mlab");
         API::GranuleMetadataBuilder granule(request);
         granule.add_sourceId(1);
         granule.add_collectionId(12);
-        granule.add_granuleId(spec.granuleId);
+        granule.add_granuleId(sent.granuleId);
         granule.add_dataId(dataId);
-        granule.add_dataModel(static_cast<API::DataModel>(spec.dataModel));
+        granule.add_dataModel(static_cast<API::DataModel>(sent.dataModel));
         granule.add_start(1000);
         granule.add_stop(2000);
         granule.add_resolutions(resolutionsVector);
-        granule.add_hasTitle(spec.hasTitle);
-        if (spec.title)
+        granule.add_hasTitle(sent.hasTitle);
+        if (sent.title)
             granule.add_title(title);
         granule.add_hasInstitution(true);
         granule.add_institution(institution);
-        granule.add_hasLatMin(spec.hasLatMin);
+        granule.add_hasLatMin(sent.hasLatMin);
         granule.add_latMin(-30.f);
         auto metadata = granule.Finish();
         request.Finish(API::CreateAddGranule(request, metadata, data));
@@ -267,12 +269,12 @@ TEST_F(LocalDataCommands, AddVariableWithTwoDifferentIdsChangesNothing)
 
 TEST_F(LocalDataCommands, AddGranuleStoresTheValuesAndIndexesTheGranule)
 {
-    GranuleSpec spec;
-    spec.hasLatMin = true;
-    spec.hasTitle = false;
-    spec.title = "not announced";
-    spec.dataModel = 9;
-    ASSERT_TRUE(addGranule(spec));
+    GranulePush sent;
+    sent.hasLatMin = true;
+    sent.hasTitle = false;
+    sent.title = "not announced";
+    sent.dataModel = 9;
+    ASSERT_TRUE(addGranule(sent));
 
     BucketInfo info;
     const Image* image = stored("mem://g1", "sst", info);
@@ -326,10 +328,10 @@ TEST_F(LocalDataCommands, AddGranuleStoresTheValuesAndIndexesTheGranule)
 
 TEST_F(LocalDataCommands, AnUnknownDataTypeStoresBytesOrKeepsTheFieldsType)
 {
-    GranuleSpec spec;
-    spec.fields[0].dataType = 9;
-    spec.fields[0].bytes = 6;
-    ASSERT_TRUE(addGranule(spec));
+    GranulePush sent;
+    sent.fields[0].dataType = 9;
+    sent.fields[0].bytes = 6;
+    ASSERT_TRUE(addGranule(sent));
     BucketInfo info;
     const Image* image = stored("mem://g1", "sst", info);
     ASSERT_NE(image, nullptr);
@@ -338,12 +340,12 @@ TEST_F(LocalDataCommands, AnUnknownDataTypeStoresBytesOrKeepsTheFieldsType)
     EXPECT_EQ(image->byteSize(), 6u);
 
     // A float field sent again with an unknown type stays a float field.
-    spec.fields[0].dataType = 4;
-    spec.fields[0].bytes = 24;
-    ASSERT_TRUE(addGranule(spec));
-    spec.fields[0].dataType = 200;
-    spec.fields[0].seed = 100;
-    ASSERT_TRUE(addGranule(spec));
+    sent.fields[0].dataType = 4;
+    sent.fields[0].bytes = 24;
+    ASSERT_TRUE(addGranule(sent));
+    sent.fields[0].dataType = 200;
+    sent.fields[0].seed = 100;
+    ASSERT_TRUE(addGranule(sent));
     image = stored("mem://g1", "sst", info);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(info.dataType, 4u);
@@ -353,14 +355,14 @@ TEST_F(LocalDataCommands, AnUnknownDataTypeStoresBytesOrKeepsTheFieldsType)
 
 TEST_F(LocalDataCommands, PushesToOneUriShareItsStorageAndTheLastValuesWin)
 {
-    GranuleSpec first;
+    GranulePush first;
     first.resolutions[0].uri = "mem://shared";
-    first.fields = {FieldSpec{"a"}};
+    first.fields = {PushedField{"a"}};
     ASSERT_TRUE(addGranule(first));
 
-    GranuleSpec second = first;
+    GranulePush second = first;
     second.dataId = "g2";
-    second.fields = {FieldSpec{"a"}, FieldSpec{"b"}};
+    second.fields = {PushedField{"a"}, PushedField{"b"}};
     second.fields[0].seed = 50;
     ASSERT_TRUE(addGranule(second));
 
@@ -376,52 +378,52 @@ TEST_F(LocalDataCommands, AMalformedPushStoresNothing)
 {
     struct Case {
         const char* what;
-        GranuleSpec spec;
+        GranulePush sent;
     };
     std::vector<Case> cases;
     auto with = [&cases](const char* what, auto change) {
-        GranuleSpec spec;
-        change(spec);
-        cases.push_back({what, spec});
+        GranulePush sent;
+        change(sent);
+        cases.push_back({what, sent});
     };
-    with("too few points", [](GranuleSpec& s) { s.resolutions[0].gcps = 3; });
-    with("too many points", [](GranuleSpec& s) { s.resolutions[0].gcps = 5; });
-    with("grid wider than 16 bits", [](GranuleSpec& s) {
+    with("too few points", [](GranulePush& s) { s.resolutions[0].gcps = 3; });
+    with("too many points", [](GranulePush& s) { s.resolutions[0].gcps = 5; });
+    with("grid wider than 16 bits", [](GranulePush& s) {
         s.resolutions[0].nx = 65536 * 2; // keeps 0 of it on 16 bits
         s.resolutions[0].ny = 0;
         s.resolutions[0].gcps = 0;
     });
-    with("one offset for two channels", [](GranuleSpec& s) {
+    with("one offset for two channels", [](GranulePush& s) {
         s.fields[0].channels = 2;
         s.fields[0].scaleFactors = s.fields[0].fillValues = 2;
         s.fields[0].bytes = 48;
     });
-    with("no scale factor", [](GranuleSpec& s) { s.fields[0].scaleFactors = 0; });
-    with("no fill value", [](GranuleSpec& s) { s.fields[0].fillValues = 0; });
-    with("data one byte short", [](GranuleSpec& s) { s.fields[0].bytes = 23; });
-    with("zero width", [](GranuleSpec& s) { s.fields[0].width = 0; });
-    with("zero height", [](GranuleSpec& s) { s.fields[0].height = 0; });
-    with("zero channels", [](GranuleSpec& s) { s.fields[0].channels = 0; });
-    with("width beyond 16 bits", [](GranuleSpec& s) { s.fields[0].width = 65536 + 2; });
-    with("huge sizes, little data", [](GranuleSpec& s) {
+    with("no scale factor", [](GranulePush& s) { s.fields[0].scaleFactors = 0; });
+    with("no fill value", [](GranulePush& s) { s.fields[0].fillValues = 0; });
+    with("data one byte short", [](GranulePush& s) { s.fields[0].bytes = 23; });
+    with("zero width", [](GranulePush& s) { s.fields[0].width = 0; });
+    with("zero height", [](GranulePush& s) { s.fields[0].height = 0; });
+    with("zero channels", [](GranulePush& s) { s.fields[0].channels = 0; });
+    with("width beyond 16 bits", [](GranulePush& s) { s.fields[0].width = 65536 + 2; });
+    with("huge sizes, little data", [](GranulePush& s) {
         s.fields[0].width = 65535;
         s.fields[0].height = 65535;
         s.fields[0].channels = 255;
         s.fields[0].offsets = s.fields[0].scaleFactors = s.fields[0].fillValues = 255;
     });
-    with("fewer buckets than fields", [](GranuleSpec& s) {
-        s.fields.push_back(FieldSpec{"other"});
+    with("fewer buckets than fields", [](GranulePush& s) {
+        s.fields.push_back(PushedField{"other"});
         s.buckets = 1;
     });
-    with("second field bad", [](GranuleSpec& s) {
-        s.fields.push_back(FieldSpec{"other"});
+    with("second field bad", [](GranulePush& s) {
+        s.fields.push_back(PushedField{"other"});
         s.fields[1].bytes = 2;
     });
-    with("announced title missing", [](GranuleSpec& s) { s.hasTitle = true; });
-    with("no resolution", [](GranuleSpec& s) { s.resolutions.clear(); });
+    with("announced title missing", [](GranulePush& s) { s.hasTitle = true; });
+    with("no resolution", [](GranulePush& s) { s.resolutions.clear(); });
 
     for (const Case& c : cases) {
-        EXPECT_FALSE(addGranule(c.spec)) << c.what;
+        EXPECT_FALSE(addGranule(c.sent)) << c.what;
         EXPECT_FALSE(services.store.hasData("mem://g1", "sst")) << c.what;
         EXPECT_FALSE(services.store.hasData("mem://g1", "other")) << c.what;
         EXPECT_EQ(engine.localIndex.index.size(), 0u) << c.what;
@@ -435,11 +437,11 @@ TEST_F(LocalDataCommands, AMalformedPushStoresNothing)
 
 TEST_F(LocalDataCommands, AGranuleTheIndexRefusesLeavesNoValues)
 {
-    GranuleSpec first;
+    GranulePush first;
     first.granuleId = 5;
     ASSERT_TRUE(addGranule(first));
 
-    GranuleSpec clash; // another granule claiming the same id
+    GranulePush clash; // another granule claiming the same id
     clash.dataId = "g2";
     clash.granuleId = 5;
     clash.resolutions[0].uri = "mem://g2";
@@ -462,7 +464,7 @@ TEST_F(LocalDataCommands, ANewGranuleIsAnnouncedOnceItsValuesAreStored)
     EXPECT_TRUE(valuesThere);
 
     // A second resolution of a known granule is no new granule.
-    GranuleSpec coarser;
+    GranulePush coarser;
     coarser.resolutions[0].uri = "mem://g1-coarse";
     ASSERT_TRUE(addGranule(coarser));
     EXPECT_EQ(announced.size(), 1u);

@@ -22,7 +22,7 @@ const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 
 // What a client sends; every field is written, even those equal to zero.
-struct CfgSpec {
+struct SentCfg {
     bool rendered = true;
     bool logScale = true;
     float min = 2.f;
@@ -54,15 +54,15 @@ protected:
         registered = cfg.release();
     }
 
-    bool set(const CfgSpec& spec)
+    bool set(const SentCfg& sent)
     {
         request.Clear();
-        const API::Color color(spec.r, spec.g, spec.b);
-        auto cfg = API::CreateRenderingCfg(request, spec.rendered, spec.logScale, spec.min, spec.max, spec.opacity,
-                                           spec.zIndex, &color, request.CreateString(spec.colormap),
-                                           spec.renderMethod, spec.particlesCount, spec.particlesTTL,
-                                           spec.streamlineLength, spec.streamlineSpring, &spec.id,
-                                           static_cast<API::Interpolation>(spec.interpolation));
+        const API::Color color(sent.r, sent.g, sent.b);
+        auto cfg = API::CreateRenderingCfg(request, sent.rendered, sent.logScale, sent.min, sent.max, sent.opacity,
+                                           sent.zIndex, &color, request.CreateString(sent.colormap),
+                                           sent.renderMethod, sent.particlesCount, sent.particlesTTL,
+                                           sent.streamlineLength, sent.streamlineSpring, &sent.id,
+                                           static_cast<API::Interpolation>(sent.interpolation));
         request.Finish(API::CreateSetRenderingCfg(request, cfg));
         bool ok = false;
         EXPECT_EQ(grunt.setRenderingCfg(flatbuffers::GetRoot<API::SetRenderingCfg>(request.GetBufferPointer()), ok),
@@ -147,7 +147,7 @@ TEST_F(RenderingCommands, WireValuesAreReadIntoWhatTheRenderersTake)
 {
     struct Case {
         const char* what;
-        CfgSpec spec;
+        SentCfg sent;
         uint8_t renderMethod;
         uint8_t interpolation;
         uint32_t particlesCount;
@@ -156,23 +156,23 @@ TEST_F(RenderingCommands, WireValuesAreReadIntoWhatTheRenderersTake)
     std::vector<Case> cases;
     auto with = [&cases](const char* what, auto change, uint8_t method, uint8_t interpolation, uint32_t count,
                          uint32_t length) {
-        CfgSpec spec;
-        change(spec);
-        cases.push_back({what, spec, method, interpolation, count, length});
+        SentCfg sent;
+        change(sent);
+        cases.push_back({what, sent, method, interpolation, count, length});
     };
-    with("as sent", [](CfgSpec&) {}, 5, 1, 5000, 16);
-    with("unknown method", [](CfgSpec& s) { s.renderMethod = 9; }, 0, 1, 5000, 16);
-    with("last method", [](CfgSpec& s) { s.renderMethod = 6; }, 6, 1, 5000, 16);
-    with("unknown interpolation", [](CfgSpec& s) { s.interpolation = 2; }, 5, 0, 5000, 16);
-    with("nearest", [](CfgSpec& s) { s.interpolation = 0; }, 5, 0, 5000, 16);
-    with("particles at the limit", [](CfgSpec& s) { s.particlesCount = kMaxParticlesCount; }, 5, 1,
+    with("as sent", [](SentCfg&) {}, 5, 1, 5000, 16);
+    with("unknown method", [](SentCfg& s) { s.renderMethod = 9; }, 0, 1, 5000, 16);
+    with("last method", [](SentCfg& s) { s.renderMethod = 6; }, 6, 1, 5000, 16);
+    with("unknown interpolation", [](SentCfg& s) { s.interpolation = 2; }, 5, 0, 5000, 16);
+    with("nearest", [](SentCfg& s) { s.interpolation = 0; }, 5, 0, 5000, 16);
+    with("particles at the limit", [](SentCfg& s) { s.particlesCount = kMaxParticlesCount; }, 5, 1,
          kMaxParticlesCount, 16);
-    with("too many particles", [](CfgSpec& s) { s.particlesCount = 4'000'000'000u; }, 5, 1, kMaxParticlesCount, 16);
-    with("trails too long", [](CfgSpec& s) { s.streamlineLength = kMaxStreamlineLength + 1; }, 5, 1, 5000,
+    with("too many particles", [](SentCfg& s) { s.particlesCount = 4'000'000'000u; }, 5, 1, kMaxParticlesCount, 16);
+    with("trails too long", [](SentCfg& s) { s.streamlineLength = kMaxStreamlineLength + 1; }, 5, 1, 5000,
          kMaxStreamlineLength);
 
     for (const Case& c : cases) {
-        ASSERT_TRUE(set(c.spec)) << c.what;
+        ASSERT_TRUE(set(c.sent)) << c.what;
         EXPECT_EQ(registered->renderMethod, c.renderMethod) << c.what;
         EXPECT_EQ(registered->interpolation, c.interpolation) << c.what;
         EXPECT_EQ(registered->particlesCount, c.particlesCount) << c.what;
@@ -183,19 +183,19 @@ TEST_F(RenderingCommands, WireValuesAreReadIntoWhatTheRenderersTake)
 
 TEST_F(RenderingCommands, NonFiniteNumbersChangeNothing)
 {
-    std::vector<std::pair<const char*, void (*)(CfgSpec&)>> cases = {
-        {"min", [](CfgSpec& s) { s.min = kNaN; }},
-        {"max", [](CfgSpec& s) { s.max = kInf; }},
-        {"opacity", [](CfgSpec& s) { s.opacity = kNaN; }},
-        {"zIndex", [](CfgSpec& s) { s.zIndex = -kInf; }},
-        {"streamlineSpring", [](CfgSpec& s) { s.streamlineSpring = kNaN; }},
+    std::vector<std::pair<const char*, void (*)(SentCfg&)>> cases = {
+        {"min", [](SentCfg& s) { s.min = kNaN; }},
+        {"max", [](SentCfg& s) { s.max = kInf; }},
+        {"opacity", [](SentCfg& s) { s.opacity = kNaN; }},
+        {"zIndex", [](SentCfg& s) { s.zIndex = -kInf; }},
+        {"streamlineSpring", [](SentCfg& s) { s.streamlineSpring = kNaN; }},
     };
     for (const auto& [what, change] : cases) {
         for (uint32_t variable : {3u, 8u}) { // registered, then unknown
-            CfgSpec spec;
-            spec.id = API::RenderableId(false, API::CollectionId(1, 12), 0, variable);
-            change(spec);
-            EXPECT_FALSE(set(spec)) << what;
+            SentCfg sent;
+            sent.id = API::RenderableId(false, API::CollectionId(1, 12), 0, variable);
+            change(sent);
+            EXPECT_FALSE(set(sent)) << what;
         }
     }
     EXPECT_EQ(registered->colormap, "gray");
@@ -207,16 +207,16 @@ TEST_F(RenderingCommands, NonFiniteNumbersChangeNothing)
 
 TEST_F(RenderingCommands, AnUnknownRenderableIsRegisteredAsSent)
 {
-    CfgSpec spec;
-    spec.id = API::RenderableId(true, API::CollectionId(2, 9), 77, 1);
-    ASSERT_TRUE(set(spec));
+    SentCfg sent;
+    sent.id = API::RenderableId(true, API::CollectionId(2, 9), 77, 1);
+    ASSERT_TRUE(set(sent));
     EXPECT_TRUE(log.contains(
         "Could not find the true cfg for the renderable, registering the one passed with the command", "error"));
     auto jobs = configJobs();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].id, RenderableId(true, 2, 9, 2, 77, 1));
 
-    const API::RenderingCfg* cfg = get(spec.id);
+    const API::RenderingCfg* cfg = get(sent.id);
     ASSERT_NE(cfg, nullptr);
     EXPECT_TRUE(log.contains("rCfg retrieved from engine: true", "debug"));
     EXPECT_TRUE(log.contains("rCfg converted to flatbuffers: true", "debug"));
@@ -248,10 +248,10 @@ TEST_F(RenderingCommands, AnUnknownRenderableIsRegisteredAsSent)
 TEST_F(RenderingCommands, GetRenderingCfgFindsOnlyTheConfigurationOfItsKey)
 {
     // A granule-level configuration of granule 0 goes out as a collection's.
-    CfgSpec spec;
-    spec.id = API::RenderableId(true, API::CollectionId(2, 9), 0, 1);
-    ASSERT_TRUE(set(spec));
-    const API::RenderingCfg* cfg = get(spec.id);
+    SentCfg sent;
+    sent.id = API::RenderableId(true, API::CollectionId(2, 9), 0, 1);
+    ASSERT_TRUE(set(sent));
+    const API::RenderingCfg* cfg = get(sent.id);
     ASSERT_NE(cfg, nullptr);
     EXPECT_FALSE(cfg->id()->granuleLevel());
 

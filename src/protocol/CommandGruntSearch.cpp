@@ -74,19 +74,12 @@ flatbuffers::Offset<API::GranuleMetadata> toApi(flatbuffers::FlatBufferBuilder& 
     out.add_start(granule.start);
     out.add_stop(granule.stop);
     out.add_resolutions(resolutionsVector);
-    out.add_hasTitle(granule.has(GranuleMetadata::Title));
-    out.add_hasInstitution(granule.has(GranuleMetadata::Institution));
-    out.add_hasComment(granule.has(GranuleMetadata::Comment));
-    out.add_hasFileId(granule.has(GranuleMetadata::FileId));
-    out.add_hasProductVersion(granule.has(GranuleMetadata::ProductVersion));
-    out.add_hasLatMin(granule.has(GranuleMetadata::LatMin));
-    out.add_hasLatMax(granule.has(GranuleMetadata::LatMax));
-    out.add_hasLonMin(granule.has(GranuleMetadata::LonMin));
-    out.add_hasLonMax(granule.has(GranuleMetadata::LonMax));
-    out.add_hasCreatorEmail(granule.has(GranuleMetadata::CreatorEmail));
-    out.add_hasStation(granule.has(GranuleMetadata::Station));
-    out.add_hasPlatform(granule.has(GranuleMetadata::Platform));
-    out.add_hasSensor(granule.has(GranuleMetadata::Sensor));
+    // Presence bit k is the flag in slot 8 + k, hasTitle to hasSensor.
+    static_assert(API::GranuleMetadata::VT_HASSENSOR == API::GranuleMetadata::VT_HASTITLE + 2 * 12);
+    for (int k = 0; k < 13; ++k) {
+        auto slot = static_cast<flatbuffers::voffset_t>(API::GranuleMetadata::VT_HASTITLE + 2 * k);
+        builder.AddElement<uint8_t>(slot, static_cast<uint8_t>((granule.presence >> k) & 1), 0);
+    }
     out.add_title(title);
     out.add_institution(institution);
     out.add_comment(comment);

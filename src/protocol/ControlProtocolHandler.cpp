@@ -7,6 +7,8 @@
 #include "runtime/Log.h"
 #include "runtime/ThreadsPool.h"
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <cstring>
 #include <exception>
@@ -266,12 +268,19 @@ void ControlProtocolHandler::executeMessages(std::vector<Message>& batch)
             logMessage(LogLevel::error, kWorker, "Execution failed");
             continue;
         }
-        if (request.size == 0)
+        if (request.size == 0 || _sendFailed)
             continue;
         logMessage(LogLevel::debug, kWorker, "Result ready to be sent: {} bytes [{}]", request.size,
                    request.reply == nullptr);
-        if (!sendResult(request.message->fd, request.reply, request.size))
+        if (!sendResult(request.message->fd, request.reply, request.size)) {
             logMessage(LogLevel::error, kWorker, "Failed to send data");
+            // Each further reply would wait out the send time-out again, holding
+            // a worker that other connections need. The descriptor stays open
+            // until this job ends, so it is still this connection's: shutting
+            // it down makes the monitor close the connection.
+            _sendFailed = true;
+            ::shutdown(static_cast<int>(request.message->fd), SHUT_RDWR);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "protocol/CommandGrunt.h"
 #include "protocol/IProtocolHandler.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -76,6 +77,9 @@ private:
     std::condition_variable _idle;
     std::deque<Message> _queue;
     bool _jobActive = false; // a job of this connection is in the pool or running
+    // A reply could not be sent whole: the client cannot find where the next
+    // one starts, so nothing more is sent on this connection.
+    std::atomic<bool> _sendFailed{false};
     bool _detached = false;
     std::function<void()> _whenIdle;
 };

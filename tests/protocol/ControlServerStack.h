@@ -1,0 +1,127 @@
+#pragma once
+
+#include "protocol/ControlProtocolHandler.h"
+#include "protocol/SocketFactoryImpl.h"
+#include "protocol/SocketsManager.h"
+#include "protocol/SocketsMonitorImpl.h"
+#include "runtime/FIFOScheduler.h"
+#include "runtime/ThreadsPool.h"
+#include "support/EngineServices.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+namespace Vorlanex::TestSupport {
+
+// The control server in-process, wired as the program wires it: a real
+// engine, the sockets monitor on its thread, two internal workers, and a
+// thread that drains the main-thread queue as the frame loop does (it stands
+// for the main thread: the engine's objects are touched there only).
+class ControlServerStack {
+public:
+    ControlServerStack() = default;
+    ~ControlServerStack() { stop(); }
+    ControlServerStack(const ControlServerStack&) = delete;
+    ControlServerStack& operator=(const ControlServerStack&) = delete;
+
+    // Listens on a free loopback port; false with why in error.
+    bool start(std::string& error)
+    {
+        services.init(engine);
+        // Ten years from 2020, as the demo configuration has it.
+        engine.timeline.model.setBounds(lower, lower + 11 * 365 * 86400ull);
+        engine.timeline.model.setDatetime(lower + 86400, false);
+        if (!workers.init(2, &scheduler)) {
+            error = "the internal workers did not start";
+            return false;
+        }
+        _frames = std::thread([this] { frameLoop(); });
+        if (!engine.socketsManager.init(&monitor, &factory)) {
+            error = "the sockets monitor did not start";
+            return false;
+        }
+        Engine* served = &engine;
+        ThreadsPool* pool = &workers;
+        engine.socketsManager.registerProtocol(
+            "VORLANEX_CONTROL", [served, pool]() -> IProtocolHandler* { return new ControlProtocolHandler(pool, served); });
+        // A port found free may be taken before we bind it: try a few.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            uint16_t candidate = freePort();
+            if (candidate != 0 && engine.socketsManager.createServer("VORLANEX_CONTROL", candidate, "127.0.0.1")) {
+                _port = candidate;
+                return true;
+            }
+        }
+        error = "no loopback port could be opened";
+        return false;
+    }
+
+    // The program's order: no new call reaches the main thread, the monitor
+    // stops (its sockets close), the workers finish, then the frame loop.
+    void stop()
+    {
+        if (_stopped)
+            return;
+        _stopped = true;
+        engine.mainThreadQueue.close();
+        engine.socketsManager.stop();
+        workers.stop();
+        _stopFrames = true;
+        if (_frames.joinable())
+            _frames.join();
+        engine.shutdown();
+    }
+
+    uint16_t port() const { return _port; }
+
+    static constexpr uint64_t lower = 1577836800; // 2020-01-01
+
+    EngineServices services;
+    Engine engine;
+    FIFOScheduler scheduler;
+    ThreadsPool workers;
+    SocketsMonitorImpl monitor;
+    SocketFactoryImpl factory;
+
+private:
+    void frameLoop()
+    {
+        while (!_stopFrames.load()) {
+            size_t ran = engine.mainThreadQueue.drain();
+            engine.displayQueue.drain();
+            if (ran == 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+    }
+
+    static uint16_t freePort()
+    {
+        int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (probe < 0)
+            return 0;
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        uint16_t port = 0;
+        if (::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port = ntohs(address.sin_port);
+        ::close(probe);
+        return port;
+    }
+
+    std::thread _frames;
+    std::atomic<bool> _stopFrames{false};
+    bool _stopped = false;
+    uint16_t _port = 0;
+};
+
+} // namespace Vorlanex::TestSupport

@@ -19,3 +19,19 @@ jobs=$(nproc)
 # connects during the reset cannot open the display.
 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" \
   ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$jobs"
+
+# The control protocol's fuzzer: clang, in a build directory of its own where
+# only the fuzz target and what it links are built, run for a bounded time
+# from the committed seeds. New inputs stay in the build directory.
+fuzz=build/fuzz
+cmake -S . -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DVORLANEX_SANITIZE=ON -DVORLANEX_BENCHMARKS=OFF "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -O1" > /dev/null
+cmake --build "$fuzz" --target protocol_fuzzer
+mkdir -p "$fuzz/corpus"
+if ! "$fuzz/tests/fuzz/protocol_fuzzer" -max_total_time=20 -timeout=10 -artifact_prefix="$fuzz/" \
+    "$fuzz/corpus" tests/fuzz/corpus > "$fuzz/fuzz.log" 2>&1; then
+  tail -n 80 "$fuzz/fuzz.log"
+  echo "The control protocol fuzzer failed; the input is saved in $fuzz/" >&2
+  exit 1
+fi
+grep -E "^Done [0-9]+ runs" "$fuzz/fuzz.log" || true

@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "app/BuildInfo.h"
 #include "app/EngineCallbacks.h"
+#include "app/ListenAddress.h"
 #include "app/LocalCollections.h"
 #include "engine/DummyMetadataStore.h"
 #include "engine/InMemoryDataStore.h"
@@ -8,6 +9,8 @@
 #include "gl/RendererResources.h"
 #include "globe/MapMain.h"
 #include "globe/MapRenderer.h"
+#include "protocol/SocketFactoryImpl.h"
+#include "protocol/SocketsMonitorImpl.h"
 #include "runtime/FilterLogger.h"
 #include "runtime/GUIDImpl.h"
 #include "runtime/Log.h"
@@ -64,12 +67,14 @@ int main(int argc, char** argv)
     StateSQLite stateStore;
     WindowGLFW window;
     PluginsLoaderImpl pluginsLoader;
+    SocketsMonitorImpl socketsMonitor;
+    SocketFactoryImpl socketFactory;
     InMemoryDataStore dataStore;
     DummyMetadataStore metadataStore;
     SinkEventHandler sink;
     RendererResources resources;
-    // Declared after the window, the loader and the stores, which its
-    // destructor still uses.
+    // Declared after the window, the loader, the sockets monitor and the
+    // stores, which its destructor still uses.
     Application application;
 
     setenv("TZ", "UTC", 1);
@@ -108,6 +113,17 @@ int main(int argc, char** argv)
     }
     std::string config = result["config"].as<std::string>();
     pathHandler->normalizePath(config);
+    std::string listen;
+    std::string listenInterface;
+    uint64_t listenPort = 0;
+    if (result.count("listen")) {
+        listen = result["listen"].as<std::string>();
+        if (!parseListenAddress(listen, listenInterface, listenPort)) {
+            std::cerr << "Invalid value for the -l argument: \"" << listen
+                      << "\" (expected IFACE:PORT, with a port from 1 to 65535)" << std::endl;
+            std::exit(1);
+        }
+    }
 
     bool debug = result.count("debug") > 0;
     if (debug) {
@@ -149,7 +165,8 @@ int main(int argc, char** argv)
     engine.renderSet = &renderer->renderSet;
 
     // The controllers are initialised with their views once the user
-    // interface exists; the sockets manager starts with the control protocol.
+    // interface exists.
+    engine.socketsManager.init(&socketsMonitor, &socketFactory);
 
     if (!application.loadState()) {
         std::cerr << "Could not load state" << std::endl;
@@ -169,7 +186,6 @@ int main(int argc, char** argv)
         now = timeline.upper() - 1;
     timeline.setDatetime(now, false);
     engine.sourcesControl.addSource("embedded");
-    // The control socket opens here with the control protocol.
 
     // Until the catalogue view exists, its model reads the collections here.
     engine.collectionsControl.model.metadata = &engine.metadataMediator;
@@ -178,6 +194,13 @@ int main(int argc, char** argv)
     window.addRenderer(renderer.get());
     window.addEventHandler(renderer.get());
     window.addEventHandler(&sink);
+
+    // Last, once everything a request can reach exists.
+    if (!listen.empty() && !application.openControlSocket(listenInterface, listenPort)) {
+        std::cerr << "Could not open the control socket on " << listen << std::endl;
+        application.stop();
+        return 1;
+    }
 
     application.run(renderer.get());
 

@@ -3,6 +3,7 @@
 #include "gl/RendererResources.h"
 #include "globe/MapMain.h"
 #include "globe/MapRenderer.h"
+#include "protocol/ControlProtocolHandler.h"
 #include "runtime/IPathHandler.h"
 #include "runtime/ISettingsStore.h"
 #include "runtime/IStateStore.h"
@@ -182,6 +183,24 @@ bool Application::handleTransectRequest(MapRenderer* /*renderer*/)
     prepareExtractionData();
     // The sampling along the selected polyline joins here with the shape tools.
     logMessage(LogLevel::debug, kSource, "===> Transect complete <===");
+    return true;
+}
+
+bool Application::openControlSocket(const std::string& interface, uint64_t port)
+{
+    const std::string protocol{"VORLANEX_CONTROL"};
+    ProtocolHandlerFactory makeHandler = [this]() -> IProtocolHandler* {
+        return new ControlProtocolHandler(&internalWorkers, &engine);
+    };
+    if (!engine.socketsManager.registerProtocol(protocol, std::move(makeHandler))) {
+        logMessage(LogLevel::error, kSource, "Failed to register the VORLANEX_CONTROL protocol");
+        return false;
+    }
+    // A port beyond 16 bits would silently become another one.
+    if (port > 65535 || !engine.socketsManager.createServer(protocol, static_cast<int64_t>(port), interface)) {
+        logMessage(LogLevel::error, kSource, "Failed to create sockets server on {}:{}", interface, port);
+        return false;
+    }
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "runtime/ProcessingScheduler.h"
 #include "runtime/ThreadsPool.h"
 
+#include <cstdint>
 #include <string>
 
 struct RendererResources;
@@ -39,6 +40,9 @@ public:
     void dispatchDisplayJobs(MapRenderer* renderer);
     bool handleExtractionRequest(MapRenderer* renderer);
     bool handleTransectRequest(MapRenderer* renderer);
+    // Registers the control protocol and listens for it on interface:port
+    // (an empty interface: every local address).
+    bool openControlSocket(const std::string& interface, uint64_t port);
     bool stop();
 
     std::string configPath;

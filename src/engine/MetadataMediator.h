@@ -31,6 +31,7 @@ public:
     MetadataMediator& operator=(const MetadataMediator&) = delete;
 
     void init(IMetadataStore* metadataStore, SourcesControlModel* sources, IIndexServiceConnector* localIndex);
+    IMetadataStore* metadataStore() const { return _metadataStore; }
 
     // Stores the collection once and hands its rendering configurations to
     // registrationCallback. The configurations are taken over: those that are

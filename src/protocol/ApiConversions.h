@@ -12,4 +12,12 @@ inline API::GCP toApiGcp(const GCP& point)
     return API::GCP(point.lon, point.lat, point.i, point.j);
 }
 
+// A configuration's or an extraction's key: a granule is told apart by its
+// granule id, and the collection's source id stands for both.
+inline API::RenderableId toApiRenderableId(const RenderableId& id)
+{
+    return API::RenderableId(id.granuleId != 0, API::CollectionId(id.collectionSourceId, id.collectionId),
+                             id.granuleId, id.variableId);
+}
+
 } // namespace Vorlanex

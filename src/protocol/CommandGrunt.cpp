@@ -1,14 +1,156 @@
 #include "protocol/CommandGrunt.h"
 
-// Placeholder until the commands land.
+#include "runtime/Log.h"
+
+#include <exception>
 
 namespace Vorlanex {
 
-const uint8_t* CommandGrunt::execute(flatbuffers::FlatBufferBuilder&, const uint8_t*, uint64_t& size, bool& ok)
+namespace {
+
+const std::string kSource{"Command grunt"};
+
+// A command whose payload is missing does nothing: the engine is not touched.
+template <typename T, typename Run>
+const uint8_t* withPayload(const void* payload, Run run)
+{
+    if (payload == nullptr)
+        return nullptr;
+    return run(static_cast<const T*>(payload));
+}
+
+} // namespace
+
+const uint8_t* CommandGrunt::execute(flatbuffers::FlatBufferBuilder& builder, const uint8_t* message, uint64_t& size,
+                                     bool& ok)
 {
     size = 0;
     ok = false;
-    return nullptr;
+    logMessage(LogLevel::debug, kSource, "Execute:getting command");
+    if (message == nullptr)
+        return nullptr;
+    const auto* command = flatbuffers::GetRoot<API::Command>(message);
+    logMessage(LogLevel::debug, kSource, "Execute:command ok");
+    const API::OpCode opcode = command->opcode();
+    logMessage(LogLevel::debug, kSource, "Execute:opcode ok");
+    // The payload's table follows from the opcode; its union tag is not read.
+    const void* payload = command->payload();
+
+    const uint8_t* reply = nullptr;
+    try {
+        using API::OpCode;
+        switch (opcode) {
+        case OpCode::AddCollection:
+            reply = withPayload<API::AddCollection>(payload, [&](auto p) { return addCollection(p, ok); });
+            break;
+        case OpCode::AddVariable:
+            reply = withPayload<API::AddVariable>(payload, [&](auto p) { return addVariable(p, ok); });
+            break;
+        case OpCode::SetCurrentDatetime:
+            reply = withPayload<API::SetCurrentDatetime>(payload, [&](auto p) { return setCurrentDatetime(p, ok); });
+            break;
+        case OpCode::GetCurrentDatetime:
+            reply = getCurrentDatetime(builder, size, ok);
+            break;
+        case OpCode::ListTimespans:
+            reply = listTimespans(builder, size, ok);
+            break;
+        case OpCode::SetTimespan:
+            reply = withPayload<API::SetTimespan>(payload, [&](auto p) { return setTimespan(p, ok); });
+            break;
+        case OpCode::GetTimespan:
+            reply = getTimespan(builder, size, ok);
+            break;
+        case OpCode::ListTimesteps:
+            reply = listTimesteps(builder, size, ok);
+            break;
+        case OpCode::SetTimestep:
+            reply = withPayload<API::SetTimestep>(payload, [&](auto p) { return setTimestep(p, ok); });
+            break;
+        case OpCode::GetTimestep:
+            reply = getTimestep(builder, size, ok);
+            break;
+        case OpCode::GetNearestMode:
+            reply = getNearestMode(builder, false, size, ok);
+            break;
+        case OpCode::SetNearestMode:
+            reply = withPayload<API::SetNearestMode>(payload, [&](auto p) { return setNearestMode(p, false, ok); });
+            break;
+        case OpCode::GetNearestInDayMode:
+            reply = getNearestMode(builder, true, size, ok);
+            break;
+        case OpCode::SetNearestInDayMode:
+            reply = withPayload<API::SetNearestMode>(payload, [&](auto p) { return setNearestMode(p, true, ok); });
+            break;
+        case OpCode::SearchGranules:
+            reply = withPayload<API::SearchGranules>(payload,
+                                                     [&](auto p) { return searchGranules(builder, p, size, ok); });
+            break;
+        case OpCode::ListRenderables:
+            reply = listRenderables(builder, size, ok);
+            break;
+        case OpCode::SetRenderingCfg:
+            reply = withPayload<API::SetRenderingCfg>(payload, [&](auto p) { return setRenderingCfg(p, ok); });
+            break;
+        case OpCode::GetRenderingCfg:
+            reply = withPayload<API::GetRenderingCfg>(payload,
+                                                      [&](auto p) { return getRenderingCfg(builder, p, size, ok); });
+            break;
+        case OpCode::GetExtraction:
+            reply = getExtraction(builder, size, ok);
+            break;
+        case OpCode::AddGranule:
+            reply = withPayload<API::AddGranule>(payload, [&](auto p) { return addGranule(p, ok); });
+            break;
+        case OpCode::ListSources:
+            reply = listSources(builder, size, ok);
+            break;
+        case OpCode::ResetCamera:
+            reply = resetCamera(ok);
+            break;
+        case OpCode::ZoomIn:
+            reply = zoom(true, ok);
+            break;
+        case OpCode::ZoomOut:
+            reply = zoom(false, ok);
+            break;
+        case OpCode::SetAltitude:
+            reply = withPayload<API::SetAltitude>(payload, [&](auto p) { return setAltitude(p, ok); });
+            break;
+        case OpCode::LookAt:
+            reply = withPayload<API::LookAt>(payload, [&](auto p) { return lookAt(p, ok); });
+            break;
+        case OpCode::SelectVariable:
+            reply = withPayload<API::SelectVariable>(payload, [&](auto p) { return selectVariable(p, ok); });
+            break;
+        case OpCode::SelectVariableByLabel:
+            reply = withPayload<API::SelectVariableByLabel>(payload,
+                                                            [&](auto p) { return selectVariableByLabel(p, ok); });
+            break;
+        case OpCode::GetVariableId:
+            reply = withPayload<API::GetVariableId>(payload,
+                                                    [&](auto p) { return getVariableId(builder, p, size, ok); });
+            break;
+        default:
+            break;
+        }
+    } catch (const std::exception& error) {
+        // A reply too large for memory, for one.
+        logMessage(LogLevel::error, kSource, "Command {} failed: {}", static_cast<unsigned>(opcode),
+                   std::string(error.what()));
+        ok = false;
+    } catch (...) {
+        logMessage(LogLevel::error, kSource, "Command {} failed", static_cast<unsigned>(opcode));
+        ok = false;
+    }
+
+    if (!ok || reply == nullptr) {
+        size = 0;
+        return nullptr;
+    }
+    if (size > 0)
+        logMessage(LogLevel::debug, kSource, "Result built: {} bytes to send", size);
+    return size > 0 ? reply : nullptr;
 }
 
 } // namespace Vorlanex

@@ -15,10 +15,12 @@ SocketsManager::~SocketsManager()
 
 bool SocketsManager::init(ISocketsMonitor* monitor, ISocketFactory* factory)
 {
+    // A running monitor is never replaced: stop would then wake the wrong one
+    // and wait for its thread forever.
+    if (monitor == nullptr || !_threads.empty())
+        return false;
     _monitor = monitor;
     _factory = factory;
-    if (_monitor == nullptr || !_threads.empty())
-        return false;
     if (!_monitor->init([this] { handleEvents(); }, _wakeFd)) {
         logMessage(LogLevel::error, "Sockets manager", "Could not set up the sockets monitor");
         return false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <thread>
@@ -56,4 +57,18 @@ TEST_F(SocketIOTest, NothingToSendIsDoneAtOnceAndAClosedPeerFails)
     fds[1] = -1;
     uint8_t byte = 1;
     EXPECT_FALSE(sendAll(fds[0], &byte, 1)); // no SIGPIPE: the test process survives
+}
+
+TEST_F(SocketIOTest, GivesUpOnAPeerThatStopsReading)
+{
+    ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+    std::vector<uint8_t> payload(16 << 20);
+    EXPECT_FALSE(sendAll(fds[0], payload.data(), static_cast<int64_t>(payload.size()), std::chrono::milliseconds(50)));
+    EXPECT_FALSE(sendAll(fds[0], payload.data(), -1));
+    // The peer reads again: the socket is still usable.
+    uint8_t chunk[65536];
+    while (::recv(fds[1], chunk, sizeof chunk, MSG_DONTWAIT) > 0) {
+    }
+    uint8_t byte = 2;
+    EXPECT_TRUE(sendAll(fds[0], &byte, 1));
 }

@@ -1,0 +1,443 @@
+#include "protocol/SocketsMonitorImpl.h"
+
+#include "protocol/IProtocolHandler.h"
+#include "protocol/LogText.h"
+#include "runtime/Log.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace Vorlanex {
+
+namespace {
+
+const std::string kSource{"Unix sockets monitor"};
+
+std::string errorText(int error)
+{
+    return std::generic_category().message(error);
+}
+
+// Errors of one pending connection that accept4 reports in its place: the
+// next connection may be fine.
+bool transientAcceptError(int error)
+{
+    switch (error) {
+    case EINTR:
+    case ECONNABORTED:
+    case EPROTO:
+    case EPERM:
+    case ENETDOWN:
+    case ENOPROTOOPT:
+    case EHOSTDOWN:
+    case ENONET:
+    case EHOSTUNREACH:
+    case EOPNOTSUPP:
+    case ENETUNREACH:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void closeClient(int fd)
+{
+    if (::close(fd) != 0)
+        logMessage(LogLevel::error, "Unix socket Monitor", "Could not close client socket");
+}
+
+} // namespace
+
+SocketsMonitorImpl::~SocketsMonitorImpl()
+{
+    for (auto& [fd, watch] : _watches) {
+        ::close(static_cast<int>(fd));
+        delete watch.handler;
+    }
+    _watches.clear();
+    for (auto& [fd, closing] : _closing)
+        reclaim(fd, closing);
+    _closing.clear();
+    for (int* fd : {&_epoll, &_wakeRead, &_wakeWrite}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
+}
+
+bool SocketsMonitorImpl::init(std::function<void()> triggerCallback, int& wakeFd)
+{
+    if (_epoll >= 0)
+        return false;
+    int ends[2] = {-1, -1};
+    if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) {
+        logMessage(LogLevel::error, kSource, "Could not create the wake-up pipe: {}", errorText(errno));
+        return false;
+    }
+    int epoll = ::epoll_create1(EPOLL_CLOEXEC);
+    if (epoll < 0) {
+        logMessage(LogLevel::error, kSource, "Could not create the epoll instance: {}", errorText(errno));
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return false;
+    }
+    // Level-triggered: every byte left in the pipe wakes the loop again.
+    epoll_event registration{};
+    registration.events = EPOLLIN;
+    registration.data.fd = ends[0];
+    if (::epoll_ctl(epoll, EPOLL_CTL_ADD, ends[0], &registration) != 0) {
+        logMessage(LogLevel::error, kSource, "Could not watch the wake-up pipe: {}", errorText(errno));
+        ::close(epoll);
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return false;
+    }
+    _triggerCallback = std::move(triggerCallback);
+    _epoll = epoll;
+    _wakeRead = ends[0];
+    _wakeWrite = ends[1];
+    wakeFd = _wakeWrite;
+    return true;
+}
+
+bool SocketsMonitorImpl::handleEvent(const SocketEvent& event)
+{
+    logMessage(LogLevel::debug, kSource, "handle event");
+    if (event.stop) {
+        _stop = true;
+        return false;
+    }
+    if (event.subscribe)
+        return subscribe(event.fd, event.handler, event.factory);
+    unsubscribe(event.fd);
+    return false;
+}
+
+bool SocketsMonitorImpl::trigger()
+{
+    logMessage(LogLevel::debug, kSource, "Trigger events processing");
+    return wake();
+}
+
+bool SocketsMonitorImpl::wake()
+{
+    const char byte = '0';
+    for (;;) {
+        if (::write(_wakeWrite, &byte, 1) == 1)
+            return true;
+        if (errno == EINTR)
+            continue;
+        // A full pipe already holds wake-ups enough.
+        return errno == EAGAIN || errno == EWOULDBLOCK;
+    }
+}
+
+bool SocketsMonitorImpl::send(int fd, const void* data, int64_t size)
+{
+    return sendAll(fd, data, size, std::chrono::milliseconds(_sendTimeout.load()));
+}
+
+bool SocketsMonitorImpl::subscribe(int64_t fd, IProtocolHandler* handler, ConnectionHandlerFactory factory)
+{
+    logMessage(LogLevel::debug, kSource, "Subscribe {}", fd);
+    logMessage(LogLevel::debug, kSource, "with handler? {}", handler != nullptr);
+    logMessage(LogLevel::debug, kSource, "with handler factory? {}", static_cast<bool>(factory));
+    if (_watches.count(fd) != 0) {
+        logMessage(LogLevel::error, kSource, "File descriptor {} is already monitored", fd);
+        return false;
+    }
+    if (fd < 0 || fd > INT_MAX)
+        return false;
+    Buffer* buffer = _pool.take();
+    if (buffer == nullptr) {
+        logMessage(LogLevel::error, kSource, "No buffer available in the pool!");
+        return false;
+    }
+    Watch watch;
+    watch.handler = handler;
+    watch.factory = std::move(factory);
+    watch.buffer = buffer;
+    // No EPOLLRDHUP: a peer that shuts down its sending side after a request
+    // still expects the reply. Its read of 0 closes the connection, and the
+    // handler's pending work keeps the descriptor until the reply is out.
+    watch.registration.events = EPOLLIN | EPOLLET;
+    watch.registration.data.fd = static_cast<int>(fd);
+    if (::epoll_ctl(_epoll, EPOLL_CTL_ADD, static_cast<int>(fd), &watch.registration) != 0) {
+        _pool.release(buffer);
+        return false;
+    }
+    _watches.emplace(fd, std::move(watch));
+    return true;
+}
+
+void SocketsMonitorImpl::unsubscribe(int64_t fd)
+{
+    logMessage(LogLevel::debug, kSource, "Unsubscribe {}", fd);
+    auto found = _watches.find(fd);
+    if (found == _watches.end())
+        return;
+    if (::epoll_ctl(_epoll, EPOLL_CTL_DEL, static_cast<int>(fd), nullptr) != 0) {
+        logMessage(LogLevel::error, kSource, "Could not remove epoll event from the watchlist");
+        return;
+    }
+    Watch watch = std::move(found->second);
+    _watches.erase(found);
+    if (watch.handler == nullptr) {
+        _pool.release(watch.buffer);
+        return;
+    }
+    detachConnection(static_cast<int>(fd), watch.handler, watch.buffer);
+}
+
+void SocketsMonitorImpl::closeWatched(int64_t fd)
+{
+    logMessage(LogLevel::debug, kSource, "Unsubscribe {}", fd);
+    auto found = _watches.find(fd);
+    if (found == _watches.end())
+        return;
+    // Going on regardless: closing the descriptor ends its registration, and
+    // a kept entry would hold its pool slot for good.
+    if (::epoll_ctl(_epoll, EPOLL_CTL_DEL, static_cast<int>(fd), nullptr) != 0)
+        logMessage(LogLevel::error, kSource, "Could not remove epoll event from the watchlist");
+    Watch watch = std::move(found->second);
+    _watches.erase(found);
+    if (watch.handler == nullptr) {
+        ::close(static_cast<int>(fd));
+        _pool.release(watch.buffer);
+        return;
+    }
+    detachConnection(static_cast<int>(fd), watch.handler, watch.buffer);
+}
+
+void SocketsMonitorImpl::detachConnection(int fd, IProtocolHandler* handler, Buffer* buffer)
+{
+    Closing closing{handler, buffer};
+    if (handler->detach(idleNotice(fd))) {
+        reclaim(fd, closing);
+        return;
+    }
+    // The descriptor stays open so that its number is not reused under a
+    // reply still being written.
+    _closing[fd] = closing;
+}
+
+std::function<void()> SocketsMonitorImpl::idleNotice(int fd)
+{
+    return [this, fd] {
+        // Copies first: once the list holds fd, the monitor thread may delete
+        // the handler and with it this function.
+        SocketsMonitorImpl* monitor = this;
+        int idle = fd;
+        {
+            std::lock_guard lock(monitor->_idleMutex);
+            monitor->_idle.push_back(idle);
+        }
+        monitor->wake();
+    };
+}
+
+void SocketsMonitorImpl::reclaimIdle()
+{
+    std::vector<int> idle;
+    {
+        std::lock_guard lock(_idleMutex);
+        idle.swap(_idle);
+    }
+    for (int fd : idle) {
+        auto found = _closing.find(fd);
+        if (found == _closing.end())
+            continue;
+        reclaim(fd, found->second);
+        _closing.erase(found);
+    }
+}
+
+void SocketsMonitorImpl::reclaim(int fd, Closing& closing)
+{
+    ::close(fd);
+    _pool.release(closing.buffer);
+    delete closing.handler;
+    closing.handler = nullptr;
+}
+
+int SocketsMonitorImpl::run()
+{
+    if (_epoll < 0 || _wakeRead < 0)
+        return -1;
+    std::vector<epoll_event> events(maxEvents);
+    do {
+        int ready = ::epoll_wait(_epoll, events.data(), maxEvents, -1);
+        logMessage(LogLevel::debug, kSource, "echoing... {}", ready);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            logMessage(LogLevel::error, kSource, "Could not wait for socket events: {}", errorText(errno));
+            break;
+        }
+        for (int i = 0; i < ready; ++i)
+            dispatch(events[i]);
+    } while (!_stop);
+    closeAll();
+    return 0;
+}
+
+void SocketsMonitorImpl::dispatch(const epoll_event& event)
+{
+    int fd = event.data.fd;
+    // The pipe is level-triggered and its write end stays open: it reports
+    // nothing but readable.
+    if (fd == _wakeRead) {
+        readWakePipe();
+        return;
+    }
+    if ((event.events & EPOLLIN) == 0 || (event.events & (EPOLLERR | EPOLLHUP)) != 0) {
+        logMessage(LogLevel::error, kSource, "An error occured on the socket. Closing the {}\u00A0file descriptor...",
+                   fd);
+        closeWatched(fd);
+        return;
+    }
+    logMessage(LogLevel::debug, kSource, "handling another socket {}", fd);
+    auto found = _watches.find(fd);
+    if (found == _watches.end()) {
+        logMessage(LogLevel::warn, kSource, "Reacted on an unmonitored socket ({}).", fd);
+        return;
+    }
+    if (found->second.handler != nullptr)
+        receive(fd, found->second);
+    else if (found->second.factory)
+        accept(fd, found->second);
+}
+
+void SocketsMonitorImpl::readWakePipe()
+{
+    char byte = 0;
+    ssize_t n = 0;
+    do {
+        n = ::read(_wakeRead, &byte, 1);
+    } while (n < 0 && errno == EINTR);
+    if (n != 1)
+        return;
+    reclaimIdle();
+    if (_triggerCallback)
+        _triggerCallback();
+}
+
+void SocketsMonitorImpl::receive(int fd, Watch& watch)
+{
+    Buffer& buffer = *watch.buffer;
+    IProtocolHandler* handler = watch.handler;
+    // Edge-triggered: read until the socket has nothing more.
+    for (;;) {
+        uint64_t position = buffer.writePosition();
+        uint64_t room = buffer.room();
+        if (room == 0) {
+            logMessage(LogLevel::error, kSource, "Cannot follow the stream of fd {}, closing connection", fd);
+            closeWatched(fd);
+            return;
+        }
+        ssize_t n = 0;
+        do {
+            n = ::read(fd, buffer.data + position, room);
+        } while (n < 0 && errno == EINTR);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        // 0 is the peer closing its side: a request already complete still
+        // gets its reply, as the handler's pending work holds the descriptor.
+        if (n <= 0) {
+            logMessage(LogLevel::debug, kSource, "Nothing received from client, closing connection");
+            closeWatched(fd);
+            return;
+        }
+        if (logHandler != nullptr) {
+            logMessage(LogLevel::debug, kSource, "Read data from fd {}: {} {} => {}", fd, room, n,
+                       logText(buffer.data + position, static_cast<uint64_t>(n)));
+        }
+        uint64_t total = buffer.count + static_cast<uint64_t>(n);
+        uint64_t done = 0;
+        while (done < total) {
+            uint64_t consumed = 0;
+            bool complete = handler->parseStream(fd, buffer.data, buffer.start + done, total - done, consumed);
+            if (complete)
+                logMessage(LogLevel::debug, kSource, "Message complete");
+            else
+                logMessage(LogLevel::debug, kSource, "Message still being read");
+            if (consumed > total - done || handler->broken()) {
+                logMessage(LogLevel::error, kSource, "Cannot follow the stream of fd {}, closing connection", fd);
+                closeWatched(fd);
+                return;
+            }
+            if (consumed == 0)
+                break;
+            done += consumed;
+        }
+        // Keep the start of a header for the next read.
+        uint64_t kept = total - done;
+        if (kept > 0)
+            std::memmove(buffer.data, buffer.data + buffer.start + done, kept);
+        buffer.start = 0;
+        buffer.count = kept;
+    }
+}
+
+void SocketsMonitorImpl::accept(int fd, Watch& watch)
+{
+    logMessage(LogLevel::debug, kSource, "Should create a new socket !!!");
+    // Edge-triggered: accept until the backlog is empty.
+    for (;;) {
+        int client = ::accept4(fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (client < 0) {
+            int error = errno;
+            if (error == EAGAIN || error == EWOULDBLOCK)
+                return;
+            if (transientAcceptError(error))
+                continue;
+            // Out of descriptors (or worse): the connection waits in the backlog.
+            errno = error;
+            std::perror("accept");
+            return;
+        }
+        bool ok = false;
+        IProtocolHandler* handler = watch.factory ? watch.factory(ok) : nullptr;
+        if (ok && handler != nullptr) {
+            if (!subscribe(client, handler, {})) {
+                delete handler;
+                closeClient(client);
+            }
+            continue;
+        }
+        delete handler;
+        logMessage(LogLevel::error, kSource, "Could not get protocol handler for the client connection");
+        closeClient(client);
+    }
+}
+
+void SocketsMonitorImpl::closeAll()
+{
+    logMessage(LogLevel::debug, kSource, "Termination requested, stopping sockets monitoring");
+    for (auto& [fd, watch] : _watches) {
+        int socket = static_cast<int>(fd);
+        ::epoll_ctl(_epoll, EPOLL_CTL_DEL, socket, nullptr);
+        if (watch.handler == nullptr) {
+            ::close(socket);
+            _pool.release(watch.buffer);
+        } else {
+            detachConnection(socket, watch.handler, watch.buffer);
+        }
+    }
+    _watches.clear();
+    // Replies still being written to closed connections fail at once; the
+    // descriptors close when their handlers are idle, or with the monitor.
+    for (auto& entry : _closing)
+        ::shutdown(entry.first, SHUT_RDWR);
+    reclaimIdle();
+    ::close(_epoll);
+    _epoll = -1;
+}
+
+} // namespace Vorlanex

@@ -1,0 +1,382 @@
+#include "protocol/ControlProtocolHandler.h"
+
+#include "engine/Engine.h"
+#include "protocol/ISocketsMonitor.h"
+#include "protocol/ReplyBuffer.h"
+#include "protocol/SocketFactoryImpl.h"
+#include "protocol/SocketIO.h"
+#include "runtime/FIFOScheduler.h"
+#include "runtime/ProcessingScheduler.h"
+#include "runtime/ThreadsPool.h"
+
+#include "WireRequests.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <thread>
+
+using namespace Vorlanex;
+using namespace FramingTest;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The sockets monitor as far as the handler uses it: its send.
+class SendingMonitor : public ISocketsMonitor {
+public:
+    bool init(std::function<void()>, int&) override { return true; }
+    bool handleEvent(const SocketEvent&) override { return true; }
+    bool trigger() override { return true; }
+    int run() override { return 0; }
+    bool send(int fd, const void* data, int64_t size) override { return sendAll(fd, data, size); }
+};
+
+// Commands are the executor's business; here SetCurrentDatetime answers with
+// the datetime it was given, so that each reply tells its request, and
+// ResetCamera succeeds without reply. The rest goes to the executor.
+class EchoHandler : public ControlProtocolHandler {
+public:
+    using ControlProtocolHandler::ControlProtocolHandler;
+
+    std::vector<uint64_t> executed() const
+    {
+        std::lock_guard lock(_mutex);
+        return _executed;
+    }
+    std::vector<std::thread::id> threads() const
+    {
+        std::lock_guard lock(_mutex);
+        return _threads;
+    }
+
+protected:
+    const uint8_t* execute(flatbuffers::FlatBufferBuilder& builder, const uint8_t* message, uint64_t& size,
+                           bool& ok) override
+    {
+        const auto* request = flatbuffers::GetRoot<API::Command>(message);
+        {
+            std::lock_guard lock(_mutex);
+            _threads.push_back(std::this_thread::get_id());
+        }
+        switch (request->opcode()) {
+        case API::OpCode::SetCurrentDatetime: {
+            uint64_t datetime = static_cast<const API::SetCurrentDatetime*>(request->payload())->datetime();
+            {
+                std::lock_guard lock(_mutex);
+                _executed.push_back(datetime);
+            }
+            return finishReply(builder, API::CreateDatetimeResult(builder, datetime), size, ok);
+        }
+        case API::OpCode::ResetCamera:
+            size = 0;
+            ok = true;
+            return nullptr;
+        default:
+            return ControlProtocolHandler::execute(builder, message, size, ok);
+        }
+    }
+
+private:
+    mutable std::mutex _mutex;
+    std::vector<uint64_t> _executed;
+    std::vector<std::thread::id> _threads;
+};
+
+bool waitUntil(const std::function<bool()>& done)
+{
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+size_t countStartingWith(const TestSupport::LogCapture& log, const std::string& prefix)
+{
+    auto lines = log.lines();
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const auto& line) {
+        return line.message.compare(0, prefix.size(), prefix) == 0;
+    }));
+}
+
+// A connection over a socket pair, the two internal workers, and a thread
+// that drains the engine's main-thread queue as the frame loop does.
+class ControlProtocolHandlerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pool.init(2, &scheduler));
+        ASSERT_TRUE(engine.socketsManager.init(&monitor, &factory));
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+        timeval timeout{10, 0};
+        ::setsockopt(fds[1], SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        mainThread = std::thread([this] {
+            while (!stopMainThread) {
+                if (!pauseMainThread)
+                    engine.mainThreadQueue.drain();
+                std::this_thread::sleep_for(100us);
+            }
+        });
+        handler = std::make_unique<EchoHandler>(&pool, &engine);
+    }
+
+    void TearDown() override
+    {
+        pauseMainThread = false;
+        pool.stop(); // what is queued still runs, the main thread still drains
+        handler.reset();
+        stopMainThread = true;
+        mainThread.join();
+        engine.socketsManager.stop();
+        for (int fd : fds)
+            ::close(fd);
+    }
+
+    // Hands bytes to the handler as the monitor does, chunk by chunk,
+    // keeping what it did not take for the next chunk. Returns how many
+    // messages were completed and handed on.
+    int feed(ControlProtocolHandler& target, const std::vector<uint8_t>& bytes, size_t chunk = 4096)
+    {
+        int completed = 0;
+        std::vector<uint8_t> pending;
+        for (size_t at = 0; at < bytes.size(); at += chunk) {
+            size_t end = std::min(bytes.size(), at + chunk);
+            pending.insert(pending.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                           bytes.begin() + static_cast<std::ptrdiff_t>(end));
+            uint64_t offset = 0;
+            while (offset < pending.size()) {
+                uint64_t consumed = 0;
+                if (target.parseStream(fds[0], pending.data(), offset, pending.size() - offset, consumed))
+                    ++completed;
+                if (consumed == 0)
+                    break;
+                offset += consumed;
+            }
+            pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(offset));
+        }
+        return completed;
+    }
+    int feed(const std::vector<uint8_t>& bytes, size_t chunk = 4096) { return feed(*handler, bytes, chunk); }
+
+    std::vector<uint8_t> receive(size_t size)
+    {
+        std::vector<uint8_t> bytes(size);
+        ssize_t got = size == 0 ? 0 : ::recv(fds[1], bytes.data(), size, MSG_WAITALL);
+        bytes.resize(got < 0 ? 0 : static_cast<size_t>(got));
+        return bytes;
+    }
+
+    // The datetime of the next reply, or -1 when no whole reply came.
+    int64_t nextDatetime()
+    {
+        std::vector<uint8_t> header = receive(8);
+        if (header.size() != 8)
+            return -1;
+        uint64_t size = 0;
+        for (int i = 7; i >= 0; --i)
+            size = (size << 8) | header[i];
+        std::vector<uint8_t> reply = receive(size);
+        if (reply.size() != size)
+            return -1;
+        return static_cast<int64_t>(flatbuffers::GetRoot<API::DatetimeResult>(reply.data())->datetime());
+    }
+
+    bool nothingToRead() const
+    {
+        pollfd check{fds[1], POLLIN, 0};
+        return ::poll(&check, 1, 0) == 0;
+    }
+
+    TestSupport::LogCapture log;
+    Engine engine;
+    FIFOScheduler scheduler;
+    ThreadsPool pool;
+    SendingMonitor monitor;
+    SocketFactoryImpl factory;
+    int fds[2] = {-1, -1};
+    std::atomic<bool> stopMainThread{false};
+    std::atomic<bool> pauseMainThread{false};
+    std::thread mainThread;
+    std::unique_ptr<EchoHandler> handler;
+};
+
+} // namespace
+
+TEST_F(ControlProtocolHandlerTest, HeaderIsBigEndianAndSplitsAnywhere)
+{
+    std::vector<uint8_t> header = {0, 0, 0, 0, 0, 0, 0, 0x10};
+    std::vector<uint8_t> sixteen(header);
+    sixteen.resize(24, 0xFF);
+    uint64_t consumed = 0;
+    EXPECT_TRUE(handler->parseStream(fds[0], sixteen.data(), 0, sixteen.size(), consumed));
+    EXPECT_EQ(consumed, 24u);
+    EXPECT_TRUE(log.contains("Message size: 16", "debug"));
+    ASSERT_TRUE(waitUntil([&] { return log.contains("Execution failed", "error"); }));
+
+    // Fewer than 8 bytes of a header: nothing taken, the caller keeps them.
+    EXPECT_FALSE(handler->parseStream(fds[0], header.data(), 0, 7, consumed));
+    EXPECT_EQ(consumed, 0u);
+
+    uint64_t datetime = 1000;
+    for (size_t chunk : {1u, 3u, 5u, 8u, 13u}) {
+        ++datetime;
+        EXPECT_EQ(feed(framed(setCurrentDatetime(datetime)), chunk), 1) << chunk;
+        EXPECT_EQ(nextDatetime(), static_cast<int64_t>(datetime)) << chunk;
+    }
+    EXPECT_EQ(countStartingWith(log, "Message complete from "), 6u); // each ran once
+}
+
+TEST_F(ControlProtocolHandlerTest, BadRequestsGetNoReplyAndTheConnectionGoesOn)
+{
+    std::vector<std::vector<uint8_t>> bad = {
+        {},                                     // empty message
+        std::vector<uint8_t>(16, 0xFF),         // not a flatbuffer
+        command(API::OpCode::SetTimespan),      // payload missing
+        command(static_cast<API::OpCode>(5)),   // well formed, but no such command
+    };
+    uint64_t datetime = 0;
+    for (const auto& message : bad) {
+        EXPECT_EQ(feed(framed(message)), 1);
+        EXPECT_EQ(feed(framed(setCurrentDatetime(++datetime))), 1);
+        EXPECT_EQ(nextDatetime(), static_cast<int64_t>(datetime)); // nothing came before it
+    }
+    ASSERT_TRUE(waitUntil([&] { return log.count("Execution failed") == bad.size(); }));
+    EXPECT_EQ(log.count("Malformed request of 0 bytes"), 1u);
+    EXPECT_EQ(log.count("Malformed request of 16 bytes"), 1u);
+    EXPECT_TRUE(nothingToRead());
+}
+
+TEST_F(ControlProtocolHandlerTest, CommandWithoutReplySendsNothing)
+{
+    EXPECT_EQ(feed(joined(framed(command(API::OpCode::ResetCamera)), framed(setCurrentDatetime(9)))), 2);
+    EXPECT_EQ(nextDatetime(), 9); // the first bytes on the wire
+    EXPECT_FALSE(log.contains("Execution failed"));
+}
+
+TEST_F(ControlProtocolHandlerTest, RequestsOfAConnectionAreAnsweredInOrderOnTheMainThread)
+{
+    std::vector<uint8_t> stream;
+    for (uint64_t i = 0; i < 300; ++i) {
+        auto message = framed(setCurrentDatetime(i));
+        stream.insert(stream.end(), message.begin(), message.end());
+    }
+    EXPECT_EQ(feed(stream), 300);
+    for (int64_t i = 0; i < 300; ++i)
+        ASSERT_EQ(nextDatetime(), i);
+    std::vector<uint64_t> executed = handler->executed();
+    EXPECT_TRUE(std::is_sorted(executed.begin(), executed.end()));
+    EXPECT_EQ(executed.size(), 300u);
+    for (std::thread::id id : handler->threads())
+        EXPECT_EQ(id, mainThread.get_id());
+}
+
+TEST_F(ControlProtocolHandlerTest, LengthOverTheCapBreaksTheConnectionWithoutAllocating)
+{
+    for (uint64_t length : {uint64_t{1} << 62, ControlProtocolHandler::maxMessageSize + 1, ~uint64_t{0}}) {
+        EchoHandler connection(&pool, &engine);
+        std::vector<uint8_t> bytes(8);
+        for (int i = 7, shift = 0; i >= 0; --i, shift += 8)
+            bytes[i] = static_cast<uint8_t>(length >> shift);
+        bytes.resize(40, 0xAB);
+        uint64_t consumed = 0;
+        EXPECT_FALSE(connection.parseStream(fds[0], bytes.data(), 0, bytes.size(), consumed)) << length;
+        EXPECT_EQ(consumed, bytes.size()) << length;
+        EXPECT_TRUE(connection.broken()) << length;
+        EXPECT_EQ(feed(connection, framed(setCurrentDatetime(1))), 0) << length;
+    }
+    EXPECT_EQ(countStartingWith(log, "Message of "), 3u);
+
+    // At the cap the message is taken, and only what came is held.
+    EchoHandler connection(&pool, &engine);
+    std::vector<uint8_t> bytes = {0, 0, 0, 0, 0x40, 0, 0, 0}; // 2^30
+    bytes.resize(108, 1);
+    uint64_t consumed = 0;
+    EXPECT_FALSE(connection.parseStream(fds[0], bytes.data(), 0, bytes.size(), consumed));
+    EXPECT_EQ(consumed, 108u);
+    EXPECT_FALSE(connection.broken());
+}
+
+TEST_F(ControlProtocolHandlerTest, ReplyIsItsLittleEndianLengthThenItsBytes)
+{
+    for (size_t size : {size_t{300}, size_t{100000}}) {
+        std::vector<uint8_t> reply(size);
+        for (size_t i = 0; i < size; ++i)
+            reply[i] = static_cast<uint8_t>(i * 13);
+        auto reader = std::async(std::launch::async, [&] { return receive(8 + size); });
+        EXPECT_TRUE(handler->sendResult(fds[0], reply.data(), size));
+        std::vector<uint8_t> wire = reader.get();
+        ASSERT_EQ(wire.size(), 8 + size);
+        std::vector<uint8_t> header(wire.begin(), wire.begin() + 8);
+        if (size == 300)
+            EXPECT_EQ(header, (std::vector<uint8_t>{0x2C, 0x01, 0, 0, 0, 0, 0, 0}));
+        else
+            EXPECT_EQ(header, (std::vector<uint8_t>{0xA0, 0x86, 0x01, 0, 0, 0, 0, 0}));
+        EXPECT_TRUE(std::equal(reply.begin(), reply.end(), wire.begin() + 8));
+    }
+
+    ::close(fds[1]);
+    fds[1] = -1;
+    uint8_t byte = 0;
+    EXPECT_FALSE(handler->sendResult(fds[0], &byte, 1));
+    EXPECT_TRUE(log.contains("Failed to send data through the socket", "error"));
+}
+
+TEST_F(ControlProtocolHandlerTest, DetachWaitsForTheRunningJobAndDropsTheRest)
+{
+    EchoHandler idle(&pool, &engine);
+    EXPECT_TRUE(idle.detach([] { FAIL() << "nothing was pending"; }));
+
+    pauseMainThread = true;
+    EXPECT_EQ(feed(framed(setCurrentDatetime(1))), 1);
+    // The job waits for the main thread with the first request; the second queues.
+    ASSERT_TRUE(waitUntil([&] { return countStartingWith(log, "Message complete from ") == 1; }));
+    EXPECT_EQ(feed(framed(setCurrentDatetime(2))), 1);
+    std::atomic<int> idleCalls{0};
+    EXPECT_FALSE(handler->detach([&] { ++idleCalls; }));
+    EXPECT_EQ(idleCalls, 0);
+
+    pauseMainThread = false;
+    ASSERT_TRUE(waitUntil([&] { return idleCalls == 1; }));
+    EXPECT_EQ(handler->executed(), std::vector<uint64_t>{1});
+    EXPECT_EQ(nextDatetime(), 1); // the descriptor stayed open for it
+    EXPECT_EQ(idleCalls, 1);
+}
+
+TEST_F(ControlProtocolHandlerTest, RefusedJobDropsTheMessage)
+{
+    ProcessingScheduler refusing;
+    ThreadsPool closedPool;
+    ASSERT_TRUE(closedPool.init(1, &refusing));
+    EchoHandler refused(&closedPool, &engine);
+    EchoHandler noWorkers(nullptr, &engine);
+    for (EchoHandler* connection : {&refused, &noWorkers}) {
+        // The state starts over after each refusal.
+        EXPECT_EQ(feed(*connection, joined(framed(setCurrentDatetime(1)), framed(setCurrentDatetime(2)))), 0);
+        EXPECT_FALSE(connection->broken());
+    }
+    EXPECT_EQ(log.count("Failed to submit message parsing job"), 4u);
+    EXPECT_TRUE(log.contains("Workers? false", "debug"));
+    closedPool.stop();
+    EXPECT_TRUE(nothingToRead());
+}
+
+TEST_F(ControlProtocolHandlerTest, RequestsFailOnceTheMainThreadStopsTakingThem)
+{
+    engine.mainThreadQueue.close();
+    EXPECT_EQ(feed(framed(setCurrentDatetime(3))), 1);
+    ASSERT_TRUE(waitUntil([&] { return log.contains("Execution failed", "error"); }));
+    EXPECT_TRUE(handler->executed().empty());
+    EXPECT_TRUE(nothingToRead());
+}

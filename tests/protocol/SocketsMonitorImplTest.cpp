@@ -1,0 +1,463 @@
+#include "protocol/SocketsMonitorImpl.h"
+
+#include "SocketTestSupport.h"
+#include "protocol/SocketFactoryImpl.h"
+#include "protocol/SocketsManager.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <memory>
+#include <sys/resource.h>
+
+using namespace Vorlanex;
+using namespace SocketTest;
+
+namespace {
+
+// A real monitor thread run by a real sockets manager, listening on the
+// loopback interface for the recording protocol.
+class SocketsMonitorImplTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(manager.init(monitor.get(), &factory));
+        ASSERT_TRUE(manager.registerProtocol("TEST", [this] { return new RecordingHandler(recorder, *monitor); }));
+        ASSERT_TRUE(manager.createServer("TEST", 0, "127.0.0.1"));
+        port = boundPort(lastServerFd(log));
+        ASSERT_NE(port, 0);
+    }
+
+    void TearDown() override
+    {
+        for (int fd : clients)
+            ::close(fd);
+    }
+
+    int client()
+    {
+        int fd = connectTo(port);
+        if (fd >= 0)
+            clients.push_back(fd);
+        return fd;
+    }
+
+    void close(int fd)
+    {
+        clients.erase(std::remove(clients.begin(), clients.end(), fd), clients.end());
+        ::close(fd);
+    }
+
+    // Connects count clients and waits until each has its handler.
+    std::vector<int> watchedClients(int count)
+    {
+        int made = recorder.read(&Recorder::made) + count;
+        std::vector<int> fds;
+        for (int i = 0; i < count; ++i) {
+            int fd = client();
+            EXPECT_GE(fd, 0);
+            fds.push_back(fd);
+        }
+        EXPECT_TRUE(recorder.waitFor([&] { return recorder.made == made; }));
+        return fds;
+    }
+
+    // Sends one message and waits until it is recorded; the server side's descriptor.
+    int64_t roundTrip(int fd, const std::string& body)
+    {
+        size_t before = recordedCount();
+        EXPECT_TRUE(writeAll(fd, frame(body)));
+        EXPECT_TRUE(recorder.waitFor([&] { return recorder.messages.size() > before; }));
+        std::lock_guard lock(recorder.mutex);
+        if (recorder.messages.size() <= before)
+            return -1;
+        EXPECT_EQ(recorder.messages.back().body, body);
+        return recorder.messages.back().fd;
+    }
+
+    size_t recordedCount()
+    {
+        std::lock_guard lock(recorder.mutex);
+        return recorder.messages.size();
+    }
+
+    std::vector<std::string> bodies()
+    {
+        std::lock_guard lock(recorder.mutex);
+        std::vector<std::string> result;
+        for (const auto& message : recorder.messages)
+            result.push_back(message.body);
+        return result;
+    }
+
+    // Declared in this order so that the manager stops the monitor thread
+    // first, then the monitor deletes its handlers while the recorder lives.
+    TestSupport::LogCapture log;
+    Recorder recorder;
+    SocketFactoryImpl factory;
+    std::unique_ptr<SocketsMonitorImpl> monitor = std::make_unique<SocketsMonitorImpl>();
+    SocketsManager manager;
+    std::vector<int> clients;
+    uint16_t port = 0;
+};
+
+} // namespace
+
+TEST_F(SocketsMonitorImplTest, HeaderSplitOverTwoReadsWaitsForTheRest)
+{
+    int fd = client();
+    ASSERT_GE(fd, 0);
+    std::string bytes = frame("hello");
+    ASSERT_TRUE(writeAll(fd, bytes.substr(0, 5)));
+    ASSERT_TRUE(eventually([&] { return countStartingWith(log, "Read data from fd") == 1; }));
+    EXPECT_TRUE(log.contains("Message still being read"));
+    EXPECT_EQ(recordedCount(), 0u);
+
+    ASSERT_TRUE(writeAll(fd, bytes.substr(5)));
+    ASSERT_TRUE(recorder.waitFor([&] { return recorder.messages.size() == 1; }));
+    EXPECT_EQ(bodies(), std::vector<std::string>{"hello"});
+    // One wake-up per event, not a loop spinning on the kept bytes.
+    EXPECT_LT(countStartingWith(log, "echoing... "), 12u);
+}
+
+TEST_F(SocketsMonitorImplTest, SeveralMessagesInOneReadAreAllHandedOn)
+{
+    int fd = client();
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(writeAll(fd, frame("one") + frame("") + frame("three")));
+    ASSERT_TRUE(recorder.waitFor([&] { return recorder.messages.size() == 3; }));
+    EXPECT_EQ(bodies(), (std::vector<std::string>{"one", "", "three"}));
+    EXPECT_EQ(countStartingWith(log, "Read data from fd"), 1u);
+}
+
+TEST_F(SocketsMonitorImplTest, AFullReadEndingInsideTheNextHeaderKeepsItsStart)
+{
+    int fd = client();
+    ASSERT_GE(fd, 0);
+    // The first 4096 bytes hold a whole message and 3 bytes of the next header;
+    // the next message is longer than the buffer.
+    std::string first(4096 - 8 - 3, 'a');
+    std::string second(10000, 'b');
+    for (size_t i = 0; i < second.size(); ++i)
+        second[i] = static_cast<char>('a' + i % 26);
+    ASSERT_TRUE(writeAll(fd, frame(first) + frame(second) + frame("tail")));
+    ASSERT_TRUE(recorder.waitFor([&] { return recorder.messages.size() == 3; }));
+    EXPECT_EQ(bodies(), (std::vector<std::string>{first, second, "tail"}));
+    auto lines = log.lines();
+    auto read = std::find_if(lines.begin(), lines.end(),
+                             [](const auto& line) { return line.message.rfind("Read data from fd", 0) == 0; });
+    ASSERT_NE(read, lines.end());
+    EXPECT_NE(read->message.find(": 4096 4096 => "), std::string::npos) << read->message;
+}
+
+TEST_F(SocketsMonitorImplTest, TwentiethDescriptorIsRefusedUntilAConnectionLeaves)
+{
+    std::vector<int> watched = watchedClients(19);
+    ASSERT_EQ(recorder.read(&Recorder::alive), 19);
+
+    int refused = client();
+    ASSERT_GE(refused, 0);
+    EXPECT_TRUE(seesEndOfStream(refused));
+    EXPECT_TRUE(log.contains("No buffer available in the pool!", "error"));
+    EXPECT_TRUE(recorder.waitFor([&] { return recorder.alive == 19; }));
+
+    close(watched.front());
+    ASSERT_TRUE(recorder.waitFor([&] { return recorder.alive == 18; }));
+    int accepted = client();
+    ASSERT_GE(accepted, 0);
+    EXPECT_GE(roundTrip(accepted, "back in"), 0);
+    EXPECT_EQ(log.count("No buffer available in the pool!"), 1u);
+    // Every other connection still works.
+    EXPECT_GE(roundTrip(watched.back(), "still here"), 0);
+}
+
+TEST_F(SocketsMonitorImplTest, PeerClosingWithoutSendingIsClosed)
+{
+    int fd = client();
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(recorder.waitFor([&] { return recorder.made == 1; }));
+    close(fd);
+    EXPECT_TRUE(recorder.waitFor([&] { return recorder.alive == 0; }));
+    EXPECT_TRUE(log.contains("Nothing received from client, closing connection", "debug"));
+}
+
+TEST_F(SocketsMonitorImplTest, PeerSendingAndClosingAtOnceIsClosedAfterItsMessage)
+{
+    int fd = client();
+    ASSERT_GE(fd, 0);
+    // Data and end of stream most likely reach one event: the read of 0 after
+    // the message closes the connection too.
+    ASSERT_TRUE(writeAll(fd, frame("last words")));
+    close(fd);
+    EXPECT_TRUE(recorder.waitFor([&] { return recorder.messages.size() == 1 && recorder.alive == 0; }));
+}
+
+TEST_F(SocketsMonitorImplTest, ResetConnectionIsClosedAsAnError)
+{
+    int fd = client();
+    ASSERT_GE(fd, 0);
+    int64_t server = roundTrip(fd, "hi");
+    ASSERT_GE(server, 0);
+    linger abort{1, 0};
+    ASSERT_EQ(::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort), 0);
+    close(fd);
+    ASSERT_TRUE(recorder.waitFor([&] { return recorder.alive == 0; }));
+    EXPECT_TRUE(log.contains("An error occured on the socket. Closing the " + std::to_string(server) +
+                                 "\u00A0file descriptor...",
+                             "error"));
+}
+
+TEST_F(SocketsMonitorImplTest, PeerLeavingMidFrameDropsThePartialMessage)
+{
+    int fd = client();
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(writeAll(fd, header(100) + std::string(10, 'x')));
+    ASSERT_TRUE(eventually([&] { return countStartingWith(log, "Read data from fd") == 1; }));
+    close(fd);
+    ASSERT_TRUE(recorder.waitFor([&] { return recorder.alive == 0; }));
+    EXPECT_EQ(recordedCount(), 0u);
+
+    int next = client();
+    ASSERT_GE(next, 0);
+    EXPECT_GE(roundTrip(next, "fresh"), 0);
+}
+
+TEST_F(SocketsMonitorImplTest, BrokenStreamIsClosed)
+{
+    int fd = client();
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(writeAll(fd, header(kMaxMessage + 1) + "abc"));
+    EXPECT_TRUE(seesEndOfStream(fd));
+    EXPECT_TRUE(recorder.waitFor([&] { return recorder.alive == 0; }));
+    EXPECT_EQ(countStartingWith(log, "Cannot follow the stream of fd"), 1u);
+    EXPECT_EQ(recordedCount(), 0u);
+}
+
+TEST_F(SocketsMonitorImplTest, SendGivesUpOnAClientThatNeverReads)
+{
+    monitor->setSendTimeout(100ms);
+    int fd = client();
+    ASSERT_GE(fd, 0);
+    int64_t server = roundTrip(fd, "request");
+    ASSERT_GE(server, 0);
+    std::vector<uint8_t> reply(16 << 20, 7);
+    EXPECT_FALSE(monitor->send(static_cast<int>(server), reply.data(), static_cast<int64_t>(reply.size())));
+    uint8_t byte = 0;
+    EXPECT_TRUE(monitor->send(static_cast<int>(server), &byte, 0));
+    EXPECT_FALSE(monitor->send(static_cast<int>(server), &byte, -1));
+}
+
+TEST_F(SocketsMonitorImplTest, BusyConnectionKeepsDescriptorAndSlotUntilIdle)
+{
+    std::vector<int> others = watchedClients(18);
+    recorder.setBusy(true);
+    int fd = client();
+    ASSERT_GE(fd, 0);
+    int64_t server = roundTrip(fd, "request");
+    ASSERT_GE(server, 0);
+
+    // The peer is done sending but waits for its reply.
+    ASSERT_EQ(::shutdown(fd, SHUT_WR), 0);
+    ASSERT_TRUE(recorder.waitFor([&] { return recorder.detached == 1; }));
+    EXPECT_NE(::fcntl(static_cast<int>(server), F_GETFD), -1);
+
+    // The slot is still taken.
+    int waiting = client();
+    ASSERT_GE(waiting, 0);
+    EXPECT_TRUE(seesEndOfStream(waiting));
+    EXPECT_EQ(log.count("No buffer available in the pool!"), 1u);
+
+    RecordingHandler* handler = nullptr;
+    {
+        std::lock_guard lock(recorder.mutex);
+        ASSERT_EQ(recorder.busyHandlers.size(), 1u);
+        handler = recorder.busyHandlers.front();
+    }
+    const std::string reply = "reply";
+    EXPECT_TRUE(handler->sendResult(server, reinterpret_cast<const uint8_t*>(reply.data()), reply.size()));
+    EXPECT_EQ(readBytes(fd, reply.size()), reply);
+
+    handler->finishWork();
+    EXPECT_TRUE(seesEndOfStream(fd));
+    ASSERT_TRUE(recorder.waitFor([&] { return recorder.alive == 18; }));
+    int accepted = client();
+    ASSERT_GE(accepted, 0);
+    EXPECT_GE(roundTrip(accepted, "slot freed"), 0);
+    EXPECT_EQ(log.count("No buffer available in the pool!"), 1u);
+}
+
+TEST_F(SocketsMonitorImplTest, StopClosesEverythingAndRefusesNewConnections)
+{
+    int idle = client();
+    ASSERT_GE(idle, 0);
+    ASSERT_GE(roundTrip(idle, "idle"), 0);
+    recorder.setBusy(true);
+    int busy = client();
+    ASSERT_GE(busy, 0);
+    int64_t busyServer = roundTrip(busy, "busy");
+    ASSERT_GE(busyServer, 0);
+
+    manager.stop();
+    EXPECT_TRUE(log.contains("Termination requested, stopping sockets monitoring"));
+    EXPECT_TRUE(seesEndOfStream(idle));
+    EXPECT_TRUE(seesEndOfStream(busy));
+    EXPECT_EQ(connectTo(port), -1);
+    EXPECT_EQ(recorder.read(&Recorder::alive), 1);
+
+    // A reply still being written fails at once instead of waiting.
+    uint8_t byte = 1;
+    EXPECT_FALSE(monitor->send(static_cast<int>(busyServer), &byte, 1));
+    manager.stop();
+
+    // The handler's work ends after the monitor thread did; the monitor
+    // deletes it when it goes.
+    RecordingHandler* handler = nullptr;
+    {
+        std::lock_guard lock(recorder.mutex);
+        ASSERT_EQ(recorder.busyHandlers.size(), 1u);
+        handler = recorder.busyHandlers.front();
+    }
+    handler->finishWork();
+    monitor.reset();
+    EXPECT_EQ(recorder.read(&Recorder::alive), 0);
+}
+
+TEST(SocketsMonitorImplAlone, WakesWithoutACallbackAndNeverBlocksOnAFullPipe)
+{
+    SocketsMonitorImpl monitor;
+    EXPECT_EQ(monitor.run(), -1); // no init: nothing to watch
+
+    int wakeFd = -1;
+    ASSERT_TRUE(monitor.init({}, wakeFd));
+    EXPECT_GE(wakeFd, 0);
+    EXPECT_FALSE(monitor.init({}, wakeFd));
+    // Far more wake-ups than the pipe holds: the surplus is dropped, not waited for.
+    for (int i = 0; i < 100000; ++i)
+        ASSERT_TRUE(monitor.trigger());
+
+    SocketEvent stop;
+    stop.stop = true;
+    EXPECT_FALSE(monitor.handleEvent(stop));
+    std::thread loop([&] { EXPECT_EQ(monitor.run(), 0); });
+    loop.join();
+}
+
+// Tests that run out of descriptors log nothing: the sanitizers' own checks
+// of a formatted line need a descriptor too.
+
+namespace {
+
+// The lowest descriptor number free now.
+int lowestFreeFd()
+{
+    int fd = ::dup(0);
+    ::close(fd);
+    return fd;
+}
+
+// Lets no new descriptor be made (beyond room more) until it goes.
+class DescriptorLimit {
+public:
+    explicit DescriptorLimit(rlim_t room)
+    {
+        ::getrlimit(RLIMIT_NOFILE, &_saved);
+        rlimit tight = _saved;
+        tight.rlim_cur = static_cast<rlim_t>(lowestFreeFd()) + room;
+        _set = ::setrlimit(RLIMIT_NOFILE, &tight) == 0;
+    }
+    ~DescriptorLimit() { lift(); }
+    void lift()
+    {
+        if (_set)
+            ::setrlimit(RLIMIT_NOFILE, &_saved);
+        _set = false;
+    }
+    bool set() const { return _set; }
+
+private:
+    rlimit _saved{};
+    bool _set = false;
+};
+
+// The process's listening socket with the highest number.
+int lastListeningFd()
+{
+    int found = -1;
+    for (int fd = 0; fd < 1024; ++fd) {
+        int listening = 0;
+        socklen_t length = sizeof listening;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) == 0 && listening != 0)
+            found = fd;
+    }
+    return found;
+}
+
+} // namespace
+
+TEST(SocketsMonitorImplAlone, FailedInitLeavesNothingOpen)
+{
+    // No room for the pipe, then room for the pipe but not the epoll instance.
+    for (rlim_t room : {rlim_t(0), rlim_t(2)}) {
+        SocketsMonitorImpl monitor;
+        int lowest = lowestFreeFd();
+        int wakeFd = -1;
+        bool initialised = false;
+        {
+            DescriptorLimit limit(room);
+            ASSERT_TRUE(limit.set());
+            initialised = monitor.init([] {}, wakeFd);
+        }
+        EXPECT_FALSE(initialised);
+        EXPECT_EQ(lowestFreeFd(), lowest) << "a descriptor was left open";
+        EXPECT_EQ(monitor.run(), -1);
+    }
+}
+
+TEST(SocketsMonitorImplAlone, OutOfDescriptorsLeavesConnectionsInTheBacklog)
+{
+    Recorder recorder;
+    SocketFactoryImpl factory;
+    SocketsMonitorImpl monitor;
+    SocketsManager manager;
+    ASSERT_TRUE(manager.init(&monitor, &factory));
+    ASSERT_TRUE(manager.registerProtocol("TEST", [&] { return new RecordingHandler(recorder, monitor); }));
+    ASSERT_TRUE(manager.createServer("TEST", 0, "127.0.0.1"));
+    uint16_t port = boundPort(lastListeningFd());
+    ASSERT_NE(port, 0);
+    std::vector<int> clients;
+    clients.push_back(connectTo(port));
+    ASSERT_TRUE(recorder.waitFor([&] { return recorder.made == 1; }));
+
+    // Standard error goes to a pipe of ours while accept fails.
+    int errPipe[2];
+    ASSERT_EQ(::pipe(errPipe), 0);
+    int savedErr = ::dup(2);
+    int waiting = ::socket(AF_INET, SOCK_STREAM, 0);
+    clients.push_back(waiting);
+    ::dup2(errPipe[1], 2);
+    const std::string expected = "accept: Too many open files\n";
+    std::string printed;
+    int connected = -1;
+    {
+        DescriptorLimit limit(0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected = ::connect(waiting, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        printed = readBytes(errPipe[0], expected.size());
+    }
+    ::dup2(savedErr, 2);
+    for (int fd : {savedErr, errPipe[0], errPipe[1]})
+        ::close(fd);
+    EXPECT_EQ(connected, 0);
+    EXPECT_EQ(printed, expected);
+    EXPECT_EQ(recorder.read(&Recorder::made), 1);
+
+    // The next connection's event accepts both.
+    clients.push_back(connectTo(port));
+    EXPECT_TRUE(recorder.waitFor([&] { return recorder.made == 3; }));
+    for (int fd : clients)
+        ::close(fd);
+}

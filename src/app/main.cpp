@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "app/BuildInfo.h"
 #include "app/EngineCallbacks.h"
+#include "app/HeadlessTimelineView.h"
 #include "app/ListenAddress.h"
 #include "app/LocalCollections.h"
 #include "engine/DummyMetadataStore.h"
@@ -31,6 +32,7 @@
 #pragma GCC diagnostic pop
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
@@ -39,6 +41,14 @@
 using namespace Vorlanex;
 
 namespace {
+
+// SIGINT and SIGTERM close the viewer as its window's close button does; a
+// second one ends it at once, should the shut-down hang.
+extern "C" void onStopSignal(int signal)
+{
+    std::signal(signal, SIG_DFL);
+    Application::requestStop();
+}
 
 // The process-wide services live for the whole run and are released in
 // reverse order at exit.
@@ -72,6 +82,7 @@ int main(int argc, char** argv)
     InMemoryDataStore dataStore;
     DummyMetadataStore metadataStore;
     SinkEventHandler sink;
+    HeadlessTimelineView timelineView;
     RendererResources resources;
     // Declared after the window, the loader, the sockets monitor and the
     // stores, which its destructor still uses.
@@ -164,8 +175,9 @@ int main(int argc, char** argv)
     engine.init(renderer.get(), &metadataStore, &dataStore, &pluginsLoader, nullptr);
     engine.renderSet = &renderer->renderSet;
 
-    // The controllers are initialised with their views once the user
-    // interface exists.
+    // The other controllers are initialised with their views once the user
+    // interface exists; the timeline runs on a view that shows nothing.
+    engine.timeline.init(&timelineView, engine.settings.timeline);
     engine.socketsManager.init(&socketsMonitor, &socketFactory);
 
     if (!application.loadState()) {
@@ -202,6 +214,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
     application.run(renderer.get());
 
     application.stop();

@@ -127,7 +127,7 @@ bool Application::run(MapRenderer* renderer)
         // same frame.
         engine.mainThreadQueue.drain();
         dispatchDisplayJobs(renderer);
-    } while (window->frame());
+    } while (!_stopRequested && window->frame());
     return true;
 }
 
@@ -202,6 +202,13 @@ bool Application::openControlSocket(const std::string& interface, uint64_t port)
         return false;
     }
     return true;
+}
+
+std::atomic<bool> Application::_stopRequested{false};
+
+void Application::requestStop()
+{
+    _stopRequested = true;
 }
 
 bool Application::stop()

@@ -7,6 +7,7 @@
 #include "runtime/ThreadsPool.h"
 
 #include <cstdint>
+#include <atomic>
 #include <string>
 
 struct RendererResources;
@@ -34,8 +35,11 @@ public:
     bool init(const std::string& workspace, const std::string& config, ISettingsStore& settings,
               IStateStore& state, IWindow& window, RendererResources& resources, bool debug);
     bool loadState();
-    // The frame loop; returns when the window closes.
+    // The frame loop; returns when the window closes or a stop was requested.
     bool run(MapRenderer* renderer);
+    // Ends the frame loop after the current frame, so that the normal
+    // shut-down runs; safe in a signal handler.
+    static void requestStop();
     // Applies every display job waiting in the queue to the 3-D view.
     void dispatchDisplayJobs(MapRenderer* renderer);
     bool handleExtractionRequest(MapRenderer* renderer);
@@ -58,6 +62,8 @@ public:
     ThreadsPool internalWorkers;
 
 private:
+    static std::atomic<bool> _stopRequested;
+
     // Empties the extraction buckets and fills them anew for what is shown.
     void prepareExtractionData();
 };

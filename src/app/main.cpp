@@ -1,6 +1,8 @@
 #include "app/Application.h"
 #include "app/BuildInfo.h"
 #include "app/EngineCallbacks.h"
+#include "app/HeadlessTimelineView.h"
+#include "app/ListenAddress.h"
 #include "app/LocalCollections.h"
 #include "engine/DummyMetadataStore.h"
 #include "engine/InMemoryDataStore.h"
@@ -8,6 +10,8 @@
 #include "gl/RendererResources.h"
 #include "globe/MapMain.h"
 #include "globe/MapRenderer.h"
+#include "protocol/SocketFactoryImpl.h"
+#include "protocol/SocketsMonitorImpl.h"
 #include "runtime/FilterLogger.h"
 #include "runtime/GUIDImpl.h"
 #include "runtime/Log.h"
@@ -28,6 +32,7 @@
 #pragma GCC diagnostic pop
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
@@ -36,6 +41,14 @@
 using namespace Vorlanex;
 
 namespace {
+
+// SIGINT and SIGTERM close the viewer as its window's close button does; a
+// second one ends it at once, should the shut-down hang.
+extern "C" void onStopSignal(int signal)
+{
+    std::signal(signal, SIG_DFL);
+    Application::requestStop();
+}
 
 // The process-wide services live for the whole run and are released in
 // reverse order at exit.
@@ -64,12 +77,15 @@ int main(int argc, char** argv)
     StateSQLite stateStore;
     WindowGLFW window;
     PluginsLoaderImpl pluginsLoader;
+    SocketsMonitorImpl socketsMonitor;
+    SocketFactoryImpl socketFactory;
     InMemoryDataStore dataStore;
     DummyMetadataStore metadataStore;
     SinkEventHandler sink;
+    HeadlessTimelineView timelineView;
     RendererResources resources;
-    // Declared after the window, the loader and the stores, which its
-    // destructor still uses.
+    // Declared after the window, the loader, the sockets monitor and the
+    // stores, which its destructor still uses.
     Application application;
 
     setenv("TZ", "UTC", 1);
@@ -108,6 +124,17 @@ int main(int argc, char** argv)
     }
     std::string config = result["config"].as<std::string>();
     pathHandler->normalizePath(config);
+    std::string listen;
+    std::string listenInterface;
+    uint64_t listenPort = 0;
+    if (result.count("listen")) {
+        listen = result["listen"].as<std::string>();
+        if (!parseListenAddress(listen, listenInterface, listenPort)) {
+            std::cerr << "Invalid value for the -l argument: \"" << listen
+                      << "\" (expected IFACE:PORT, with a port from 1 to 65535)" << std::endl;
+            std::exit(1);
+        }
+    }
 
     bool debug = result.count("debug") > 0;
     if (debug) {
@@ -148,8 +175,10 @@ int main(int argc, char** argv)
     engine.init(renderer.get(), &metadataStore, &dataStore, &pluginsLoader, nullptr);
     engine.renderSet = &renderer->renderSet;
 
-    // The controllers are initialised with their views once the user
-    // interface exists; the sockets manager starts with the control protocol.
+    // The other controllers are initialised with their views once the user
+    // interface exists; the timeline runs on a view that shows nothing.
+    engine.timeline.init(&timelineView, engine.settings.timeline);
+    engine.socketsManager.init(&socketsMonitor, &socketFactory);
 
     if (!application.loadState()) {
         std::cerr << "Could not load state" << std::endl;
@@ -169,7 +198,6 @@ int main(int argc, char** argv)
         now = timeline.upper() - 1;
     timeline.setDatetime(now, false);
     engine.sourcesControl.addSource("embedded");
-    // The control socket opens here with the control protocol.
 
     // Until the catalogue view exists, its model reads the collections here.
     engine.collectionsControl.model.metadata = &engine.metadataMediator;
@@ -179,6 +207,15 @@ int main(int argc, char** argv)
     window.addEventHandler(renderer.get());
     window.addEventHandler(&sink);
 
+    // Last, once everything a request can reach exists.
+    if (!listen.empty() && !application.openControlSocket(listenInterface, listenPort)) {
+        std::cerr << "Could not open the control socket on " << listen << std::endl;
+        application.stop();
+        return 1;
+    }
+
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
     application.run(renderer.get());
 
     application.stop();

@@ -1,6 +1,8 @@
 #include "app/Application.h"
 #include "app/BuildInfo.h"
 #include "app/EngineCallbacks.h"
+#include "app/HeadlessCatalogueView.h"
+#include "app/HeadlessRenderingListView.h"
 #include "app/HeadlessTimelineView.h"
 #include "app/ListenAddress.h"
 #include "app/LocalCollections.h"
@@ -83,6 +85,8 @@ int main(int argc, char** argv)
     DummyMetadataStore metadataStore;
     SinkEventHandler sink;
     HeadlessTimelineView timelineView;
+    HeadlessCatalogueView catalogueView;
+    HeadlessRenderingListView renderingListView;
     RendererResources resources;
     // Declared after the window, the loader, the sockets monitor and the
     // stores, which its destructor still uses.
@@ -176,7 +180,10 @@ int main(int argc, char** argv)
     engine.renderSet = &renderer->renderSet;
 
     // The other controllers are initialised with their views once the user
-    // interface exists; the timeline runs on a view that shows nothing.
+    // interface exists; the timeline, the catalogue and the rendering list run
+    // on views that show nothing until then.
+    engine.collectionsControl.init(&engine.metadataMediator, &catalogueView);
+    engine.renderingControl.init(&renderingListView, &engine.colormapManager);
     engine.timeline.init(&timelineView, engine.settings.timeline);
     engine.socketsManager.init(&socketsMonitor, &socketFactory);
 
@@ -198,9 +205,6 @@ int main(int argc, char** argv)
         now = timeline.upper() - 1;
     timeline.setDatetime(now, false);
     engine.sourcesControl.addSource("embedded");
-
-    // Until the catalogue view exists, its model reads the collections here.
-    engine.collectionsControl.model.metadata = &engine.metadataMediator;
     registerLocalCollections(engine, *renderer->map);
 
     window.addRenderer(renderer.get());

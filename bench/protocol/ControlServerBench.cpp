@@ -43,7 +43,6 @@ void BM_GetCurrentDatetimeRoundTrip(benchmark::State& state)
             break;
         }
     }
-    state.SetItemsProcessed(state.iterations());
     state.counters["round_trips/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -74,7 +73,6 @@ void BM_AddGranule2048x1024(benchmark::State& state)
             break;
         }
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * push.size()));
     state.counters["field_MB/s"] = benchmark::Counter(
         static_cast<double>(state.iterations() * values.size() * sizeof(float)) / 1.0e6, benchmark::Counter::kIsRate);
 }

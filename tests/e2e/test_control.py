@@ -95,15 +95,26 @@ class ControlSocketTest(unittest.TestCase):
                 target.write(line)
         cls.stdout_path = os.path.join(cls.scratch.name, "stdout.log")
         cls.stderr_path = os.path.join(cls.scratch.name, "stderr.log")
+        # A port found free may be taken before the viewer binds it (it then
+        # exits with status 1): a few tries.
         for attempt in range(3):
             cls.port = free_port()
             if cls._start(ini):
                 return
         cls._dump_logs()
+        cls._close_logs()
+        cls.scratch.cleanup()
         raise RuntimeError("the viewer never listened on its control socket")
 
     @classmethod
+    def _close_logs(cls):
+        for log in (getattr(cls, "stdout", None), getattr(cls, "stderr", None)):
+            if log is not None and not log.closed:
+                log.close()
+
+    @classmethod
     def _start(cls, ini) -> bool:
+        cls._close_logs()
         cls.stdout = open(cls.stdout_path, "wb")
         cls.stderr = open(cls.stderr_path, "wb")
         cls.viewer = subprocess.Popen([BINARY, "-w", WORKSPACE, "-c", ini, "-d",
@@ -138,6 +149,7 @@ class ControlSocketTest(unittest.TestCase):
         try:
             cls._stop()
         finally:
+            cls._close_logs()
             cls.scratch.cleanup()
 
     @classmethod
@@ -158,8 +170,7 @@ class ControlSocketTest(unittest.TestCase):
             viewer.wait()
             cls._dump_logs()
             raise AssertionError("the viewer did not stop within {} s of its window closing".format(EXIT_TIMEOUT))
-        cls.stdout.close()
-        cls.stderr.close()
+        cls._close_logs()
         with open(cls.stderr_path, "rb") as log:
             errors = log.read().decode("utf-8", "replace")
         if status != 0 or "Sanitizer" in errors or "runtime error" in errors:
@@ -186,8 +197,8 @@ class ControlSocketTest(unittest.TestCase):
         inside = DEMO_START + 10 * DAY + 3600
         c.set_current_datetime(inside)
         self.assertEqual(c.get_current_datetime(), inside)
-        # Outside the configured years [2020, 2031): kept, still no reply.
-        for outside in (1000, 1956528000 + 5 * DAY):
+        # Outside the configured years, [2020-01-01, 2031-01-01): kept, still no reply.
+        for outside in (1577836800 - 1, 1924992000):
             c.set_current_datetime(outside)
             self.assertEqual(c.get_current_datetime(), inside)
         self.assertNoReply(c)
@@ -258,7 +269,7 @@ class ControlSocketTest(unittest.TestCase):
         self.assertEqual(c.search_granules([], 0, 0), [])
         # A collection that does not exist fails the whole search, and so does
         # a search without its collections.
-        c.send(vc.command(OpCode.SearchGranules, vc.Payload.SearchGranules, lambda b: _search(b, [(2, 1), (9, 9)])))
+        c.send(vc.command(OpCode.SearchGranules, vc.Payload.SearchGranules, vc.search_payload([(2, 1), (9, 9)])))
         c.send(vc.command(OpCode.SearchGranules, vc.Payload.SearchGranules, _empty_table))
         self.assertNoReply(c)
         self.assertEqual(len(c.search_granules([(2, 1)], current - DAY, current + DAY, current)), len(granules))
@@ -288,6 +299,8 @@ class ControlSocketTest(unittest.TestCase):
         window = xdisplay.find_window(self.viewer.pid)
         self.assertIsNotNone(window, "the viewer's window is not on the display")
         centre = (window.x + window.width // 2 - 4, window.y + window.height // 2 - 4, 8, 8)
+        # Well south of the region, still on the globe.
+        south = (window.x + window.width // 2 - 4, window.y + window.height * 7 // 8 - 4, 8, 8)
 
         c.add_collection(PUSH_COLLECTION, "End-to-end pushes", tags=[("origin", "test")])
         c.add_variable(PUSH_COLLECTION, PUSH_VARIABLE, "Pushed temperature", "K", ["temperature"],
@@ -319,7 +332,7 @@ class ControlSocketTest(unittest.TestCase):
         # Look at the region first, so that the picture before and after differ
         # only by the granule.
         c.look_at(sum(PUSH_LON) / 2, sum(PUSH_LAT) / 2)
-        c.set_altitude(2.5e6)
+        c.set_altitude(6.0e6)
         c.sync()
         before = self._settled(centre)
 
@@ -344,6 +357,7 @@ class ControlSocketTest(unittest.TestCase):
         after = self._poll(lambda: self._matches(centre, expected), 15.0)
         self.assertIsNotNone(after, "the granule's colour {} never showed at the window's centre "
                                     "(before: {})".format(expected, before))
+        self.assertIsNone(self._matches(south, expected), "the granule is drawn outside its region")
 
         c.select_variable(variable, selected=False)
         c.sync()
@@ -443,18 +457,6 @@ class ControlSocketTest(unittest.TestCase):
         victim.sock.settimeout(5.0)
         self.assertEqual(victim.sock.recv(1), b"")
         other.get_current_datetime()
-
-
-def _search(b, collections):
-    from Vorlanex.API import SearchGranules
-    from Vorlanex.API.CollectionId import CreateCollectionId
-    SearchGranules.SearchGranulesStartCollectionsVector(b, len(collections))
-    for source_id, collection_id in reversed(collections):
-        CreateCollectionId(b, source_id, collection_id)
-    vector = b.EndVector()
-    SearchGranules.SearchGranulesStart(b)
-    SearchGranules.SearchGranulesAddCollections(b, vector)
-    return SearchGranules.SearchGranulesEnd(b)
 
 
 def _empty_table(b):

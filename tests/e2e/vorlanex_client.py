@@ -218,6 +218,42 @@ def _read_tags(reader, count_name="TagsLength", item_name="Tags"):
     return tags
 
 
+def _timespan(table) -> Tuple[str, int, int]:
+    return (_text(table.Label()), table.Past(), table.Future())
+
+
+def _timestep(table) -> Tuple[str, int]:
+    return (_text(table.Label()), table.Step())
+
+
+def _label_payload(table_module, label: str):
+    """The payload of SetTimespan or SetTimestep: a label alone."""
+    def payload(b):
+        text = b.CreateString(label)
+        table_module.Start(b)
+        table_module.AddLabel(b, text)
+        return table_module.End(b)
+    return payload
+
+
+def search_payload(collections: List[Tuple[int, int]], start: int = 0, stop: int = 0, current: int = 0,
+                   spatial_constraint: float = 0.0):
+    """The payload of SearchGranules over (source id, collection id) pairs."""
+    def payload(b):
+        SearchGranules.SearchGranulesStartCollectionsVector(b, len(collections))
+        for source_id, collection_id in reversed(collections):
+            CreateCollectionId(b, source_id, collection_id)
+        vector = b.EndVector()
+        SearchGranules.SearchGranulesStart(b)
+        SearchGranules.SearchGranulesAddCurrent(b, current)
+        SearchGranules.SearchGranulesAddStart(b, start)
+        SearchGranules.SearchGranulesAddStop(b, stop)
+        SearchGranules.SearchGranulesAddSpatialConstraint(b, spatial_constraint)
+        SearchGranules.SearchGranulesAddCollections(b, vector)
+        return SearchGranules.SearchGranulesEnd(b)
+    return payload
+
+
 def frame(message: bytes) -> bytes:
     """A request on the wire: big-endian length, then the message."""
     return struct.pack(">Q", len(message)) + message
@@ -338,47 +374,32 @@ class VorlanexClient:
         reply = self.ask(command(OpCode.GetCurrentDatetime))
         return _DatetimeResult.GetRootAs(reply, 0).Datetime()
 
+    def _ask_optional(self, message: bytes, timeout: Optional[float]) -> Optional[bytes]:
+        """For requests that may fail: the reply, or None when none comes."""
+        self.send(message)
+        return self.read_reply(timeout)
+
     def list_timespans(self) -> List[Tuple[str, int, int]]:
         result = _TimespanListResult.GetRootAs(self.ask(command(OpCode.ListTimespans)), 0)
-        return [(_text(span.Label()), span.Past(), span.Future())
-                for span in (result.Timespans(i) for i in range(result.TimespansLength()))]
+        return [_timespan(result.Timespans(i)) for i in range(result.TimespansLength())]
 
     def set_timespan(self, label: str):
-        def payload(b):
-            text = b.CreateString(label)
-            SetTimespan.SetTimespanStart(b)
-            SetTimespan.SetTimespanAddLabel(b, text)
-            return SetTimespan.SetTimespanEnd(b)
-        self.send(command(OpCode.SetTimespan, Payload.SetTimespan, payload))
+        self.send(command(OpCode.SetTimespan, Payload.SetTimespan, _label_payload(SetTimespan, label)))
 
     def get_timespan(self, timeout: Optional[float] = None) -> Optional[Tuple[str, int, int]]:
-        self.send(command(OpCode.GetTimespan))
-        reply = self.read_reply(timeout)
-        if reply is None:
-            return None
-        span = _TimespanResult.GetRootAs(reply, 0).Timespan()
-        return (_text(span.Label()), span.Past(), span.Future())
+        reply = self._ask_optional(command(OpCode.GetTimespan), timeout)
+        return _timespan(_TimespanResult.GetRootAs(reply, 0).Timespan()) if reply is not None else None
 
     def list_timesteps(self) -> List[Tuple[str, int]]:
         result = _TimestepListResult.GetRootAs(self.ask(command(OpCode.ListTimesteps)), 0)
-        return [(_text(step.Label()), step.Step())
-                for step in (result.Timesteps(i) for i in range(result.TimestepsLength()))]
+        return [_timestep(result.Timesteps(i)) for i in range(result.TimestepsLength())]
 
     def set_timestep(self, label: str):
-        def payload(b):
-            text = b.CreateString(label)
-            SetTimestep.SetTimestepStart(b)
-            SetTimestep.SetTimestepAddLabel(b, text)
-            return SetTimestep.SetTimestepEnd(b)
-        self.send(command(OpCode.SetTimestep, Payload.SetTimestep, payload))
+        self.send(command(OpCode.SetTimestep, Payload.SetTimestep, _label_payload(SetTimestep, label)))
 
     def get_timestep(self, timeout: Optional[float] = None) -> Optional[Tuple[str, int]]:
-        self.send(command(OpCode.GetTimestep))
-        reply = self.read_reply(timeout)
-        if reply is None:
-            return None
-        step = _TimestepResult.GetRootAs(reply, 0).Timestep()
-        return (_text(step.Label()), step.Step())
+        reply = self._ask_optional(command(OpCode.GetTimestep), timeout)
+        return _timestep(_TimestepResult.GetRootAs(reply, 0).Timestep()) if reply is not None else None
 
     def get_nearest_mode(self) -> bool:
         return bool(_BoolResult.GetRootAs(self.ask(command(OpCode.GetNearestMode)), 0).Value())
@@ -403,18 +424,7 @@ class VorlanexClient:
 
     def search_granules(self, collections: List[Tuple[int, int]], start: int, stop: int, current: int = 0,
                         spatial_constraint: float = 0.0) -> List[Granule]:
-        def payload(b):
-            SearchGranules.SearchGranulesStartCollectionsVector(b, len(collections))
-            for source_id, collection_id in reversed(collections):
-                CreateCollectionId(b, source_id, collection_id)
-            vector = b.EndVector()
-            SearchGranules.SearchGranulesStart(b)
-            SearchGranules.SearchGranulesAddCurrent(b, current)
-            SearchGranules.SearchGranulesAddStart(b, start)
-            SearchGranules.SearchGranulesAddStop(b, stop)
-            SearchGranules.SearchGranulesAddSpatialConstraint(b, spatial_constraint)
-            SearchGranules.SearchGranulesAddCollections(b, vector)
-            return SearchGranules.SearchGranulesEnd(b)
+        payload = search_payload(collections, start, stop, current, spatial_constraint)
         reply = self.ask(command(OpCode.SearchGranules, Payload.SearchGranules, payload))
         result = _GranuleListResult.GetRootAs(reply, 0)
         granules = []
@@ -586,8 +596,7 @@ class VorlanexClient:
             GetRenderingCfg.GetRenderingCfgStart(b)
             GetRenderingCfg.GetRenderingCfgAddId(b, _make_rid(b, rid))
             return GetRenderingCfg.GetRenderingCfgEnd(b)
-        self.send(command(OpCode.GetRenderingCfg, Payload.GetRenderingCfg, payload))
-        reply = self.read_reply(timeout)
+        reply = self._ask_optional(command(OpCode.GetRenderingCfg, Payload.GetRenderingCfg, payload), timeout)
         if reply is None:
             return None
         c = _RenderingCfgResult.GetRootAs(reply, 0).Cfg()

@@ -49,8 +49,9 @@ public:
         }
         Engine* served = &engine;
         ThreadsPool* pool = &workers;
-        engine.socketsManager.registerProtocol(
-            "VORLANEX_CONTROL", [served, pool]() -> IProtocolHandler* { return new ControlProtocolHandler(pool, served); });
+        engine.socketsManager.registerProtocol("VORLANEX_CONTROL", [served, pool]() -> IProtocolHandler* {
+            return new ControlProtocolHandler(pool, served);
+        });
         // A port found free may be taken before we bind it: try a few.
         for (int attempt = 0; attempt < 5; ++attempt) {
             uint16_t candidate = freePort();

@@ -71,6 +71,7 @@ def pushed_granule() -> vc.Granule:
 
 class ControlSocketTest(unittest.TestCase):
     viewer = None
+    window = None
     port = 0
 
     @classmethod
@@ -100,6 +101,7 @@ class ControlSocketTest(unittest.TestCase):
         for attempt in range(3):
             cls.port = free_port()
             if cls._start(ini):
+                cls.window = xdisplay.find_window(cls.viewer.pid)
                 return
         cls._dump_logs()
         cls._close_logs()
@@ -158,7 +160,7 @@ class ControlSocketTest(unittest.TestCase):
         if viewer is None or viewer.poll() is not None:
             return
         # Closed as the user closes it, so that the whole shut-down runs.
-        window = xdisplay.find_window(viewer.pid)
+        window = cls.window or xdisplay.find_window(viewer.pid)
         if window is None or not xdisplay.request_close(window.wid):
             viewer.kill()
             viewer.wait()
@@ -296,7 +298,7 @@ class ControlSocketTest(unittest.TestCase):
 
     def test_pushed_granule_is_listed_and_drawn(self):
         c = self.client()
-        window = xdisplay.find_window(self.viewer.pid)
+        window = self.window
         self.assertIsNotNone(window, "the viewer's window is not on the display")
         centre = (window.x + window.width // 2 - 4, window.y + window.height // 2 - 4, 8, 8)
         # Well south of the region, still on the globe.

@@ -5,6 +5,7 @@ import ctypes
 import ctypes.util
 import re
 import subprocess
+import time
 from typing import List, Optional, Tuple
 
 
@@ -24,8 +25,18 @@ def _window_pid(wid: int) -> Optional[int]:
     return int(match.group(1)) if match else None
 
 
-def find_window(pid: int, title: str = "Vorlanex") -> Optional[Window]:
-    """The mapped top-level window of that process with that title."""
+def find_window(pid: int, title: str = "Vorlanex", tries: int = 10) -> Optional[Window]:
+    """The top-level window of that process with that title. Other clients'
+    windows coming and going can spoil a walk of the tree: a few tries."""
+    for attempt in range(tries):
+        window = _find_window(pid, title)
+        if window is not None:
+            return window
+        time.sleep(0.2)
+    return None
+
+
+def _find_window(pid: int, title: str) -> Optional[Window]:
     out = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True, timeout=10).stdout
     pattern = re.compile(r'^\s*(0x[0-9a-f]+) "' + re.escape(title) + r'".*?(\d+)x(\d+)[+-]-?\d+[+-]-?\d+'
                          r'\s+\+(-?\d+)\+(-?\d+)\s*$')

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,6 +50,17 @@ protected:
         return SocketTest::eventually([&] { return client.connect(stack.port()) && answers(client); });
     }
 
+    // Records the log from here on; it outlives the server's threads.
+    LogCapture& capture()
+    {
+        _log = std::make_unique<LogCapture>();
+        return *_log;
+    }
+
+private:
+    std::unique_ptr<LogCapture> _log;
+
+protected:
     ControlServerStack stack;
 };
 
@@ -56,7 +68,7 @@ protected:
 
 TEST_F(ControlServerLoadTest, NineteenClientsAreServedTheTwentiethOnlyOnceOneLeaves)
 {
-    LogCapture log;
+    LogCapture& log = capture();
     std::vector<ControlClient> clients;
     for (int k = 0; k < 19; ++k) {
         clients.push_back(connected());
@@ -116,7 +128,7 @@ TEST_F(ControlServerLoadTest, ClientsLeavingMidRequestOrBeforeTheirRepliesHarmNo
 TEST_F(ControlServerLoadTest, ClientsThatNeverReadDoNotHoldUpTheOthers)
 {
     using namespace std::chrono_literals;
-    LogCapture log;
+    LogCapture& log = capture();
     stack.monitor.setSendTimeout(200ms);
     // Replies of 4 MB: a few fill any socket buffer.
     ExtractionBucket& bucket = stack.engine.extractions[RenderableId(true, 1, 12, 1, 7, 3)];

@@ -391,7 +391,7 @@ TEST_F(SocketsMonitorImplTest, StreamingClientHoldsNeitherTheOthersNorStop)
     EXPECT_GE(roundTrip(other, "still served"), 0);
     auto stopped = std::async(std::launch::async, [&] { manager.stop(); });
     EXPECT_EQ(stopped.wait_for(kDeadline), std::future_status::ready);
-    // Closing the stream ends the streamer; the flag, should stop hang.
+    // Stop closing the stream ends the streamer; the flag ends it if stop hangs.
     done = true;
     streamer.join();
     stopped.get();

@@ -4,6 +4,8 @@
 #include "protocol/ISocketsMonitor.h"
 #include "runtime/Log.h"
 
+#include <exception>
+#include <string>
 #include <utility>
 
 namespace Vorlanex {
@@ -25,7 +27,16 @@ bool SocketsManager::init(ISocketsMonitor* monitor, ISocketFactory* factory)
         logMessage(LogLevel::error, "Sockets manager", "Could not set up the sockets monitor");
         return false;
     }
-    _threads.emplace_back([monitor] { monitor->run(); });
+    _threads.emplace_back([monitor] {
+        try {
+            monitor->run();
+        } catch (const std::exception& error) {
+            logMessage(LogLevel::error, "Sockets manager", "The sockets monitor stopped on an error: {}",
+                       std::string(error.what()));
+        } catch (...) {
+            logMessage(LogLevel::error, "Sockets manager", "The sockets monitor stopped on an unknown error");
+        }
+    });
     return true;
 }
 
@@ -96,9 +107,20 @@ void SocketsManager::handleEvents()
 {
     logMessage(LogLevel::debug, "SocketsManager", "Handle events...");
     std::lock_guard lock(_mutex);
-    for (const SocketEvent& event : _pending)
-        _monitor->handleEvent(event);
-    _pending.clear();
+    // Taken out first: an event is never handed over twice.
+    std::vector<SocketEvent> events;
+    events.swap(_pending);
+    for (const SocketEvent& event : events) {
+        if (_monitor->handleEvent(event) || !event.subscribe || !event.factory)
+            continue;
+        // A listening socket nobody watches would take connections that are
+        // never accepted.
+        logMessage(LogLevel::error, "Sockets manager", "Could not watch the listening socket {}, closing it",
+                   event.fd);
+        // Only createServer queues a factory, and only with a socket factory.
+        if (!_factory->closeSocket(event.fd))
+            logMessage(LogLevel::error, "Sockets manager", "Could not close the listening socket {}", event.fd);
+    }
 }
 
 void SocketsManager::queue(SocketEvent event)

@@ -4,6 +4,7 @@
 #include "protocol/LogText.h"
 #include "runtime/Log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -56,14 +57,17 @@ void closeClient(int fd)
 
 SocketsMonitorImpl::~SocketsMonitorImpl()
 {
+    // Handlers go before their descriptors: a handler's destructor waits for
+    // its job, which may still write to the descriptor.
     for (auto& [fd, watch] : _watches) {
-        ::close(static_cast<int>(fd));
         delete watch.handler;
+        ::close(static_cast<int>(fd));
     }
     _watches.clear();
-    for (auto& [fd, closing] : _closing)
-        reclaim(fd, closing);
-    _closing.clear();
+    for (Closing& closing : _closing) {
+        if (closing.fd >= 0)
+            reclaim(closing);
+    }
     for (int* fd : {&_epoll, &_wakeRead, &_wakeWrite}) {
         if (*fd >= 0)
             ::close(*fd);
@@ -159,20 +163,28 @@ bool SocketsMonitorImpl::subscribe(int64_t fd, IProtocolHandler* handler, Connec
         logMessage(LogLevel::error, kSource, "No buffer available in the pool!");
         return false;
     }
-    Watch watch;
-    watch.handler = handler;
-    watch.factory = std::move(factory);
-    watch.buffer = buffer;
-    // No EPOLLRDHUP: a peer that shuts down its sending side after a request
-    // still expects the reply. Its read of 0 closes the connection, and the
-    // handler's pending work keeps the descriptor until the reply is out.
-    watch.registration.events = EPOLLIN | EPOLLET;
-    watch.registration.data.fd = static_cast<int>(fd);
-    if (::epoll_ctl(_epoll, EPOLL_CTL_ADD, static_cast<int>(fd), &watch.registration) != 0) {
+    // The entry first: once epoll knows fd, nothing may fail unwound.
+    Watch* watch = nullptr;
+    try {
+        watch = &_watches.try_emplace(fd).first->second;
+    } catch (const std::exception& error) {
+        logMessage(LogLevel::error, kSource, "Could not watch file descriptor {}: {}", fd, std::string(error.what()));
         _pool.release(buffer);
         return false;
     }
-    _watches.emplace(fd, std::move(watch));
+    watch->handler = handler;
+    watch->factory = std::move(factory);
+    watch->buffer = buffer;
+    // No EPOLLRDHUP: a peer that shuts down its sending side after a request
+    // still expects the reply. Its read of 0 closes the connection, and the
+    // handler's pending work keeps the descriptor until the reply is out.
+    watch->registration.events = EPOLLIN | EPOLLET;
+    watch->registration.data.fd = static_cast<int>(fd);
+    if (::epoll_ctl(_epoll, EPOLL_CTL_ADD, static_cast<int>(fd), &watch->registration) != 0) {
+        _watches.erase(fd);
+        _pool.release(buffer);
+        return false;
+    }
     return true;
 }
 
@@ -188,6 +200,8 @@ void SocketsMonitorImpl::unsubscribe(int64_t fd)
     }
     Watch watch = std::move(found->second);
     _watches.erase(found);
+    _ready.remove(static_cast<int>(fd));
+    _turn.remove(static_cast<int>(fd));
     if (watch.handler == nullptr) {
         _pool.release(watch.buffer);
         return;
@@ -207,6 +221,8 @@ void SocketsMonitorImpl::closeWatched(int64_t fd)
         logMessage(LogLevel::error, kSource, "Could not remove epoll event from the watchlist");
     Watch watch = std::move(found->second);
     _watches.erase(found);
+    _ready.remove(static_cast<int>(fd));
+    _turn.remove(static_cast<int>(fd));
     if (watch.handler == nullptr) {
         ::close(static_cast<int>(fd));
         _pool.release(watch.buffer);
@@ -217,14 +233,27 @@ void SocketsMonitorImpl::closeWatched(int64_t fd)
 
 void SocketsMonitorImpl::detachConnection(int fd, IProtocolHandler* handler, Buffer* buffer)
 {
-    Closing closing{handler, buffer};
+    Closing* slot = nullptr;
+    for (Closing& closing : _closing) {
+        if (closing.fd < 0) {
+            slot = &closing;
+            break;
+        }
+    }
+    Closing closing{fd, handler, buffer};
     if (handler->detach(idleNotice(fd))) {
-        reclaim(fd, closing);
+        reclaim(closing);
+        return;
+    }
+    if (slot == nullptr) {
+        // Cannot happen while every closing connection holds one of the
+        // buffers; a busy handler is never deleted, so it is left behind.
+        logMessage(LogLevel::error, kSource, "No room to keep closing connection {}", fd);
         return;
     }
     // The descriptor stays open so that its number is not reused under a
     // reply still being written.
-    _closing[fd] = closing;
+    *slot = closing;
 }
 
 std::function<void()> SocketsMonitorImpl::idleNotice(int fd)
@@ -250,20 +279,21 @@ void SocketsMonitorImpl::reclaimIdle()
         idle.swap(_idle);
     }
     for (int fd : idle) {
-        auto found = _closing.find(fd);
-        if (found == _closing.end())
-            continue;
-        reclaim(fd, found->second);
-        _closing.erase(found);
+        for (Closing& closing : _closing) {
+            if (closing.fd == fd)
+                reclaim(closing);
+        }
     }
 }
 
-void SocketsMonitorImpl::reclaim(int fd, Closing& closing)
+void SocketsMonitorImpl::reclaim(Closing& closing)
 {
-    ::close(fd);
-    _pool.release(closing.buffer);
+    // The handler first: its destructor waits for its job, which may still
+    // write to the descriptor.
     delete closing.handler;
-    closing.handler = nullptr;
+    ::close(closing.fd);
+    _pool.release(closing.buffer);
+    closing = Closing{};
 }
 
 int SocketsMonitorImpl::run()
@@ -272,19 +302,49 @@ int SocketsMonitorImpl::run()
         return -1;
     std::vector<epoll_event> events(maxEvents);
     do {
-        int ready = ::epoll_wait(_epoll, events.data(), maxEvents, -1);
+        // Descriptors left with work last pass are served after this pass's
+        // events, which are only polled for meanwhile.
+        _turn = _ready;
+        _ready.clear();
+        int ready = ::epoll_wait(_epoll, events.data(), maxEvents, _turn.empty() ? -1 : 0);
         logMessage(LogLevel::debug, kSource, "echoing... {}", ready);
         if (ready < 0) {
-            if (errno == EINTR)
-                continue;
-            logMessage(LogLevel::error, kSource, "Could not wait for socket events: {}", errorText(errno));
-            break;
+            int error = errno;
+            if (error != EINTR) {
+                logMessage(LogLevel::error, kSource, "Could not wait for socket events: {}", errorText(error));
+                break;
+            }
+            ready = 0;
         }
         for (int i = 0; i < ready; ++i)
-            dispatch(events[i]);
+            guarded(events[i].data.fd, [&] { dispatch(events[i]); });
+        while (!_stop && !_turn.empty()) {
+            int fd = _turn.takeFront();
+            guarded(fd, [&] { serve(fd); });
+        }
     } while (!_stop);
     closeAll();
     return 0;
+}
+
+template <typename Work>
+void SocketsMonitorImpl::guarded(int fd, Work&& work)
+{
+    std::string reason;
+    try {
+        work();
+        return;
+    } catch (const std::exception& error) {
+        reason = error.what();
+    } catch (...) {
+        reason = "unknown error";
+    }
+    logMessage(LogLevel::error, kSource, "Could not handle an event of fd {}: {}", fd, reason);
+    // A connection may be left mid-message: it goes. A listening socket or
+    // the wake pipe stays, to serve the others.
+    auto found = _watches.find(fd);
+    if (found != _watches.end() && found->second.handler != nullptr)
+        closeWatched(fd);
 }
 
 void SocketsMonitorImpl::dispatch(const epoll_event& event)
@@ -303,11 +363,21 @@ void SocketsMonitorImpl::dispatch(const epoll_event& event)
         return;
     }
     logMessage(LogLevel::debug, kSource, "handling another socket {}", fd);
-    auto found = _watches.find(fd);
-    if (found == _watches.end()) {
+    if (_watches.count(fd) == 0) {
         logMessage(LogLevel::warn, kSource, "Reacted on an unmonitored socket ({}).", fd);
         return;
     }
+    // Its turn comes later in this pass.
+    if (_turn.contains(fd))
+        return;
+    serve(fd);
+}
+
+void SocketsMonitorImpl::serve(int fd)
+{
+    auto found = _watches.find(fd);
+    if (found == _watches.end())
+        return;
     if (found->second.handler != nullptr)
         receive(fd, found->second);
     else if (found->second.factory)
@@ -332,8 +402,13 @@ void SocketsMonitorImpl::receive(int fd, Watch& watch)
 {
     Buffer& buffer = *watch.buffer;
     IProtocolHandler* handler = watch.handler;
-    // Edge-triggered: read until the socket has nothing more.
-    for (;;) {
+    // Edge-triggered: read until the socket has nothing more, or until the
+    // turn is over and the rest waits for the next one.
+    for (int reads = 0;; ++reads) {
+        if (reads == readsPerTurn) {
+            _ready.add(fd);
+            return;
+        }
         uint64_t position = buffer.writePosition();
         uint64_t room = buffer.room();
         if (room == 0) {
@@ -388,8 +463,13 @@ void SocketsMonitorImpl::receive(int fd, Watch& watch)
 void SocketsMonitorImpl::accept(int fd, Watch& watch)
 {
     logMessage(LogLevel::debug, kSource, "Should create a new socket !!!");
-    // Edge-triggered: accept until the backlog is empty.
-    for (;;) {
+    // Edge-triggered: accept until the backlog is empty, or until the turn is
+    // over and the rest waits for the next one.
+    for (int accepted = 0;; ++accepted) {
+        if (accepted == readsPerTurn) {
+            _ready.add(fd);
+            return;
+        }
         int client = ::accept4(fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (client < 0) {
             int error = errno;
@@ -403,7 +483,17 @@ void SocketsMonitorImpl::accept(int fd, Watch& watch)
             return;
         }
         bool ok = false;
-        IProtocolHandler* handler = watch.factory ? watch.factory(ok) : nullptr;
+        IProtocolHandler* handler = nullptr;
+        try {
+            handler = watch.factory ? watch.factory(ok) : nullptr;
+        } catch (const std::exception& error) {
+            logMessage(LogLevel::error, kSource, "Could not make the handler of a client connection: {}",
+                       std::string(error.what()));
+            ok = false;
+        } catch (...) {
+            logMessage(LogLevel::error, kSource, "Could not make the handler of a client connection");
+            ok = false;
+        }
         if (ok && handler != nullptr) {
             if (!subscribe(client, handler, {})) {
                 delete handler;
@@ -431,13 +521,47 @@ void SocketsMonitorImpl::closeAll()
         }
     }
     _watches.clear();
+    _ready.clear();
+    _turn.clear();
     // Replies still being written to closed connections fail at once; the
     // descriptors close when their handlers are idle, or with the monitor.
-    for (auto& entry : _closing)
-        ::shutdown(entry.first, SHUT_RDWR);
+    for (const Closing& closing : _closing) {
+        if (closing.fd >= 0)
+            ::shutdown(closing.fd, SHUT_RDWR);
+    }
     reclaimIdle();
     ::close(_epoll);
     _epoll = -1;
+}
+
+bool SocketsMonitorImpl::FdList::contains(int fd) const
+{
+    return std::find(_fds.begin(), _fds.begin() + static_cast<std::ptrdiff_t>(_size), fd) !=
+           _fds.begin() + static_cast<std::ptrdiff_t>(_size);
+}
+
+void SocketsMonitorImpl::FdList::add(int fd)
+{
+    if (contains(fd) || _size == _fds.size())
+        return;
+    _fds[_size++] = fd;
+}
+
+void SocketsMonitorImpl::FdList::remove(int fd)
+{
+    auto end = _fds.begin() + static_cast<std::ptrdiff_t>(_size);
+    auto found = std::find(_fds.begin(), end, fd);
+    if (found == end)
+        return;
+    std::copy(found + 1, end, found);
+    --_size;
+}
+
+int SocketsMonitorImpl::FdList::takeFront()
+{
+    int fd = _fds[0];
+    remove(fd);
+    return fd;
 }
 
 } // namespace Vorlanex

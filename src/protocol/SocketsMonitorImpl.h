@@ -6,6 +6,7 @@
 
 #include <sys/epoll.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -23,6 +24,11 @@ class IProtocolHandler;
 // hands the bytes to the connection's handler. Every watched descriptor takes
 // a buffer: the listening socket and nineteen connections at most.
 //
+// One descriptor is read (or accepted on) at most readsPerTurn times per
+// turn; one with more left waits in a ready list served round-robin, so that
+// a peer sending without pause cannot hold the thread from the others, from
+// new connections or from a stop request.
+//
 // The monitor owns the connection handlers. A closed connection whose handler
 // still has work pending keeps its descriptor open (unwatched) and its buffer
 // until the handler reports idle, so that no reply of it can reach a newer
@@ -32,6 +38,7 @@ public:
     static constexpr size_t bufferCount = 20;
     static constexpr size_t bufferCapacity = 4096;
     static constexpr int maxEvents = 64;
+    static constexpr int readsPerTurn = 16;
     static constexpr std::chrono::milliseconds sendTimeout = defaultSendTimeout;
 
     using BufferPool = SequentialBufferPool<bufferCount, bufferCapacity>;
@@ -72,13 +79,34 @@ private:
         Buffer* buffer = nullptr;
         epoll_event registration{};
     };
-    // A closed connection waiting for its handler's pending work.
+    // A closed connection waiting for its handler's pending work; a free
+    // slot has fd -1.
     struct Closing {
+        int fd = -1;
         IProtocolHandler* handler = nullptr;
         Buffer* buffer = nullptr;
     };
+    // Watched descriptors in turn order. Each holds a buffer, so the list
+    // never needs more room than the pool has buffers.
+    class FdList {
+    public:
+        bool empty() const { return _size == 0; }
+        bool contains(int fd) const;
+        void add(int fd);
+        void remove(int fd);
+        int takeFront();
+        void clear() { _size = 0; }
+
+    private:
+        std::array<int, bufferCount> _fds{};
+        size_t _size = 0;
+    };
 
     void dispatch(const epoll_event& event);
+    void serve(int fd);
+    // Runs one event's work; what it throws closes that connection only.
+    template <typename Work>
+    void guarded(int fd, Work&& work);
     void readWakePipe();
     void receive(int fd, Watch& watch);
     void accept(int fd, Watch& watch);
@@ -87,7 +115,7 @@ private:
     void detachConnection(int fd, IProtocolHandler* handler, Buffer* buffer);
     std::function<void()> idleNotice(int fd);
     void reclaimIdle();
-    void reclaim(int fd, Closing& closing);
+    void reclaim(Closing& closing);
     void closeAll();
     bool wake();
 
@@ -99,7 +127,13 @@ private:
     int _wakeRead = -1;
     int _wakeWrite = -1;
 
-    std::map<int, Closing> _closing;
+    // Descriptors whose last turn ended with bytes or connections left, and
+    // those being served in this pass.
+    FdList _ready;
+    FdList _turn;
+    // Fixed, so that a detached handler always finds a place: each holds
+    // a buffer.
+    std::array<Closing, bufferCount> _closing{};
     // Descriptors of closing connections whose handlers became idle, filled
     // from worker threads.
     std::mutex _idleMutex;

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <mutex>
 #include <netinet/in.h>
@@ -96,6 +97,8 @@ public:
     int made = 0;
     int alive = 0;
     int detached = 0;
+    // Handlers deleted after their descriptor had been closed.
+    int closedUnderHandler = 0;
     // Handlers made while set hold pending work after each message, as if a
     // job were still running, until finishWork.
     bool busy = false;
@@ -104,7 +107,9 @@ public:
 
 class RecordingHandler : public Vorlanex::IProtocolHandler {
 public:
-    RecordingHandler(Recorder& recorder, Vorlanex::ISocketsMonitor& monitor) : _recorder(recorder), _monitor(monitor)
+    // fd is known at once when given, else from the first bytes parsed.
+    RecordingHandler(Recorder& recorder, Vorlanex::ISocketsMonitor& monitor, int64_t fd = -1)
+        : _recorder(recorder), _monitor(monitor), _fd(fd)
     {
         std::lock_guard lock(_recorder.mutex);
         ++_recorder.made;
@@ -115,8 +120,11 @@ public:
 
     ~RecordingHandler() override
     {
+        // A job still running here could write to the descriptor.
+        bool closed = _fd >= 0 && ::fcntl(static_cast<int>(_fd), F_GETFD) == -1;
         std::lock_guard lock(_recorder.mutex);
         --_recorder.alive;
+        _recorder.closedUnderHandler += closed ? 1 : 0;
         _recorder.busyHandlers.erase(
             std::remove(_recorder.busyHandlers.begin(), _recorder.busyHandlers.end(), this),
             _recorder.busyHandlers.end());
@@ -126,6 +134,7 @@ public:
     bool parseStream(int64_t fd, const uint8_t* data, uint64_t offset, uint64_t count, uint64_t& consumed) override
     {
         consumed = 0;
+        _fd = fd;
         const uint8_t* bytes = data + offset;
         if (!_inBody) {
             if (count < 8)
@@ -198,6 +207,7 @@ public:
 private:
     Recorder& _recorder;
     Vorlanex::ISocketsMonitor& _monitor;
+    int64_t _fd = -1;
     bool _busy = false;
     bool _broken = false;
     bool _inBody = false;

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <stdexcept>
 
 using namespace Vorlanex;
 using namespace SocketTest;
@@ -85,6 +87,24 @@ TEST_F(SocketsManagerTest, ConnectionOfAnUnknownProtocolIsClosed)
     EXPECT_TRUE(log.contains("Could not get protocol handler for the client connection", "error"));
 }
 
+TEST_F(SocketsManagerTest, ListeningSocketTheMonitorRefusesIsClosed)
+{
+    ASSERT_TRUE(manager.registerProtocol("TEST", [this] { return new RecordingHandler(recorder, monitor); }));
+    ASSERT_TRUE(manager.createServer("TEST", 0, "127.0.0.1"));
+    uint16_t port = boundPort(lastServerFd(log));
+    // The listening socket and nineteen connections take every buffer.
+    for (int i = 0; i < 19; ++i)
+        ASSERT_GE(keep(connectTo(port)), 0);
+    ASSERT_TRUE(recorder.waitFor([&] { return recorder.made == 19; }));
+
+    ASSERT_TRUE(manager.createServer("TEST", 0, "127.0.0.1"));
+    int refused = lastServerFd(log);
+    EXPECT_TRUE(eventually([&] { return ::fcntl(refused, F_GETFD) == -1; }));
+    EXPECT_TRUE(log.contains("No buffer available in the pool!", "error"));
+    EXPECT_TRUE(log.contains("Could not watch the listening socket " + std::to_string(refused) + ", closing it",
+                             "error"));
+}
+
 TEST_F(SocketsManagerTest, StopTwiceAndAfterStopNothingOpens)
 {
     manager.stop();
@@ -106,5 +126,33 @@ TEST(SocketsManagerAlone, StopWithoutInitAndASecondInitAreSafe)
     // The running monitor stays the one stop wakes: stop returns.
     EXPECT_FALSE(manager.init(&second, &factory));
     EXPECT_EQ(manager.monitor(), &first);
+    manager.stop();
+}
+
+namespace {
+
+class ThrowingMonitor : public ISocketsMonitor {
+public:
+    bool init(std::function<void()>, int& wakeFd) override
+    {
+        wakeFd = -1;
+        return true;
+    }
+    bool handleEvent(const SocketEvent&) override { return false; }
+    bool trigger() override { return true; }
+    int run() override { throw std::runtime_error("epoll gone"); }
+    bool send(int, const void*, int64_t) override { return false; }
+};
+
+} // namespace
+
+TEST(SocketsManagerAlone, MonitorLoopThatThrowsIsLoggedAndStopReturns)
+{
+    TestSupport::LogCapture log;
+    ThrowingMonitor monitor;
+    SocketFactoryImpl factory;
+    SocketsManager manager;
+    ASSERT_TRUE(manager.init(&monitor, &factory));
+    EXPECT_TRUE(eventually([&] { return log.contains("The sockets monitor stopped on an error: epoll gone", "error"); }));
     manager.stop();
 }

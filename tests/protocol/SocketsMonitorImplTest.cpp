@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fcntl.h>
+#include <future>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <sys/resource.h>
 
 using namespace Vorlanex;
@@ -31,8 +35,22 @@ protected:
 
     void TearDown() override
     {
+        // Every connection still open is reclaimed here.
+        manager.stop();
+        EXPECT_EQ(recorder.read(&Recorder::closedUnderHandler), 0);
         for (int fd : clients)
             ::close(fd);
+    }
+
+    // A listening socket of its own for protocol; the client connected to it.
+    int clientOf(const std::string& protocol, ProtocolHandlerFactory make)
+    {
+        if (!manager.registerProtocol(protocol, std::move(make)) || !manager.createServer(protocol, 0, "127.0.0.1"))
+            return -1;
+        int fd = connectTo(boundPort(lastServerFd(log)));
+        if (fd >= 0)
+            clients.push_back(fd);
+        return fd;
     }
 
     int client()
@@ -281,6 +299,7 @@ TEST_F(SocketsMonitorImplTest, BusyConnectionKeepsDescriptorAndSlotUntilIdle)
     handler->finishWork();
     EXPECT_TRUE(seesEndOfStream(fd));
     ASSERT_TRUE(recorder.waitFor([&] { return recorder.alive == 18; }));
+    EXPECT_EQ(recorder.read(&Recorder::closedUnderHandler), 0);
     int accepted = client();
     ASSERT_GE(accepted, 0);
     EXPECT_GE(roundTrip(accepted, "slot freed"), 0);
@@ -321,6 +340,105 @@ TEST_F(SocketsMonitorImplTest, StopClosesEverythingAndRefusesNewConnections)
     handler->finishWork();
     monitor.reset();
     EXPECT_EQ(recorder.read(&Recorder::alive), 0);
+    EXPECT_EQ(recorder.read(&Recorder::closedUnderHandler), 0);
+}
+
+namespace {
+
+// Takes every byte and keeps none, slowly: a peer streaming to it always has
+// more waiting.
+class SlowSink : public IProtocolHandler {
+public:
+    bool parseStream(int64_t, const uint8_t*, uint64_t, uint64_t count, uint64_t& consumed) override
+    {
+        std::this_thread::sleep_for(200us);
+        consumed = count;
+        return false;
+    }
+    bool sendResult(int64_t, const uint8_t*, uint64_t) override { return false; }
+    bool isReady() override { return true; }
+    bool broken() const override { return false; }
+    bool detach(std::function<void()>) override { return true; }
+};
+
+// Fails on the first bytes it is given.
+class ThrowingHandler : public SlowSink {
+public:
+    bool parseStream(int64_t, const uint8_t*, uint64_t, uint64_t, uint64_t&) override
+    {
+        throw std::runtime_error("no room for this message");
+    }
+};
+
+} // namespace
+
+TEST_F(SocketsMonitorImplTest, StreamingClientHoldsNeitherTheOthersNorStop)
+{
+    int streaming = clientOf("SINK", [] { return new SlowSink; });
+    ASSERT_GE(streaming, 0);
+    std::atomic<bool> done{false};
+    std::atomic<size_t> sent{0};
+    std::thread streamer([&] {
+        const std::string chunk(1 << 16, '\0');
+        while (!done && writeAll(streaming, chunk))
+            sent += chunk.size();
+    });
+    // The monitor reads it, and far more is waiting than one read takes.
+    EXPECT_TRUE(eventually([&] { return sent > (1u << 20) && countStartingWith(log, "Read data from fd") > 0; }));
+
+    int other = client();
+    EXPECT_GE(other, 0);
+    EXPECT_GE(roundTrip(other, "still served"), 0);
+    auto stopped = std::async(std::launch::async, [&] { manager.stop(); });
+    EXPECT_EQ(stopped.wait_for(kDeadline), std::future_status::ready);
+    // Stop closing the stream ends the streamer; the flag ends it if stop hangs.
+    done = true;
+    streamer.join();
+    stopped.get();
+}
+
+TEST_F(SocketsMonitorImplTest, ThrowingFactoryOrHandlerCostsOnlyItsConnection)
+{
+    int unequipped = clientOf("NO_MEMORY", []() -> IProtocolHandler* { throw std::bad_alloc(); });
+    ASSERT_GE(unequipped, 0);
+    EXPECT_TRUE(seesEndOfStream(unequipped));
+    EXPECT_TRUE(log.contains("Could not make the handler of a client connection: std::bad_alloc", "error"));
+    EXPECT_TRUE(log.contains("Could not get protocol handler for the client connection", "error"));
+
+    int failing = clientOf("THROWING", [] { return new ThrowingHandler; });
+    ASSERT_GE(failing, 0);
+    ASSERT_TRUE(writeAll(failing, frame("boom")));
+    EXPECT_TRUE(seesEndOfStream(failing));
+    auto lines = log.lines();
+    auto failed = std::find_if(lines.begin(), lines.end(), [](const auto& line) {
+        return line.message.rfind("Could not handle an event of fd ", 0) == 0;
+    });
+    ASSERT_NE(failed, lines.end());
+    EXPECT_EQ(failed->level, "error");
+    EXPECT_NE(failed->message.find(": no room for this message"), std::string::npos) << failed->message;
+
+    // The monitor thread still accepts and serves.
+    int fd = client();
+    ASSERT_GE(fd, 0);
+    EXPECT_GE(roundTrip(fd, "after"), 0);
+}
+
+TEST(SocketsMonitorImplAlone, DestroyedMonitorDeletesHandlersBeforeClosingTheirDescriptors)
+{
+    TestSupport::LogCapture log;
+    Recorder recorder;
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, pair), 0);
+    {
+        SocketsMonitorImpl monitor;
+        int wakeFd = -1;
+        ASSERT_TRUE(monitor.init({}, wakeFd));
+        ASSERT_TRUE(monitor.subscribe(pair[0], new RecordingHandler(recorder, monitor, pair[0]), {}));
+    }
+    EXPECT_EQ(recorder.read(&Recorder::alive), 0);
+    EXPECT_EQ(recorder.read(&Recorder::closedUnderHandler), 0);
+    EXPECT_EQ(::fcntl(pair[0], F_GETFD), -1);
+    ::close(pair[1]);
 }
 
 TEST(SocketsMonitorImplAlone, WakesWithoutACallbackAndNeverBlocksOnAFullPipe)

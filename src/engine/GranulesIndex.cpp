@@ -71,7 +71,15 @@ bool GranulesIndex::addResolution(uint64_t id, const GranuleMetadata& granule)
     if (granule.resolutions.empty())
         return refuse(granule.dataId, "no resolution to add to the indexed granule");
     auto& resolutions = _granules[id].resolutions;
-    resolutions.push_back(granule.resolutions.front());
+    const IDFDescriptor& pushed = granule.resolutions.front();
+    // A URI pushed again brings new values for the same resolution: its
+    // description follows them rather than being listed twice.
+    auto same = std::find_if(resolutions.begin(), resolutions.end(),
+                             [&](const IDFDescriptor& held) { return held.uri == pushed.uri; });
+    if (same != resolutions.end())
+        *same = pushed;
+    else
+        resolutions.push_back(pushed);
     // Finest first, as every producer lists them.
     std::stable_sort(resolutions.begin(), resolutions.end(),
                      [](const IDFDescriptor& a, const IDFDescriptor& b) { return a.resolution < b.resolution; });

@@ -12,7 +12,8 @@
 namespace Vorlanex {
 
 // The granules of the local source: what the user draws and what control
-// clients push. One granule per dataId; a dataId pushed again adds a resolution.
+// clients push. One granule per dataId; a dataId pushed again adds a resolution,
+// or replaces the one of the same URI.
 class GranulesIndex {
 public:
     // What the searches read of a granule, kept side by side in id order so
@@ -34,9 +35,10 @@ public:
 
     // Indexes a new granule (its id, given or automatic, and its source id 0
     // are written back) or adds its first resolution to the granule of the
-    // same dataId. False, with an error line and nothing changed, for a
-    // granule whose grids do not hold their counts of points, whose id belongs
-    // to another granule, or that brings no resolution to an indexed dataId.
+    // same dataId, in place of one with the same URI. False, with an error
+    // line and nothing changed, for a granule whose grids do not hold their
+    // counts of points, whose id belongs to another granule, or that brings
+    // no resolution to an indexed dataId.
     bool addGranule(GranuleMetadata& granule);
     // Takes out the granule of that dataId; false when none is indexed.
     bool removeGranule(const std::string& dataId);

@@ -7,6 +7,7 @@
 #include "protocol/LogText.h"
 #include "runtime/Log.h"
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -110,6 +111,21 @@ bool readGranuleData(const API::GranuleData* in, IDataStore& store, const std::s
     return true;
 }
 
+// Takes the index's announcement aside for a scope and puts it back at its end.
+class AnnouncementHeld {
+public:
+    using Announcement = std::function<void(uint64_t, uint32_t)>;
+
+    explicit AnnouncementHeld(Announcement& slot) : _slot(slot), _saved(std::move(slot)) {}
+    ~AnnouncementHeld() { _slot = std::move(_saved); }
+    AnnouncementHeld(const AnnouncementHeld&) = delete;
+    AnnouncementHeld& operator=(const AnnouncementHeld&) = delete;
+
+private:
+    Announcement& _slot;
+    Announcement _saved;
+};
+
 void logGranule(const GranuleMetadata& granule)
 {
     for (const auto& resolution : granule.resolutions) {
@@ -206,12 +222,15 @@ const uint8_t* CommandGrunt::addGranule(const API::AddGranule* payload, bool& ok
     // index's announcement is held back until they are stored.
     GranulesIndex& index = _engine->localIndex.index;
     std::optional<std::pair<uint64_t, uint32_t>> added;
-    auto announce = std::move(index.onGranuleAdded);
-    index.onGranuleAdded = [&added](uint64_t granuleId, uint32_t collectionId) {
-        added.emplace(granuleId, collectionId);
-    };
-    const bool indexed = index.addGranule(granule);
-    index.onGranuleAdded = std::move(announce);
+    bool indexed = false;
+    {
+        // Put back however the index returns: the stand-in points into this frame.
+        AnnouncementHeld held(index.onGranuleAdded);
+        index.onGranuleAdded = [&added](uint64_t granuleId, uint32_t collectionId) {
+            added.emplace(granuleId, collectionId);
+        };
+        indexed = index.addGranule(granule);
+    }
     if (!indexed)
         return nullptr; // the index has logged why
     store->storeFields(uri, fields);

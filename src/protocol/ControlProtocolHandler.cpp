@@ -7,12 +7,11 @@
 #include "runtime/Log.h"
 #include "runtime/ThreadsPool.h"
 
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <cstring>
 #include <exception>
 #include <new>
+#include <sys/socket.h>
 #include <utility>
 
 namespace Vorlanex {
@@ -35,8 +34,8 @@ constexpr uint64_t combinedSendLimit = 64 * 1024;
 
 } // namespace
 
-ControlProtocolHandler::ControlProtocolHandler(ThreadsPool* workers, Engine* engine)
-    : _workers(workers), _engine(engine), _grunt(engine)
+ControlProtocolHandler::ControlProtocolHandler(ThreadsPool* workers, Engine* engine, uint64_t queueLimit)
+    : _workers(workers), _engine(engine), _grunt(engine), _queueLimit(queueLimit)
 {
 }
 
@@ -44,7 +43,7 @@ ControlProtocolHandler::~ControlProtocolHandler()
 {
     std::unique_lock lock(_mutex);
     _detached = true;
-    _queue.clear();
+    clearQueue();
     _idle.wait(lock, [this] { return !_jobActive; });
 }
 
@@ -52,7 +51,7 @@ bool ControlProtocolHandler::parseStream(int64_t fd, const uint8_t* data, uint64
                                          uint64_t& consumed)
 {
     consumed = 0;
-    if (_broken) {
+    if (_broken || _sendFailed) {
         // The framing is lost: nothing more of this stream means anything.
         consumed = count;
         return false;
@@ -110,12 +109,21 @@ bool ControlProtocolHandler::complete(int64_t fd)
         logMessage(LogLevel::debug, kSource, "Message complete: {}", logText(_buffer.data(), _buffer.size()));
     Message message{fd, std::move(_buffer)};
     resetMessage();
+    const uint64_t cost = sizeof(Message) + message.bytes.size();
 
     {
         std::lock_guard lock(_mutex);
-        if (_detached)
+        if (_detached || _sendFailed)
             return false;
+        if (!_queue.empty() && _queuedBytes + cost > _queueLimit) {
+            logMessage(LogLevel::error, kSource,
+                       "Requests of {} bytes waiting to run (at most {}): closing the connection",
+                       _queuedBytes + cost, _queueLimit);
+            _broken = true;
+            return false;
+        }
         _queue.push_back(std::move(message));
+        _queuedBytes += cost;
         if (_jobActive) {
             logMessage(LogLevel::debug, kSource, "Queued behind the connection's running job");
             return true;
@@ -133,7 +141,7 @@ bool ControlProtocolHandler::complete(int64_t fd)
     }
     logMessage(LogLevel::error, kSource, "Failed to submit message parsing job");
     std::lock_guard lock(_mutex);
-    _queue.clear();
+    clearQueue();
     _jobActive = false;
     _idle.notify_all();
     return false;
@@ -158,12 +166,18 @@ void ControlProtocolHandler::resetMessage()
     _buffer = std::vector<uint8_t>();
 }
 
+void ControlProtocolHandler::clearQueue()
+{
+    _queue.clear();
+    _queuedBytes = 0;
+}
+
 bool ControlProtocolHandler::detach(std::function<void()> whenIdle)
 {
     std::lock_guard lock(_mutex);
     _detached = true;
     if (!_jobActive) {
-        _queue.clear();
+        clearQueue();
         return true;
     }
     _whenIdle = std::move(whenIdle);
@@ -177,11 +191,12 @@ void ControlProtocolHandler::runJob()
         std::function<void()> whenIdle;
         {
             std::lock_guard lock(_mutex);
-            if (_detached)
-                _queue.clear();
+            if (_detached || _sendFailed)
+                clearQueue();
             uint64_t bytes = 0;
             while (!_queue.empty() && batch.size() < batchMessages && (batch.empty() || bytes < batchBytes)) {
                 bytes += _queue.front().bytes.size();
+                _queuedBytes -= sizeof(Message) + _queue.front().bytes.size();
                 batch.push_back(std::move(_queue.front()));
                 _queue.pop_front();
             }
@@ -212,7 +227,7 @@ void ControlProtocolHandler::runJob()
         bool more = false;
         {
             std::lock_guard lock(_mutex);
-            more = !_queue.empty() && !_detached;
+            more = !_queue.empty() && !_detached && !_sendFailed;
         }
         std::string id;
         if (more && submitJob(id))
@@ -268,18 +283,13 @@ void ControlProtocolHandler::executeMessages(std::vector<Message>& batch)
             logMessage(LogLevel::error, kWorker, "Execution failed");
             continue;
         }
-        if (request.size == 0 || _sendFailed)
+        if (request.size == 0)
             continue;
         logMessage(LogLevel::debug, kWorker, "Result ready to be sent: {} bytes [{}]", request.size,
                    request.reply == nullptr);
         if (!sendResult(request.message->fd, request.reply, request.size)) {
             logMessage(LogLevel::error, kWorker, "Failed to send data");
-            // Each further reply would wait out the send time-out again, holding
-            // a worker that other connections need. The descriptor stays open
-            // until this job ends, so it is still this connection's: shutting
-            // it down makes the monitor close the connection.
-            _sendFailed = true;
-            ::shutdown(static_cast<int>(request.message->fd), SHUT_RDWR);
+            return; // the connection is shut down: the rest would not be read
         }
     }
 }
@@ -298,30 +308,33 @@ bool ControlProtocolHandler::sendResult(int64_t fd, const uint8_t* data, uint64_
         header[i] = static_cast<uint8_t>(size >> (8 * i));
     const int socket = static_cast<int>(fd);
 
-    if (monitor == nullptr || (data == nullptr && size > 0)) {
+    if (_sendFailed || monitor == nullptr || (data == nullptr && size > 0)) {
         logMessage(LogLevel::error, kSource, "Failed to send data size through the socket");
         return false;
     }
+    bool sent = false;
     if (size <= combinedSendLimit) {
         std::vector<uint8_t> whole(headerSize + size);
         std::memcpy(whole.data(), header, headerSize);
         if (size > 0)
             std::memcpy(whole.data() + headerSize, data, size);
-        if (!monitor->send(socket, whole.data(), static_cast<int64_t>(whole.size()))) {
+        sent = monitor->send(socket, whole.data(), static_cast<int64_t>(whole.size()));
+        if (!sent)
             logMessage(LogLevel::error, kSource, "Failed to send data through the socket");
-            return false;
-        }
-        return true;
-    }
-    if (!monitor->send(socket, header, headerSize)) {
+    } else if (!monitor->send(socket, header, headerSize)) {
         logMessage(LogLevel::error, kSource, "Failed to send data size through the socket");
-        return false;
+    } else {
+        sent = monitor->send(socket, data, static_cast<int64_t>(size));
+        if (!sent)
+            logMessage(LogLevel::error, kSource, "Failed to send data through the socket");
     }
-    if (!monitor->send(socket, data, static_cast<int64_t>(size))) {
-        logMessage(LogLevel::error, kSource, "Failed to send data through the socket");
-        return false;
+    if (!sent && !_sendFailed.exchange(true)) {
+        // Part of the reply may be on the wire: whatever followed would be read
+        // as its rest. Shutting down wakes the monitor, which closes the
+        // connection; the descriptor stays open until this job is done.
+        ::shutdown(socket, SHUT_RDWR);
     }
-    return true;
+    return sent;
 }
 
 } // namespace Vorlanex

@@ -31,8 +31,12 @@ public:
     // Below flatbuffers' own 2 GiB limit; a larger announced message breaks the
     // connection before anything is allocated for it.
     static constexpr uint64_t maxMessageSize = 1ull << 30;
+    // Requests waiting for the main thread, in bytes: a client sending faster
+    // than the frame loop runs them is closed past this. One request is always
+    // taken, however large.
+    static constexpr uint64_t maxQueuedBytes = 1ull << 30;
 
-    ControlProtocolHandler(ThreadsPool* workers, Engine* engine);
+    ControlProtocolHandler(ThreadsPool* workers, Engine* engine, uint64_t queueLimit = maxQueuedBytes);
     // Waits for the connection's job to finish (its queued requests are dropped).
     ~ControlProtocolHandler() override;
     ControlProtocolHandler(const ControlProtocolHandler&) = delete;
@@ -42,6 +46,9 @@ public:
     bool sendResult(int64_t fd, const uint8_t* data, uint64_t size) override;
     bool isReady() override { return true; }
     bool broken() const override { return _broken; }
+    // A reply could not be written whole: the peer's framing is lost, the
+    // connection is shut down and nothing more of it runs.
+    bool sendFailed() const { return _sendFailed; }
     bool detach(std::function<void()> whenIdle) override;
 
 protected:
@@ -61,6 +68,7 @@ private:
     void runJob();
     void executeMessages(std::vector<Message>& batch);
     void resetMessage();
+    void clearQueue(); // _mutex held
 
     // The message being received; touched on the monitor thread only.
     bool _receiving = false;
@@ -76,10 +84,10 @@ private:
     std::mutex _mutex;
     std::condition_variable _idle;
     std::deque<Message> _queue;
-    bool _jobActive = false; // a job of this connection is in the pool or running
-    // A reply could not be sent whole: the client cannot find where the next
-    // one starts, so nothing more is sent on this connection.
+    uint64_t _queuedBytes = 0;
+    const uint64_t _queueLimit;
     std::atomic<bool> _sendFailed{false};
+    bool _jobActive = false; // a job of this connection is in the pool or running
     bool _detached = false;
     std::function<void()> _whenIdle;
 };

@@ -77,6 +77,23 @@ TEST_F(GranulesIndexTest, ADataIdPushedAgainAddsAResolutionFinestFirst)
     EXPECT_EQ(held.sourceId, 0u);
 }
 
+TEST_F(GranulesIndexTest, AUriPushedAgainReplacesItsResolution)
+{
+    ASSERT_TRUE(add(granule("d", 0, 10, 1, 1000.f)));
+    ASSERT_TRUE(add(granule("d", 0, 10, 1, 250.f)));
+    GranuleMetadata again = granule("d", 0, 10, 1, 1000.f);
+    again.resolutions[0].width = 7;
+    for (int push = 0; push < 3; ++push)
+        EXPECT_TRUE(local.index.addGranule(again)) << push;
+
+    std::vector<GranuleMetadata> found = search(0, 0, 100);
+    ASSERT_EQ(found.size(), 1u);
+    ASSERT_EQ(found[0].resolutions.size(), 2u);
+    EXPECT_EQ(found[0].resolutions[0].uri, "d@250");
+    EXPECT_EQ(found[0].resolutions[1].uri, "d@1000");
+    EXPECT_EQ(found[0].resolutions[1].width, 7u); // it describes the values pushed last
+}
+
 TEST_F(GranulesIndexTest, AutomaticIdsStayAboveEveryIdInUse)
 {
     GranuleMetadata first = granule("a", 0, 10);

@@ -31,14 +31,26 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The sockets monitor as far as the handler uses it: its send.
+// The sockets monitor as far as the handler uses it: its send. The send
+// numbered failAt writes half its bytes and fails, as one to a peer that
+// stopped reading gives up.
 class SendingMonitor : public ISocketsMonitor {
 public:
     bool init(std::function<void()>, int&) override { return true; }
     bool handleEvent(const SocketEvent&) override { return true; }
     bool trigger() override { return true; }
     int run() override { return 0; }
-    bool send(int fd, const void* data, int64_t size) override { return sendAll(fd, data, size); }
+    bool send(int fd, const void* data, int64_t size) override
+    {
+        if (sends++ == failAt) {
+            sendAll(fd, data, size / 2);
+            return false;
+        }
+        return sendAll(fd, data, size);
+    }
+
+    std::atomic<int> sends{0};
+    std::atomic<int> failAt{-1};
 };
 
 // Commands are the executor's business; here SetCurrentDatetime answers with
@@ -379,4 +391,64 @@ TEST_F(ControlProtocolHandlerTest, RequestsFailOnceTheMainThreadStopsTakingThem)
     ASSERT_TRUE(waitUntil([&] { return log.contains("Execution failed", "error"); }));
     EXPECT_TRUE(handler->executed().empty());
     EXPECT_TRUE(nothingToRead());
+}
+
+TEST_F(ControlProtocolHandlerTest, AReplyCutShortShutsTheConnectionAndRunsNothingMore)
+{
+    monitor.failAt = 1;
+    pauseMainThread = true;
+    EXPECT_EQ(feed(framed(setCurrentDatetime(1))), 1);
+    ASSERT_TRUE(waitUntil([&] { return countStartingWith(log, "Message complete from ") == 1; }));
+    // Queued behind the first, these two run together; the reply to 2 fails.
+    EXPECT_EQ(feed(joined(framed(setCurrentDatetime(2)), framed(setCurrentDatetime(3)))), 2);
+    pauseMainThread = false;
+    ASSERT_TRUE(waitUntil([&] { return log.contains("Failed to send data", "error"); }));
+    EXPECT_TRUE(handler->sendFailed());
+    EXPECT_EQ(monitor.sends, 2); // nothing written after the broken reply
+    EXPECT_EQ(handler->executed(), (std::vector<uint64_t>{1, 2, 3}));
+
+    // The peer reads the first reply, the half of the second, then the end.
+    EXPECT_EQ(nextDatetime(), 1);
+    std::vector<uint8_t> rest = receive(4096);
+    EXPECT_GT(rest.size(), 0u);
+    uint8_t byte = 0;
+    EXPECT_EQ(::recv(fds[1], &byte, 1, 0), 0);
+
+    // What the client sends from then on is not run.
+    EXPECT_EQ(feed(framed(setCurrentDatetime(4))), 0);
+    EXPECT_EQ(handler->executed(), (std::vector<uint64_t>{1, 2, 3}));
+    EXPECT_EQ(monitor.sends, 2);
+}
+
+TEST_F(ControlProtocolHandlerTest, RequestsPilingUpPastTheCapBreakTheConnection)
+{
+    handler = std::make_unique<EchoHandler>(&pool, &engine, 2500);
+    pauseMainThread = true;
+    EXPECT_EQ(feed(framed(setCurrentDatetime(1))), 1);
+    ASSERT_TRUE(waitUntil([&] { return countStartingWith(log, "Message complete from ") == 1; }));
+    // The request being run no longer counts: two of these fit behind it, a third does not.
+    const std::vector<uint8_t> big = framed(std::vector<uint8_t>(1000, 0xFF));
+    EXPECT_EQ(feed(joined(big, big)), 2);
+    EXPECT_FALSE(handler->broken());
+    EXPECT_EQ(feed(big), 0);
+    EXPECT_TRUE(handler->broken());
+    EXPECT_EQ(countStartingWith(log, "Requests of "), 1u);
+
+    pauseMainThread = false;
+    EXPECT_EQ(nextDatetime(), 1);
+
+    // One request is taken whatever its size, so that the largest message
+    // still gets through; only a second waiting behind it is refused.
+    handler.reset(); // waits for the two requests still queued
+    log.clear();
+    handler = std::make_unique<EchoHandler>(&pool, &engine, 10);
+    pauseMainThread = true;
+    EXPECT_EQ(feed(framed(setCurrentDatetime(5))), 1);
+    ASSERT_TRUE(waitUntil([&] { return countStartingWith(log, "Message complete from ") == 1; }));
+    EXPECT_EQ(feed(framed(setCurrentDatetime(6))), 1);
+    EXPECT_EQ(feed(framed(setCurrentDatetime(7))), 0);
+    EXPECT_TRUE(handler->broken());
+    pauseMainThread = false;
+    EXPECT_EQ(nextDatetime(), 5);
+    EXPECT_EQ(nextDatetime(), 6);
 }

@@ -1,10 +1,12 @@
 #include "protocol/CommandGrunt.h"
 
+#include "FailingAllocations.h"
 #include "support/EngineServices.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -115,6 +117,13 @@ protected:
 
     bool addGranule(const GranulePush& sent)
     {
+        bool ok = true;
+        EXPECT_EQ(grunt.addGranule(buildGranule(sent), ok), nullptr);
+        return ok;
+    }
+
+    const API::AddGranule* buildGranule(const GranulePush& sent)
+    {
         request.Clear();
         std::vector<flatbuffers::Offset<API::IDFDescriptor>> resolutions;
         for (const auto& resolution : sent.resolutions) {
@@ -162,9 +171,7 @@ protected:
         granule.add_latMin(-30.f);
         auto metadata = granule.Finish();
         request.Finish(API::CreateAddGranule(request, metadata, data));
-        bool ok = true;
-        EXPECT_EQ(grunt.addGranule(flatbuffers::GetRoot<API::AddGranule>(request.GetBufferPointer()), ok), nullptr);
-        return ok;
+        return flatbuffers::GetRoot<API::AddGranule>(request.GetBufferPointer());
     }
 
     const Image* stored(const std::string& uri, const std::string& field, BucketInfo& info)
@@ -471,6 +478,42 @@ TEST_F(LocalDataCommands, ANewGranuleIsAnnouncedOnceItsValuesAreStored)
     EXPECT_TRUE(services.store.hasData("mem://g1-coarse", "sst"));
     // The callback is the engine's again.
     ASSERT_TRUE(engine.localIndex.index.onGranuleAdded);
+}
+
+TEST_F(LocalDataCommands, APushThatRunsOutOfMemoryGivesTheAnnouncementBack)
+{
+    struct Announce {
+        int* calls;
+        void operator()(uint64_t, uint32_t) const { ++*calls; }
+    };
+    int calls = 0;
+    engine.localIndex.index.onGranuleAdded = Announce{&calls};
+    // Every allocation of the push fails in turn, the index's included,
+    // until one push makes fewer allocations than the failure waits for.
+    long thrown = 0;
+    for (long after = 0;; ++after) {
+        GranulePush push;
+        push.dataId = "g" + std::to_string(after);
+        push.resolutions[0].uri = "mem://" + push.dataId;
+        const API::AddGranule* payload = buildGranule(push);
+        bool ok = false;
+        bool failed = false;
+        try {
+            FaultTest::FailingAllocation failing(after);
+            grunt.addGranule(payload, ok);
+            failed = FaultTest::allocationFailed();
+        } catch (const std::bad_alloc&) {
+            ++thrown;
+            failed = true;
+        }
+        ASSERT_NE(engine.localIndex.index.onGranuleAdded.target<Announce>(), nullptr) << after;
+        if (!failed) {
+            EXPECT_TRUE(ok);
+            break;
+        }
+    }
+    EXPECT_GT(thrown, 0);
+    EXPECT_GE(calls, 1); // at least the push that went through
 }
 
 } // namespace

@@ -1,0 +1,22 @@
+#pragma once
+
+// Allocation failures on demand, for code that must stay sound when memory
+// runs out. Only the calling thread is affected; off by default.
+namespace FaultTest {
+
+// Allocation number `after` of this thread from now on (0: the next one)
+// throws std::bad_alloc; a negative value turns failures off.
+void failAllocation(long after);
+// Whether the failure armed last has been thrown (whoever caught it).
+bool allocationFailed();
+
+// Arms failAllocation(after) for its lifetime.
+class FailingAllocation {
+public:
+    explicit FailingAllocation(long after) { failAllocation(after); }
+    ~FailingAllocation() { failAllocation(-1); }
+    FailingAllocation(const FailingAllocation&) = delete;
+    FailingAllocation& operator=(const FailingAllocation&) = delete;
+};
+
+} // namespace FaultTest

@@ -407,17 +407,20 @@ class ControlSocketTest(unittest.TestCase):
 
     def test_camera_commands(self):
         c = self.client()
+        reevaluated = "Update renderables after spatial change"
         c.reset_camera()
+        c.look_at(190.0, 45.0)
+        c.look_at(float("nan"), 0.0)
+        c.sync()
+        before = self.log_text().count(reevaluated)
+        # Zooming and a new altitude make the engine re-evaluate what to show.
         c.zoom_in()
         c.zoom_out()
         c.set_altitude(8.0e6)
-        c.look_at(190.0, 45.0)
-        c.look_at(float("nan"), 0.0)
         c.reset_camera()
         self.assertNoReply(c)
         c.sync()
-        # Zooming makes the engine re-evaluate what to show for the new view.
-        self.assertIn("Update renderables after spatial change", self.log_text())
+        self.assertEqual(self.log_text().count(reevaluated), before + 3)
 
     # Extractions.
 

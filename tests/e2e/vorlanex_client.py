@@ -17,14 +17,13 @@ from typing import List, Optional, Tuple
 
 import flatbuffers
 
-from Vorlanex.API import (AddCollection, AddGranule, AddVariable, BoolResult, BucketInfo, Collection, Color,
-                          Command, DataBucket, DatetimeResult, ExtractionListResult, GCP, GetRenderingCfg,
-                          GetVariableId, GranuleData, GranuleListResult, GranuleMetadata, Grid, IDFDescriptor,
-                          LookAt, RenderableId, RenderableIdResult, RenderableListResult, RenderingCfg,
-                          RenderingCfgResult, SearchGranules, SelectVariable, SelectVariableByLabel,
-                          SetAltitude, SetCurrentDatetime, SetNearestMode, SetRenderingCfg, SetTimespan,
-                          SetTimestep, SourceListResult, Tag, TimespanListResult, TimespanResult,
-                          TimestepListResult, TimestepResult, Variable)
+from Vorlanex.API import (AddCollection, AddGranule, AddVariable, BoolResult, BucketInfo, Collection, Command,
+                          DataBucket, DatetimeResult, ExtractionListResult, GetRenderingCfg, GetVariableId,
+                          GranuleData, GranuleListResult, GranuleMetadata, Grid, IDFDescriptor, LookAt,
+                          RenderableIdResult, RenderableListResult, RenderingCfg, RenderingCfgResult, SearchGranules,
+                          SelectVariable, SelectVariableByLabel, SetAltitude, SetCurrentDatetime, SetNearestMode,
+                          SetRenderingCfg, SetTimespan, SetTimestep, SourceListResult, Tag, TimespanListResult,
+                          TimespanResult, TimestepListResult, TimestepResult, Variable)
 from Vorlanex.API.CollectionId import CollectionId as CollectionIdStruct
 from Vorlanex.API.CollectionId import CreateCollectionId
 from Vorlanex.API.Color import CreateColor

@@ -162,12 +162,15 @@ TEST_F(DataRoadTest, RenderSetThenLoadThenPrune)
     ASSERT_EQ(jobs.size(), 3u);
     EXPECT_EQ(jobs[0].kind, DisplayJobKind::SetRenderSet);
     EXPECT_EQ(jobs[0].renderSet, std::set<RenderableId>{sea});
-    EXPECT_EQ(jobs[1].kind, DisplayJobKind::Prune);
-    EXPECT_EQ(jobs[1].renderSet, std::set<RenderableId>{sea});
-    ASSERT_EQ(jobs[2].kind, DisplayJobKind::SetData);
-    ASSERT_NE(jobs[2].dataSet, nullptr);
-    EXPECT_EQ(jobs[2].dataSet->resolution, 2.f);
-    EXPECT_EQ(jobs[2].resolution, 2.f);
+    // The data worker may finish its load before or after the prune is queued.
+    size_t prune = jobs[1].kind == DisplayJobKind::Prune ? 1 : 2;
+    size_t data = 3 - prune;
+    EXPECT_EQ(jobs[prune].kind, DisplayJobKind::Prune);
+    EXPECT_EQ(jobs[prune].renderSet, std::set<RenderableId>{sea});
+    ASSERT_EQ(jobs[data].kind, DisplayJobKind::SetData);
+    ASSERT_NE(jobs[data].dataSet, nullptr);
+    EXPECT_EQ(jobs[data].dataSet->resolution, 2.f);
+    EXPECT_EQ(jobs[data].resolution, 2.f);
     EXPECT_EQ(engine.requestedUris.at(sea), "sea/5/mid");
 
     // Every field in the store: a "loadData" job under a GUID, no plug-in asked

@@ -1,6 +1,7 @@
 #include "protocol/CommandGrunt.h"
 
 #include "engine/Engine.h"
+#include "protocol/ApiConversions.h"
 #include "protocol/ReplyBuffer.h"
 #include "runtime/Log.h"
 
@@ -12,20 +13,6 @@ namespace Vorlanex {
 namespace {
 
 const std::string kSource{"Command grunt"};
-
-flatbuffers::Offset<API::Timespan> createTimespan(flatbuffers::FlatBufferBuilder& builder, const std::string& label,
-                                                  uint64_t past, uint64_t future)
-{
-    auto text = builder.CreateString(label);
-    return API::CreateTimespan(builder, text, past, future);
-}
-
-flatbuffers::Offset<API::Timestep> createTimestep(flatbuffers::FlatBufferBuilder& builder, const std::string& label,
-                                                  uint64_t step)
-{
-    auto text = builder.CreateString(label);
-    return API::CreateTimestep(builder, text, step);
-}
 
 } // namespace
 
@@ -51,8 +38,9 @@ const uint8_t* CommandGrunt::getCurrentDatetime(flatbuffers::FlatBufferBuilder& 
 const uint8_t* CommandGrunt::listTimespans(flatbuffers::FlatBufferBuilder& builder, uint64_t& size, bool& ok)
 {
     std::vector<flatbuffers::Offset<API::Timespan>> timespans;
+    bool built = false;
     for (const auto& [label, frame] : _engine->timeline.timeframesByLabel())
-        timespans.push_back(createTimespan(builder, label, frame.first, frame.second));
+        timespans.push_back(API::createTimespan(builder, label, frame.first, frame.second, built));
     auto vector = builder.CreateVector(timespans);
     return finishReply(builder, API::CreateTimespanListResult(builder, vector), size, ok);
 }
@@ -78,7 +66,8 @@ const uint8_t* CommandGrunt::getTimespan(flatbuffers::FlatBufferBuilder& builder
         if (frame.first != model.past() || frame.second != model.future())
             continue;
         logMessage(LogLevel::debug, kSource, "Timespan retrieved from engine: {}", true);
-        auto timespan = createTimespan(builder, label, frame.first, frame.second);
+        bool built = false;
+        auto timespan = API::createTimespan(builder, label, frame.first, frame.second, built);
         const uint8_t* result = finishReply(builder, API::CreateTimespanResult(builder, timespan), size, ok);
         logMessage(LogLevel::debug, kSource, "Result built");
         return result;
@@ -89,8 +78,9 @@ const uint8_t* CommandGrunt::getTimespan(flatbuffers::FlatBufferBuilder& builder
 const uint8_t* CommandGrunt::listTimesteps(flatbuffers::FlatBufferBuilder& builder, uint64_t& size, bool& ok)
 {
     std::vector<flatbuffers::Offset<API::Timestep>> timesteps;
+    bool built = false;
     for (const auto& [label, step] : _engine->timeline.timestepsByLabel())
-        timesteps.push_back(createTimestep(builder, label, step));
+        timesteps.push_back(API::createTimestep(builder, label, step, built));
     auto vector = builder.CreateVector(timesteps);
     return finishReply(builder, API::CreateTimestepListResult(builder, vector), size, ok);
 }
@@ -115,7 +105,8 @@ const uint8_t* CommandGrunt::getTimestep(flatbuffers::FlatBufferBuilder& builder
         if (step != _engine->timeline.model.timestep())
             continue;
         logMessage(LogLevel::debug, kSource, "Timestep retrieved from engine: {}", true);
-        auto timestep = createTimestep(builder, label, step);
+        bool built = false;
+        auto timestep = API::createTimestep(builder, label, step, built);
         const uint8_t* result = finishReply(builder, API::CreateTimestepResult(builder, timestep), size, ok);
         logMessage(LogLevel::debug, kSource, "Result built");
         return result;

@@ -152,7 +152,7 @@ bool ControlProtocolHandler::submitJob(std::string& id)
     if (_workers == nullptr)
         return false;
     try {
-        Job job("parseControlCommand", [this](const std::string&) { runJob(); });
+        Job job("parseControlCommand", [this](const std::string&) { executeMessage(); });
         return _workers->addJob(job, id);
     } catch (const std::exception&) {
         return false;
@@ -184,7 +184,7 @@ bool ControlProtocolHandler::detach(std::function<void()> whenIdle)
     return false;
 }
 
-void ControlProtocolHandler::runJob()
+void ControlProtocolHandler::executeMessage()
 {
     for (;;) {
         std::vector<Message> batch;
@@ -215,7 +215,7 @@ void ControlProtocolHandler::runJob()
         }
 
         try {
-            executeMessages(batch);
+            runBatch(batch);
         } catch (const std::exception& error) {
             logMessage(LogLevel::error, kWorker, "Execution failed: {}", std::string(error.what()));
         } catch (...) {
@@ -235,7 +235,7 @@ void ControlProtocolHandler::runJob()
     }
 }
 
-void ControlProtocolHandler::executeMessages(std::vector<Message>& batch)
+void ControlProtocolHandler::runBatch(std::vector<Message>& batch)
 {
     struct Request {
         const Message* message = nullptr;

@@ -65,8 +65,10 @@ private:
     bool parse(int64_t fd, const uint8_t* data, uint64_t offset, uint64_t count, uint64_t& consumed);
     bool complete(int64_t fd);
     bool submitJob(std::string& id);
-    void runJob();
-    void executeMessages(std::vector<Message>& batch);
+    // The job body: runs the connection's waiting messages, in order, a batch
+    // at a time.
+    void executeMessage();
+    void runBatch(std::vector<Message>& batch);
     void resetMessage();
     void clearQueue(); // _mutex held
 

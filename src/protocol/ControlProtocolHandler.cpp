@@ -191,7 +191,9 @@ void ControlProtocolHandler::executeMessage()
         std::function<void()> whenIdle;
         {
             std::lock_guard lock(_mutex);
-            if (_detached || _sendFailed)
+            // A detached peer may only have shut down its sending side: what it
+            // sent before still runs and is answered. A failed send ends that.
+            if (_sendFailed)
                 clearQueue();
             uint64_t bytes = 0;
             while (!_queue.empty() && batch.size() < batchMessages && (batch.empty() || bytes < batchBytes)) {
@@ -227,7 +229,7 @@ void ControlProtocolHandler::executeMessage()
         bool more = false;
         {
             std::lock_guard lock(_mutex);
-            more = !_queue.empty() && !_detached && !_sendFailed;
+            more = !_queue.empty() && !_sendFailed;
         }
         std::string id;
         if (more && submitJob(id))

@@ -111,7 +111,18 @@ void SocketsManager::handleEvents()
     std::vector<SocketEvent> events;
     events.swap(_pending);
     for (const SocketEvent& event : events) {
-        if (_monitor->handleEvent(event) || !event.subscribe || !event.factory)
+        // One event that fails must not lose the ones after it (a stop among
+        // them would leave stop() waiting for ever).
+        bool handled = false;
+        try {
+            handled = _monitor->handleEvent(event);
+        } catch (const std::exception& error) {
+            logMessage(LogLevel::error, "Sockets manager", "Could not handle a socket event: {}",
+                       std::string(error.what()));
+        } catch (...) {
+            logMessage(LogLevel::error, "Sockets manager", "Could not handle a socket event");
+        }
+        if (handled || !event.subscribe || !event.factory)
             continue;
         // A listening socket nobody watches would take connections that are
         // never accepted.

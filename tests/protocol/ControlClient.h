@@ -4,6 +4,7 @@
 #include "WireRequests.h"
 
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -45,6 +46,9 @@ public:
             ::close(_fd);
         _fd = -1;
     }
+
+    // Says that nothing more will be sent; replies can still be read.
+    bool shutdownSending() { return _fd >= 0 && ::shutdown(_fd, SHUT_WR) == 0; }
 
     // Bytes as they go on the wire (framed already).
     bool sendRaw(const std::string& bytes) { return _fd >= 0 && SocketTest::writeAll(_fd, bytes); }

@@ -345,7 +345,7 @@ TEST_F(ControlProtocolHandlerTest, ReplyIsItsLittleEndianLengthThenItsBytes)
     EXPECT_TRUE(log.contains("Failed to send data through the socket", "error"));
 }
 
-TEST_F(ControlProtocolHandlerTest, DetachWaitsForTheRunningJobAndDropsTheRest)
+TEST_F(ControlProtocolHandlerTest, DetachWaitsForEveryRequestSentBefore)
 {
     EchoHandler idle(&pool, &engine);
     EXPECT_TRUE(idle.detach([] { FAIL() << "nothing was pending"; }));
@@ -359,10 +359,12 @@ TEST_F(ControlProtocolHandlerTest, DetachWaitsForTheRunningJobAndDropsTheRest)
     EXPECT_FALSE(handler->detach([&] { ++idleCalls; }));
     EXPECT_EQ(idleCalls, 0);
 
+    // A peer that shut down only its sending side still gets every answer.
     pauseMainThread = false;
     ASSERT_TRUE(waitUntil([&] { return idleCalls == 1; }));
-    EXPECT_EQ(handler->executed(), std::vector<uint64_t>{1});
-    EXPECT_EQ(nextDatetime(), 1); // the descriptor stayed open for it
+    EXPECT_EQ(handler->executed(), (std::vector<uint64_t>{1, 2}));
+    EXPECT_EQ(nextDatetime(), 1); // the descriptor stayed open for them
+    EXPECT_EQ(nextDatetime(), 2);
     EXPECT_EQ(idleCalls, 1);
 }
 

@@ -210,3 +210,20 @@ TEST_F(ControlServerLoadTest, ShutDownWithClientsConnectedAndRequestsInFlightEnd
     ControlClient refused;
     EXPECT_FALSE(refused.connect(stack.port()));
 }
+
+TEST_F(ControlServerLoadTest, ClientThatStopsSendingStillGetsEveryReply)
+{
+    // Requests, then a half-close straight away: the end of the stream often
+    // reaches the monitor before the worker has run anything.
+    for (uint64_t round = 0; round < 20; ++round) {
+        ControlClient client = connected();
+        const uint64_t t = ControlServerStack::lower + 600 + round;
+        ASSERT_TRUE(client.sendRaw(ControlClient::framed(setCurrentDatetime(t)) +
+                                   ControlClient::framed(command(API::OpCode::GetCurrentDatetime))));
+        ASSERT_TRUE(client.shutdownSending());
+        std::string reply;
+        uint64_t datetime = 0;
+        ASSERT_TRUE(client.readReply(reply) && readDatetime(reply, datetime)) << "round " << round;
+        EXPECT_EQ(datetime, t);
+    }
+}

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -155,4 +157,51 @@ TEST(SocketsManagerAlone, MonitorLoopThatThrowsIsLoggedAndStopReturns)
     ASSERT_TRUE(manager.init(&monitor, &factory));
     EXPECT_TRUE(eventually([&] { return log.contains("The sockets monitor stopped on an error: epoll gone", "error"); }));
     manager.stop();
+}
+
+namespace {
+
+// Refuses a subscription by throwing, as an allocation failure would.
+class FailingSubscriptionMonitor : public ISocketsMonitor {
+public:
+    bool init(std::function<void()>, int& wakeFd) override
+    {
+        wakeFd = -1;
+        return true;
+    }
+    bool handleEvent(const SocketEvent& event) override
+    {
+        if (event.stop) {
+            stopped = true;
+            return false;
+        }
+        throw std::bad_alloc();
+    }
+    bool trigger() override { return true; }
+    int run() override { return 0; } // the test hands the events over itself
+    bool send(int, const void*, int64_t) override { return false; }
+
+    bool stopped = false;
+};
+
+} // namespace
+
+TEST(SocketsManagerAlone, AFailingEventLosesNeitherTheNextOnesNorItsSocket)
+{
+    TestSupport::LogCapture log;
+    FailingSubscriptionMonitor monitor;
+    SocketFactoryImpl factory;
+    SocketsManager manager;
+    ASSERT_TRUE(manager.init(&monitor, &factory));
+    ASSERT_TRUE(manager.registerProtocol("TEST", [] { return nullptr; }));
+    ASSERT_TRUE(manager.createServer("TEST", 0, "127.0.0.1"));
+    manager.stop(); // queues the stop behind the subscription
+    manager.handleEvents();
+    EXPECT_TRUE(monitor.stopped);
+    EXPECT_TRUE(log.contains("Could not handle a socket event: std::bad_alloc", "error"));
+    auto lines = log.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& line) {
+        return line.message.starts_with("Could not watch the listening socket") &&
+               line.message.ends_with(", closing it");
+    }));
 }

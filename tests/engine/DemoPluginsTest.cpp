@@ -137,8 +137,14 @@ TEST_F(DemoPluginsTest, ASearchFindsEachCollectionsGranules)
     EXPECT_LT(sst[0].resolutions[0].resolution, sst[0].resolutions[1].resolution);
     const Grid& grid = sst[0].resolutions[0].grid;
     ASSERT_EQ(grid.gcps.size(), size_t{grid.nx} * grid.ny);
-    EXPECT_NEAR(grid.gcps.front().lat, 90.0 - 0.5 * 180.0 / 1024, 1e-4);
-    EXPECT_NEAR(grid.gcps.back().lon, -180.0 + 2047.5 * 360.0 / 2048, 1e-4);
+    // From pole to pole and all round, at least every 2 degrees.
+    EXPECT_EQ(grid.gcps.front().lat, 90.f);
+    EXPECT_EQ(grid.gcps.front().lon, -180.f);
+    EXPECT_EQ(grid.gcps.back().lat, -90.f);
+    EXPECT_EQ(grid.gcps.back().lon, 180.f);
+    EXPECT_EQ(grid.gcps.back().i, 2048);
+    EXPECT_LE(360.0 / (grid.nx - 1), 2.0);
+    EXPECT_LE(180.0 / (grid.ny - 1), 2.0);
 
     // Six-hourly wind: the one containing 13:00, or the five overlapping the day before.
     EXPECT_EQ(search(kWind, kMarch7Noon + 3600, kDay, true).size(), 1u);
@@ -207,14 +213,15 @@ TEST_F(DemoPluginsTest, ASwathFollowsAPolarTrack)
     GranuleMetadata granule = current(kSwath);
     EXPECT_EQ(granule.dataModel, DataModel::YX);
     const IDFDescriptor& finest = granule.resolutions.at(0);
-    ASSERT_EQ(finest.grid.nx, 9);
-    ASSERT_EQ(finest.grid.ny, 33);
-    ASSERT_EQ(finest.grid.gcps.size(), 297u);
+    ASSERT_EQ(finest.grid.nx, 11);
+    ASSERT_EQ(finest.grid.ny, 91);
+    ASSERT_EQ(finest.grid.gcps.size(), 1001u);
 
-    // The middle column runs from the far north to the far south in even steps.
+    // The middle column runs from the far north to the far south in even
+    // steps of 2 degrees.
     std::vector<GCP> track;
-    for (uint16_t l = 0; l < 33; ++l)
-        track.push_back(finest.grid.gcps[l * 9 + 4]);
+    for (uint16_t l = 0; l < 91; ++l)
+        track.push_back(finest.grid.gcps[l * 11 + 5]);
     EXPECT_GT(track.front().lat, 70.f);
     EXPECT_LT(track.back().lat, -70.f);
     double shortest = 1e9, longest = 0;
@@ -225,7 +232,8 @@ TEST_F(DemoPluginsTest, ASwathFollowsAPolarTrack)
         longest = std::max(longest, step);
     }
     EXPECT_LT(longest / shortest, 1.05);
-    EXPECT_NEAR(greatCircle(finest.grid.gcps[16 * 9], finest.grid.gcps[16 * 9 + 8]), 20.0, 0.5);
+    EXPECT_LE(longest, 2.05);
+    EXPECT_NEAR(greatCircle(finest.grid.gcps[45 * 11], finest.grid.gcps[45 * 11 + 10]), 20.0, 0.5);
 
     const Image* image = load(granule, 0, {"brightness"});
     ASSERT_NE(image, nullptr);

@@ -6,6 +6,7 @@
 #include "renderers/ArrowsFalseColors.h"
 #include "renderers/BarbsColor.h"
 #include "renderers/BarbsFalseColors.h"
+#include "globe/SceneGraph.h"
 #include "renderers/GlobePicking.h"
 #include "renderers/GlobeRaw.h"
 #include "renderers/GlobeRenderer.h"
@@ -222,4 +223,46 @@ TEST_F(RendererTest, OnlyTheGlobeWritesDepth)
     for (uint32_t index : {0u, 1u, 2u, 3u})
         check(factory.createRawRenderer(context.get(), index), [&](IRawRenderer* r) { r->bind(context.get(), &mvp); },
               index == 3);
+}
+
+// Keys I and U: every trajectory and user-polyline renderer of the three
+// passes thickens and thins together, never below one pixel.
+TEST_F(RendererTest, LineThicknessChangesEveryLineRendererAlike)
+{
+    SceneGraph graph;
+    GlobeRendererFactory factory(nullptr);
+    graph.createRenderers(context.get(), factory);
+    auto thicknesses = [&graph] {
+        std::vector<float> out;
+        for (const auto& row : graph.colourTable) {
+            for (IRenderer* renderer : row) {
+                if (auto* line = dynamic_cast<TrajectoryColor*>(renderer))
+                    out.push_back(line->thickness);
+                if (auto* line = dynamic_cast<TrajectoryFalseColors*>(renderer))
+                    out.push_back(line->thickness);
+                if (auto* line = dynamic_cast<PolylineColor*>(renderer))
+                    out.push_back(line->thickness);
+            }
+        }
+        for (IPickingRenderer* renderer : graph.pickingList) {
+            if (auto* line = dynamic_cast<TrajectoryPicking*>(renderer))
+                out.push_back(line->thickness);
+            if (auto* line = dynamic_cast<PolylinePicking*>(renderer))
+                out.push_back(line->thickness);
+        }
+        for (IRawRenderer* renderer : graph.rawList) {
+            if (auto* line = dynamic_cast<TrajectoryRaw*>(renderer))
+                out.push_back(line->thickness);
+        }
+        return out;
+    };
+    ASSERT_EQ(thicknesses(), std::vector<float>(7, 1.f));
+    graph.increaseLineThickness();
+    graph.increaseLineThickness();
+    EXPECT_EQ(thicknesses(), std::vector<float>(7, 3.f));
+    for (int i = 0; i < 5; ++i)
+        graph.decreaseLineThickness();
+    EXPECT_EQ(thicknesses(), std::vector<float>(7, 1.f));
+    graph.increaseLineThickness();
+    EXPECT_EQ(thicknesses(), std::vector<float>(7, 2.f));
 }

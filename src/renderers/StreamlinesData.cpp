@@ -303,7 +303,9 @@ void StreamlinesData::buildGlobalTextures(const DataSet& dataSet)
     positionsTexture->create();
     positionsTexture->allocate2D(static_cast<int>(nx), static_cast<int>(ny), 3, OGL::ComponentType::Float,
                                  positions.data());
-    positionsTexture->setSampling(OGL::WrapMode::ClampToEdge, OGL::FilterMode::Nearest);
+    // Sampled between its texels: the trail programs interpolate the lattice
+    // in one fetch.
+    positionsTexture->setSampling(OGL::WrapMode::ClampToEdge, OGL::FilterMode::Linear);
 }
 
 void StreamlinesData::buildVertexArrays()

@@ -381,6 +381,27 @@ TEST_F(StreamlinesTest, TrailsMoveWithTheFieldAndTheBrightHeadLeads)
     }
 }
 
+// Seen from the other side of the globe, the same trail is hidden by it and
+// not drawn at all.
+TEST_F(StreamlinesTest, TrailsOnTheFarSideAreNotDrawn)
+{
+    UVStreamlinesColor renderer;
+    renderer.init(context.get());
+    state.color = {1.f, 1.f, 1.f};
+    state.rangeMax = 100.f;
+    context->metresPerPixel = 1e12f;
+    std::unique_ptr<DataSet> dataSet = uniformField({10.f, 0.f}, false);
+    dataSet->streamlinesData = streamlines(*dataSet, 50, 16);
+    dataSet->visibleRegions = {{0, 0, 3, 3}};
+    for (float distance : {3.f, -3.f}) {
+        lookFrom(distance);
+        int count = 0;
+        for (int f = 0; f < 10; ++f)
+            count = lit(frame(renderer, *dataSet, 0.05f)).count;
+        EXPECT_EQ(count > 0, distance > 0.f) << "camera at " << distance;
+    }
+}
+
 TEST_F(StreamlinesTest, ASingleTrailPointIsAdvancedButNotDrawn)
 {
     UVStreamlinesFalseColors renderer;

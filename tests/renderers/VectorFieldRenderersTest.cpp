@@ -208,7 +208,7 @@ TEST_F(VectorFieldTest, ArrowsPointWhereTheFieldGoes)
     }
 }
 
-TEST_F(VectorFieldTest, InvalidDataAndMissingGeometryDrawNothing)
+TEST_F(VectorFieldTest, InvalidDataTheFarSideAndMissingGeometryDrawNothing)
 {
     ArrowsColor renderer;
     renderer.init(context.get());
@@ -218,6 +218,14 @@ TEST_F(VectorFieldTest, InvalidDataAndMissingGeometryDrawNothing)
     drawField(renderer, *dataSet, state);
     EXPECT_EQ(inkAround(onTarget(mvp, 0.f, 0.f), 22).covered, 0);
     EXPECT_GT(inkAround(onTarget(mvp, kSpacing, 0.f), 22).covered, 40);
+
+    // The same field on the far side of the globe, behind it as seen from the camera.
+    std::unique_ptr<DataSet> behind = field({5.f, 0.f});
+    for (float& lon : behind->lons)
+        lon += 180.f;
+    behind->vectorFieldData = VectorFieldData::build(context.get(), *behind);
+    drawField(renderer, *behind, state);
+    EXPECT_EQ(inkAround(onTarget(mvp, 0.f, 0.f), 60).covered, 0);
 
     // A data set that was never given its sprite geometry.
     dataSet->vectorFieldData.reset();

@@ -1,7 +1,7 @@
 // Frame times of the demo's vector fields and lines on the globe view, each
 // as a ratio to the frame of the globe alone measured in the same run: the
 // demo wind as arrows, as wind barbs and as streamlines of 65 536 particles of
-// 16 points, and the eight drifters of a 30-day time window as trajectories. The
+// 16 points (and of the demo configuration's 5 000), and the eight drifters of a 30-day time window as trajectories. The
 // data come through the whole road (catalogue tick, demo plug-ins, data
 // worker) at the demo window's size, so the engine picks the resolution the
 // viewer would.
@@ -200,6 +200,12 @@ void BM_WindStreamlines65536x16(benchmark::State& state)
     frames(state, {{2, 2, 3}, 1, 65536, 16});
 }
 
+// The demo configuration's own counts.
+void BM_WindStreamlines5000x16(benchmark::State& state)
+{
+    frames(state, {{2, 2, 3}, 1, 5000, 16});
+}
+
 void BM_DrifterTrajectories30Days(benchmark::State& state)
 {
     frames(state, {{2, 3, 1}, 8, 0, 0, kThirtyDays, true});
@@ -208,6 +214,7 @@ void BM_DrifterTrajectories30Days(benchmark::State& state)
 BENCHMARK(BM_WindArrows)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_WindBarbs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_WindStreamlines65536x16)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_WindStreamlines5000x16)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_DrifterTrajectories30Days)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 } // namespace

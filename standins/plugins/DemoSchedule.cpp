@@ -193,19 +193,20 @@ Grid grid(const Slot& slot, const Level& level)
                       [&](uint16_t i, uint16_t, double& lat, double& lon) { drifterPoint(slot, i, lat, lon); });
     }
     if (slot.collection == Swath) {
-        // A point every 2 degrees across (20 degrees) and along (half an orbit).
-        return spread(11, 91, level, false, [&](uint16_t i, uint16_t j, double& lat, double& lon) {
+        // Points at most 2 degrees apart across (20 degrees) and along (half an
+        // orbit), at each resolution's whole pixels.
+        return spread(13, 121, level, false, [&](uint16_t i, uint16_t j, double& lat, double& lon) {
             swathPoint(slot, i / (w - 1), j / (h - 1), lat, lon);
         });
     }
     // Global fields from pole to pole and all round. The sea surface temperature
-    // is meshed every 2 degrees so that it hugs the globe; the wind has one
-    // arrow every 8 pixels of its resolution, every 4 degrees at the finest,
-    // which the engine picks for a whole-globe view: about 35 screen pixels
-    // apart at the middle of a 1280 x 800 window.
+    // is meshed at most 2 degrees apart at every resolution, so that it hugs
+    // the globe; the wind has one arrow every 8 pixels of its resolution,
+    // every 4 degrees at the finest, which the engine picks for a whole-globe
+    // view: about 35 screen pixels apart at the middle of a 1280 x 800 window.
     const bool wind = slot.collection == SurfaceWind;
-    const auto nx = static_cast<uint16_t>(wind ? level.width / 8 + 1 : 181);
-    const auto ny = static_cast<uint16_t>(wind ? level.height / 8 + 1 : 91);
+    const auto nx = static_cast<uint16_t>(wind ? level.width / 8 + 1 : 257);
+    const auto ny = static_cast<uint16_t>(wind ? level.height / 8 + 1 : 129);
     return spread(nx, ny, level, true, [&](uint16_t i, uint16_t j, double& lat, double& lon) {
         lat = 90.0 - j * 180.0 / h;
         lon = -180.0 + i * 360.0 / w;

@@ -10,7 +10,8 @@ Wind barbs follow the meteorological convention, so that the speed is read off
 the screen: a circle for calm (0), a half barb for 5, a full barb for 10 and a
 pennant for 50, on a staff whose top end points downwind. The barbs sit at the
 staff's upwind end and lean away from the downwind end, on the side that is
-left of the wind (towards low pressure in the northern hemisphere)."""
+left of the wind (towards low pressure in the northern hemisphere; the
+program mirrors them in the southern one)."""
 import os
 import sys
 

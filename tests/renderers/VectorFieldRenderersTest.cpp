@@ -261,6 +261,28 @@ TEST_F(VectorFieldTest, BarbsShowTheSpriteOfTheSpeedsClass)
     }
 }
 
+// Barbs stand left of the wind in the northern hemisphere and right of it in
+// the southern: here every picture is lit on its left half only.
+TEST_F(VectorFieldTest, BarbsChangeSidesAtTheEquator)
+{
+    Vorlanex::TestSupport::TempDir sprites;
+    std::string picture;
+    for (int row = 0; row < 128; ++row)
+        picture += std::string(64, '\xff') + std::string(64, '\0');
+    for (int k = 0; k < 21; ++k)
+        sprites.write(fmt::format("{}.pgm", 5 * k), "P5\n# left half\n128 128\n255\n" + picture);
+    resources.windBarbsDir = sprites.path() + "/";
+    BarbsColor renderer;
+    renderer.init(context.get());
+    RenderingState state;
+    state.color = {1.f, 1.f, 1.f};
+    std::unique_ptr<DataSet> dataSet = field({10.f, 0.f});
+    drawField(renderer, *dataSet, state);
+    // Eastward wind: left of it is north (up), right of it south.
+    EXPECT_GT(inkAround(onTarget(mvp, 0.f, kSpacing), 22).centroid.y, 5.f);
+    EXPECT_LT(inkAround(onTarget(mvp, 0.f, -kSpacing), 22).centroid.y, -5.f);
+}
+
 TEST_F(VectorFieldTest, AMissingOrBadSpriteIsNamedAndItsGridDrawsNothing)
 {
     Vorlanex::TestSupport::TempDir sprites;

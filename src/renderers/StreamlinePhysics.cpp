@@ -9,6 +9,7 @@
 #include "renderers/RasterUniforms.h"
 #include "renderers/StreamlinesData.h"
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/vec3.hpp>
 
@@ -102,7 +103,8 @@ glm::vec2 LocalStreamlinePhysics::gathered()
         s = x * x + y * y;
     } while (s > 1.f || s == 0.f);
     const float f = std::sqrt(-2.f * std::log(s) / s);
-    return {0.5f + 0.15f * y * f, 0.5f + 0.15f * x * f};
+    // A draw in the far tails would land beyond the horizon, where no one sees it.
+    return glm::clamp(glm::vec2(0.5f + 0.15f * y * f, 0.5f + 0.15f * x * f), 0.f, 1.f);
 }
 
 void LocalStreamlinePhysics::respawn(StreamlinesData& data)

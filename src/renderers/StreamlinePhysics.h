@@ -43,7 +43,7 @@ public:
     std::vector<glm::vec2> scratch;
 
 private:
-    // Two parameters gathered around the middle of the view.
+    // Two parameters in [0, 1] gathered around the middle of the view.
     glm::vec2 gathered();
 
     std::mt19937 _engine;

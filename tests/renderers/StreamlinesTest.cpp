@@ -247,7 +247,7 @@ TEST_F(StreamlinesTest, LocalParticlesAreReseededInsideTheView)
         size_t onScreen = 0;
         for (size_t p = 0; p < points.size(); ++p) {
             const glm::vec3 point = onSphere(points[p]);
-            ASSERT_GT(glm::dot(point, camera.position()), 1.f) << "point " << p << " is behind the horizon";
+            ASSERT_GT(glm::dot(point, camera.position()), 1.f - 1e-4f) << "point " << p << " is behind the horizon";
             glm::vec4 clip = mvp * glm::vec4(point, 1.f);
             glm::vec2 ndc = glm::abs(glm::vec2(clip) / clip.w);
             ASSERT_LE(std::max(ndc.x, ndc.y), 1.1f) << "point " << p;

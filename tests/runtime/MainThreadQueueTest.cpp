@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -20,8 +23,8 @@ public:
     explicit Drainer(MainThreadQueue& queue)
         : _thread([this, &queue] {
               while (!_stop) {
+                  queue.waitForWork(1ms);
                   queue.drain();
-                  std::this_thread::sleep_for(200us);
               }
           })
     {
@@ -36,6 +39,29 @@ public:
 private:
     std::atomic<bool> _stop{false};
     std::thread _thread;
+};
+
+// Work of a few items that writes its name and item number to a journal.
+class CountedWork : public IMainThreadWork {
+public:
+    CountedWork(std::string name, int items, std::vector<std::string>& journal)
+        : _name(std::move(name)), _items(items), _journal(journal)
+    {
+    }
+    bool runNext() override
+    {
+        if (onRun)
+            onRun();
+        _journal.push_back(_name + std::to_string(_ran++));
+        return _ran < _items;
+    }
+    std::function<void()> onRun;
+
+private:
+    std::string _name;
+    int _items;
+    int _ran = 0;
+    std::vector<std::string>& _journal;
 };
 
 } // namespace
@@ -111,4 +137,98 @@ TEST(MainThreadQueueTest, TaskAlreadyRunningCompletesAfterClose)
     EXPECT_TRUE(caller.get());
     EXPECT_TRUE(finished);
     mainThread.join();
+}
+
+TEST(MainThreadQueueTest, EachWorkRunsOneItemInItsTurn)
+{
+    MainThreadQueue queue;
+    std::vector<std::string> journal;
+    CountedWork busy("busy", 4, journal);
+    CountedWork light("light", 1, journal);
+    CountedWork other("other", 2, journal);
+    for (IMainThreadWork* work : {static_cast<IMainThreadWork*>(&busy), static_cast<IMainThreadWork*>(&light),
+                                  static_cast<IMainThreadWork*>(&other), static_cast<IMainThreadWork*>(&busy)})
+        EXPECT_TRUE(queue.schedule(work));
+    EXPECT_EQ(queue.drain(std::chrono::hours(1)), 7u);
+    EXPECT_EQ(journal, (std::vector<std::string>{"busy0", "light0", "other0", "busy1", "other1", "busy2", "busy3"}));
+    EXPECT_EQ(queue.drain(), 0u);
+}
+
+TEST(MainThreadQueueTest, ADrainEndsOnceItsBudgetIsSpentAndTheNextGoesOnInTurn)
+{
+    MainThreadQueue queue;
+    std::vector<std::string> journal;
+    CountedWork first("a", 3, journal);
+    CountedWork second("b", 3, journal);
+    queue.schedule(&first);
+    queue.schedule(&second);
+    // No budget: one item a frame, whatever its cost.
+    std::vector<size_t> perFrame;
+    while (size_t ran = queue.drain(MainThreadQueue::Clock::duration::zero()))
+        perFrame.push_back(ran);
+    EXPECT_EQ(perFrame, std::vector<size_t>(6, 1));
+    EXPECT_EQ(journal, (std::vector<std::string>{"a0", "b0", "a1", "b1", "a2", "b2"}));
+}
+
+TEST(MainThreadQueueTest, WorkScheduledOrCancelledWhileItRunsIsHonoured)
+{
+    MainThreadQueue queue;
+    std::vector<std::string> journal;
+    // Scheduled again during its last item (a worker queued more meanwhile):
+    // it keeps its turn.
+    CountedWork again("again", 1, journal);
+    again.onRun = [&] { queue.schedule(&again); };
+    queue.schedule(&again);
+    EXPECT_EQ(queue.drain(MainThreadQueue::Clock::duration::zero()), 1u);
+    again.onRun = nullptr;
+    EXPECT_EQ(queue.drain(MainThreadQueue::Clock::duration::zero()), 1u);
+    EXPECT_EQ(queue.drain(), 0u);
+
+    // Cancelled while its item runs: cancel returns once the item is done, and
+    // the work, though it has more, runs nothing after.
+    std::promise<void> started;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> finished{false};
+    std::atomic<int> runs{0};
+    CountedWork cancelled("cancelled", 1000, journal);
+    cancelled.onRun = [&] {
+        if (runs++ > 0)
+            return;
+        started.set_value();
+        released.wait();
+        finished = true;
+    };
+    queue.schedule(&cancelled);
+    std::thread mainThread([&] { queue.drain(std::chrono::hours(1)); });
+    started.get_future().wait();
+    bool finishedWhenCancelReturned = false;
+    int runsWhenCancelReturned = 0;
+    std::thread canceller([&] {
+        queue.cancel(&cancelled);
+        finishedWhenCancelReturned = finished;
+        runsWhenCancelReturned = runs;
+    });
+    release.set_value();
+    canceller.join();
+    mainThread.join();
+    EXPECT_TRUE(finishedWhenCancelReturned);
+    EXPECT_EQ(queue.drain(), 0u);
+    EXPECT_EQ(runs, runsWhenCancelReturned);
+}
+
+TEST(MainThreadQueueTest, WaitingForWorkEndsWhenWorkIsScheduledOrTheQueueCloses)
+{
+    MainThreadQueue queue;
+    std::vector<std::string> journal;
+    CountedWork work("w", 1, journal);
+    EXPECT_FALSE(queue.waitForWork(1ms));
+    std::thread scheduler([&] { queue.schedule(&work); });
+    EXPECT_TRUE(queue.waitForWork(std::chrono::seconds(30)));
+    scheduler.join();
+    queue.close();
+    EXPECT_FALSE(queue.waitForWork(std::chrono::seconds(30)));
+    EXPECT_FALSE(queue.schedule(&work));
+    EXPECT_EQ(queue.drain(), 0u);
+    EXPECT_TRUE(journal.empty());
 }

@@ -35,7 +35,7 @@ using Clock = std::chrono::steady_clock;
 ControlProtocolHandler::ControlProtocolHandler(ThreadsPool* workers, Engine* engine, uint64_t queueLimit,
                                                uint64_t unreadLimit)
     : _workers(workers), _engine(engine), _grunt(engine), _lastReceived(Clock::now().time_since_epoch().count()),
-      _queueLimit(queueLimit), _unreadLimit(unreadLimit)
+      _turn(std::make_shared<MainThreadTurn>(static_cast<IMainThreadWork*>(this))), _queueLimit(queueLimit), _unreadLimit(unreadLimit)
 {
 }
 
@@ -47,10 +47,11 @@ ControlProtocolHandler::~ControlProtocolHandler()
         _whenIdle = nullptr;
         abandonLocked();
     }
-    // Its request on the main thread, if one runs, ends first; the job sees
-    // it is abandoned and hands nothing more on.
-    if (_engine != nullptr)
-        _engine->mainThreadQueue.cancel(this);
+    // Its request on the main thread, if one runs, ends first; the queue may
+    // hold the turn a while longer (or be gone already, at the program's
+    // end): it runs nothing more. The job sees it is abandoned and hands
+    // nothing more on.
+    _turn->end();
     std::unique_lock lock(_mutex);
     _idle.wait(lock, [this] { return !_jobActive; });
 }
@@ -265,7 +266,7 @@ bool ControlProtocolHandler::scheduleLocked()
     // A paused connection comes back when its client has read.
     if (_paused)
         return true;
-    return _engine != nullptr && _engine->mainThreadQueue.schedule(this);
+    return _engine != nullptr && _engine->mainThreadQueue.schedule(_turn);
 }
 
 bool ControlProtocolHandler::runNext()

@@ -4,12 +4,14 @@
 #include "protocol/IProtocolHandler.h"
 #include "protocol/ReplyOutbox.h"
 #include "runtime/MainThreadQueue.h"
+#include "runtime/MainThreadTurn.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -104,6 +106,8 @@ private:
     CommandGrunt _grunt;
     ReplyOutbox _outbox;
     std::atomic<std::chrono::steady_clock::rep> _lastReceived;
+    // Its place in the main thread's turns; ended when the handler goes.
+    std::shared_ptr<MainThreadTurn> _turn;
 
     // Shared between the monitor thread, the connection's job and the main
     // thread. Taken before the outbox's own lock, never after it.

@@ -5,7 +5,7 @@
 
 namespace Vorlanex {
 
-MainThreadQueue::MainThreadQueue() = default;
+MainThreadQueue::MainThreadQueue() : _callsWork(std::make_shared<Calls>(*this)) {}
 
 MainThreadQueue::~MainThreadQueue()
 {
@@ -20,7 +20,7 @@ bool MainThreadQueue::call(std::function<void()> task)
     if (_closed)
         return false;
     _calls.push_back(pending);
-    scheduleLocked(&_callsWork);
+    scheduleLocked(_callsWork);
     // A call already running finishes even after close: its caller's state is
     // in use until then.
     _changed.wait(lock, [&] { return pending->done || (_closed && !pending->started); });
@@ -45,13 +45,13 @@ bool MainThreadQueue::Calls::runNext()
     return !_queue._calls.empty();
 }
 
-bool MainThreadQueue::schedule(IMainThreadWork* work)
+bool MainThreadQueue::schedule(const std::shared_ptr<IMainThreadWork>& work)
 {
     std::lock_guard lock(_mutex);
     return scheduleLocked(work);
 }
 
-bool MainThreadQueue::scheduleLocked(IMainThreadWork* work)
+bool MainThreadQueue::scheduleLocked(const std::shared_ptr<IMainThreadWork>& work)
 {
     if (_closed || work == nullptr)
         return false;
@@ -66,41 +66,29 @@ bool MainThreadQueue::scheduleLocked(IMainThreadWork* work)
     return true;
 }
 
-void MainThreadQueue::cancel(IMainThreadWork* work)
-{
-    std::unique_lock lock(_mutex);
-    _turn.erase(std::remove(_turn.begin(), _turn.end(), work), _turn.end());
-    if (_running == work) {
-        _dropRunning = true;
-        _changed.wait(lock, [&] { return _running != work; });
-    }
-}
-
 size_t MainThreadQueue::drain(Clock::duration budget)
 {
     const auto start = Clock::now();
     size_t ran = 0;
     for (;;) {
-        IMainThreadWork* work = nullptr;
+        std::shared_ptr<IMainThreadWork> work;
         {
             std::lock_guard lock(_mutex);
             if (_turn.empty())
                 break;
-            work = _turn.front();
+            work = std::move(_turn.front());
             _turn.pop_front();
             _running = work;
             _runAgain = false;
-            _dropRunning = false;
         }
         bool more = work->runNext();
         ++ran;
         {
             std::lock_guard lock(_mutex);
             // Behind the others: each takes its turn before this one's next.
-            if ((more || _runAgain) && !_dropRunning && !_closed)
+            if ((more || _runAgain) && !_closed)
                 _turn.push_back(work);
             _running = nullptr;
-            _changed.notify_all();
         }
         if (Clock::now() - start >= budget)
             break;

@@ -45,12 +45,10 @@ public:
     // of all threads share one turn and run in the order made.
     bool call(std::function<void()> task);
 
-    // Puts work in the turn (once, however often it is scheduled). False once
-    // the queue is closed.
-    bool schedule(IMainThreadWork* work);
-    // Takes work out of the turn and waits while its item runs, so that it
-    // can be destroyed. Never called from within the main thread's runNext.
-    void cancel(IMainThreadWork* work);
+    // Puts work in the turn (once, however often it is scheduled); the queue
+    // keeps it alive until then. False once the queue is closed. Work whose
+    // owner may go first is scheduled through a MainThreadTurn.
+    bool schedule(const std::shared_ptr<IMainThreadWork>& work);
 
     // On the main thread: runs one item of each work in turn until none is
     // ready or budget is spent; one item runs whatever the budget. Returns
@@ -84,18 +82,17 @@ private:
         MainThreadQueue& _queue;
     };
 
-    bool scheduleLocked(IMainThreadWork* work);
+    bool scheduleLocked(const std::shared_ptr<IMainThreadWork>& work);
 
     mutable std::mutex _mutex;
     std::condition_variable _changed;
     std::deque<std::shared_ptr<Call>> _calls;
-    Calls _callsWork{*this};
+    std::shared_ptr<Calls> _callsWork;
     // Work waiting for its turn, front first.
-    std::deque<IMainThreadWork*> _turn;
-    // The work whose item runs now; scheduled again meanwhile; cancelled meanwhile.
-    IMainThreadWork* _running = nullptr;
+    std::deque<std::shared_ptr<IMainThreadWork>> _turn;
+    // The work whose item runs now, and whether it was scheduled meanwhile.
+    std::shared_ptr<IMainThreadWork> _running;
     bool _runAgain = false;
-    bool _dropRunning = false;
     bool _closed = false;
 };
 

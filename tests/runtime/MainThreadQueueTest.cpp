@@ -1,4 +1,5 @@
 #include "runtime/MainThreadQueue.h"
+#include "runtime/MainThreadTurn.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -143,12 +145,12 @@ TEST(MainThreadQueueTest, EachWorkRunsOneItemInItsTurn)
 {
     MainThreadQueue queue;
     std::vector<std::string> journal;
-    CountedWork busy("busy", 4, journal);
-    CountedWork light("light", 1, journal);
-    CountedWork other("other", 2, journal);
-    for (IMainThreadWork* work : {static_cast<IMainThreadWork*>(&busy), static_cast<IMainThreadWork*>(&light),
-                                  static_cast<IMainThreadWork*>(&other), static_cast<IMainThreadWork*>(&busy)})
+    auto busy = std::make_shared<CountedWork>("busy", 4, journal);
+    auto light = std::make_shared<CountedWork>("light", 1, journal);
+    auto other = std::make_shared<CountedWork>("other", 2, journal);
+    for (const std::shared_ptr<CountedWork>& work : {busy, light, other, busy})
         EXPECT_TRUE(queue.schedule(work));
+    EXPECT_EQ(queue.scheduled(), 3u);
     EXPECT_EQ(queue.drain(std::chrono::hours(1)), 7u);
     EXPECT_EQ(journal, (std::vector<std::string>{"busy0", "light0", "other0", "busy1", "other1", "busy2", "busy3"}));
     EXPECT_EQ(queue.drain(), 0u);
@@ -158,10 +160,8 @@ TEST(MainThreadQueueTest, ADrainEndsOnceItsBudgetIsSpentAndTheNextGoesOnInTurn)
 {
     MainThreadQueue queue;
     std::vector<std::string> journal;
-    CountedWork first("a", 3, journal);
-    CountedWork second("b", 3, journal);
-    queue.schedule(&first);
-    queue.schedule(&second);
+    queue.schedule(std::make_shared<CountedWork>("a", 3, journal));
+    queue.schedule(std::make_shared<CountedWork>("b", 3, journal));
     // No budget: one item a frame, whatever its cost.
     std::vector<size_t> perFrame;
     while (size_t ran = queue.drain(MainThreadQueue::Clock::duration::zero()))
@@ -170,65 +170,72 @@ TEST(MainThreadQueueTest, ADrainEndsOnceItsBudgetIsSpentAndTheNextGoesOnInTurn)
     EXPECT_EQ(journal, (std::vector<std::string>{"a0", "b0", "a1", "b1", "a2", "b2"}));
 }
 
-TEST(MainThreadQueueTest, WorkScheduledOrCancelledWhileItRunsIsHonoured)
+TEST(MainThreadQueueTest, WorkScheduledAgainWhileItRunsKeepsItsTurn)
 {
     MainThreadQueue queue;
     std::vector<std::string> journal;
-    // Scheduled again during its last item (a worker queued more meanwhile):
-    // it keeps its turn.
-    CountedWork again("again", 1, journal);
-    again.onRun = [&] { queue.schedule(&again); };
-    queue.schedule(&again);
+    // Its last item is done, but a worker queued more meanwhile.
+    auto again = std::make_shared<CountedWork>("again", 1, journal);
+    again->onRun = [&] { queue.schedule(again); };
+    queue.schedule(again);
     EXPECT_EQ(queue.drain(MainThreadQueue::Clock::duration::zero()), 1u);
-    again.onRun = nullptr;
+    again->onRun = nullptr;
     EXPECT_EQ(queue.drain(MainThreadQueue::Clock::duration::zero()), 1u);
     EXPECT_EQ(queue.drain(), 0u);
+}
 
-    // Cancelled while its item runs: cancel returns once the item is done, and
-    // the work, though it has more, runs nothing after.
+TEST(MainThreadQueueTest, AnEndedTurnWaitsForTheRunningItemAndRunsNothingAfter)
+{
+    MainThreadQueue queue;
+    std::vector<std::string> journal;
     std::promise<void> started;
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::atomic<bool> finished{false};
     std::atomic<int> runs{0};
-    CountedWork cancelled("cancelled", 1000, journal);
-    cancelled.onRun = [&] {
+    auto owner = std::make_unique<CountedWork>("owner", 1000, journal);
+    owner->onRun = [&] {
         if (runs++ > 0)
             return;
         started.set_value();
         released.wait();
         finished = true;
     };
-    queue.schedule(&cancelled);
+    auto turn = std::make_shared<MainThreadTurn>(owner.get());
+    queue.schedule(turn);
     std::thread mainThread([&] { queue.drain(std::chrono::hours(1)); });
     started.get_future().wait();
-    bool finishedWhenCancelReturned = false;
-    int runsWhenCancelReturned = 0;
-    std::thread canceller([&] {
-        queue.cancel(&cancelled);
-        finishedWhenCancelReturned = finished;
-        runsWhenCancelReturned = runs;
+    bool finishedWhenEnded = false;
+    int runsWhenEnded = 0;
+    std::thread ender([&] {
+        turn->end();
+        finishedWhenEnded = finished;
+        runsWhenEnded = runs;
+        owner.reset(); // the owner may go now
     });
     release.set_value();
-    canceller.join();
+    ender.join();
     mainThread.join();
-    EXPECT_TRUE(finishedWhenCancelReturned);
+    EXPECT_TRUE(finishedWhenEnded);
+    // Still held by the queue when it has more, but nothing of the owner runs.
+    queue.schedule(turn);
+    EXPECT_EQ(queue.drain(), 1u);
     EXPECT_EQ(queue.drain(), 0u);
-    EXPECT_EQ(runs, runsWhenCancelReturned);
+    EXPECT_EQ(runs, runsWhenEnded);
 }
 
 TEST(MainThreadQueueTest, WaitingForWorkEndsWhenWorkIsScheduledOrTheQueueCloses)
 {
     MainThreadQueue queue;
     std::vector<std::string> journal;
-    CountedWork work("w", 1, journal);
+    auto work = std::make_shared<CountedWork>("w", 1, journal);
     EXPECT_FALSE(queue.waitForWork(1ms));
-    std::thread scheduler([&] { queue.schedule(&work); });
+    std::thread scheduler([&] { queue.schedule(work); });
     EXPECT_TRUE(queue.waitForWork(std::chrono::seconds(30)));
     scheduler.join();
     queue.close();
     EXPECT_FALSE(queue.waitForWork(std::chrono::seconds(30)));
-    EXPECT_FALSE(queue.schedule(&work));
+    EXPECT_FALSE(queue.schedule(work));
     EXPECT_EQ(queue.drain(), 0u);
     EXPECT_TRUE(journal.empty());
 }

@@ -205,6 +205,8 @@ protected:
         const char* name = std::getenv("DISPLAY");
         ASSERT_NE(name, nullptr) << "the tests need an X display";
         display = name;
+        // The failing attempts below load the driver and terminate GLFW.
+        ASSERT_TRUE(loadGraphicsDriversForGood());
         glfwTerminate();
         settings.glRenderer = "OpenGL3";
         settings.glContextMajor = 3;

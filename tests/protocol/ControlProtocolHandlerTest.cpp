@@ -110,6 +110,9 @@ protected:
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
         timeval timeout{10, 0};
         ::setsockopt(fds[1], SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        handler = std::make_unique<EchoHandler>(&pool, &engine);
+        // It also stands for the sockets monitor's reports of room to write:
+        // replies the socket did not take at once go out as the peer reads.
         mainThread = std::thread([this] {
             while (!stopMainThread) {
                 engine.mainThreadQueue.waitForWork(1ms);
@@ -117,16 +120,18 @@ protected:
                     engine.mainThreadQueue.drain();
                 else
                     std::this_thread::sleep_for(100us);
+                std::lock_guard lock(handlerMutex);
+                if (handler)
+                    handler->writable(fds[0]);
             }
         });
-        handler = std::make_unique<EchoHandler>(&pool, &engine);
     }
 
     void TearDown() override
     {
         pauseMainThread = false;
         pool.stop(); // what is queued still runs, the main thread still drains
-        handler.reset();
+        replaceHandler(nullptr);
         stopMainThread = true;
         mainThread.join();
         for (int fd : fds)
@@ -158,6 +163,17 @@ protected:
         return completed;
     }
     int feed(const std::vector<uint8_t>& bytes, size_t chunk = 4096) { return feed(*handler, bytes, chunk); }
+
+    // The old handler goes outside the lock: its destructor waits for the
+    // main thread.
+    void replaceHandler(std::unique_ptr<EchoHandler> next)
+    {
+        {
+            std::lock_guard lock(handlerMutex);
+            std::swap(handler, next);
+        }
+        next.reset();
+    }
 
     std::vector<uint8_t> receive(size_t size)
     {
@@ -196,6 +212,7 @@ protected:
     std::atomic<bool> stopMainThread{false};
     std::atomic<bool> pauseMainThread{false};
     std::thread mainThread;
+    std::mutex handlerMutex;
     std::unique_ptr<EchoHandler> handler;
 };
 
@@ -400,7 +417,7 @@ TEST_F(ControlProtocolHandlerTest, ClientThatDoesNotReadPausesItsRequestsAndLose
     int small = 4096;
     ASSERT_EQ(::setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
     constexpr uint64_t limit = 2000;
-    handler = std::make_unique<EchoHandler>(&pool, &engine, ControlProtocolHandler::maxQueuedBytes, limit);
+    replaceHandler(std::make_unique<EchoHandler>(&pool, &engine, ControlProtocolHandler::maxQueuedBytes, limit));
     constexpr int requests = 2000;
     std::vector<uint8_t> stream;
     for (int i = 0; i < requests; ++i)

@@ -497,11 +497,11 @@ TEST_F(ControlProtocolHandlerTest, RequestsPilingUpPastTheCapBreakTheConnection)
         EXPECT_EQ(countStartingWith(log, "Requests of "), 1u);
         runJobs();
         pauseMainThread = false;
-        ASSERT_TRUE(waitUntil([&] { return connection.executed().size() == 2; }));
+        // Read before the connection goes: its replies would go with it.
+        EXPECT_EQ(nextDatetime(), 1);
+        EXPECT_EQ(nextDatetime(), 2);
         EXPECT_EQ(connection.executed(), (std::vector<uint64_t>{1, 2}));
     }
-    EXPECT_EQ(nextDatetime(), 1);
-    EXPECT_EQ(nextDatetime(), 2);
 
     // One request is taken whatever its size, so that the largest message
     // still gets through; only a second waiting behind it is refused.
@@ -511,8 +511,8 @@ TEST_F(ControlProtocolHandlerTest, RequestsPilingUpPastTheCapBreakTheConnection)
         EXPECT_EQ(feed(connection, framed(setCurrentDatetime(6))), 0);
         EXPECT_TRUE(connection.broken());
         runJobs();
-        ASSERT_TRUE(waitUntil([&] { return connection.executed().size() == 1; }));
+        EXPECT_EQ(nextDatetime(), 5);
+        EXPECT_EQ(connection.executed(), (std::vector<uint64_t>{5}));
     }
-    EXPECT_EQ(nextDatetime(), 5);
     idle.stop();
 }

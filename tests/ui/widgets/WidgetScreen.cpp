@@ -31,9 +31,9 @@ void WidgetScreen::TearDown()
     _window.destroy();
 }
 
-void WidgetScreen::frame()
+void WidgetScreen::frame(const Rgb& background)
 {
-    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClearColor(background[0] / 255.f, background[1] / 255.f, background[2] / 255.f, 1.f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     _screen->drawWidgets();
     glFinish();

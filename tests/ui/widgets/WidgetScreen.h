@@ -34,8 +34,8 @@ protected:
     nanogui::Screen& screen() { return *_screen; }
     NVGcontext* nvg() { return _screen->nvgContext(); }
 
-    // Clears to black and draws every widget of the screen.
-    void frame();
+    // Clears to the background and draws every widget of the screen.
+    void frame(const Rgb& background = {0, 0, 0});
     // Colour of a pixel of the last frame, (0, 0) at the top-left corner.
     Rgb pixel(int x, int y);
     // How many pixels of the rectangle are within tolerance of the colour.

@@ -69,6 +69,9 @@ void WidgetScreen::moveTo(int x, int y)
 
 void WidgetScreen::press(int button, int modifiers)
 {
+    // A second apart on nanogui's clock, so that no two presses make a
+    // double click.
+    glfwSetTime(glfwGetTime() + 1.0);
     _screen->mouseButtonCallbackEvent(button, GLFW_PRESS, modifiers);
 }
 

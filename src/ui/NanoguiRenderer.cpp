@@ -4,6 +4,9 @@
 
 #include <GLFW/glfw3.h>
 
+#include <iterator>
+#include <utility>
+
 namespace Vorlanex {
 
 NanoguiRenderer::NanoguiRenderer() = default;
@@ -56,7 +59,16 @@ bool NanoguiRenderer::onChar(unsigned codepoint, int /*mods*/)
 
 bool NanoguiRenderer::onMouseButton(int button, int action, int mods)
 {
-    return bound() && mouseButtonCallbackEvent(button, action, mods);
+    if (!bound())
+        return false;
+    bool taken = mouseButtonCallbackEvent(button, action, mods);
+    if (button < 0 || button >= static_cast<int>(std::size(_pressTaken)))
+        return taken;
+    if (action == GLFW_PRESS)
+        _pressTaken[button] = taken;
+    else if (action == GLFW_RELEASE)
+        taken = std::exchange(_pressTaken[button], false);
+    return taken;
 }
 
 bool NanoguiRenderer::onCursorPos(double x, double y)

@@ -47,6 +47,12 @@ public:
 
     // Called with the size of every resize event, after the screen took it.
     ResizeCallback resizeCallback;
+
+private:
+    // Whether the user interface took the last press of each button: its
+    // release goes the same way, so that neither the globe nor a widget sees
+    // a release whose press it never had.
+    bool _pressTaken[8] = {};
 };
 
 } // namespace Vorlanex

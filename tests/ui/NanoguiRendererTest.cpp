@@ -117,6 +117,26 @@ TEST_F(NanoguiRendererTest, ClickOnAWidgetStopsThereAndOnEmptySpaceGoesOn)
     EXPECT_EQ(below.lastCursor, (std::pair<double, double>{600, 500}));
 }
 
+TEST_F(NanoguiRendererTest, ReleaseGoesWhereItsPressWent)
+{
+    addPanel();
+    // Pressed on the globe, released over the button: the globe's drag ends.
+    moveMouse(600, 500);
+    press(GLFW_MOUSE_BUTTON_LEFT);
+    moveMouse(170, 155);
+    release(GLFW_MOUSE_BUTTON_LEFT);
+    EXPECT_EQ(below.seen, (std::vector<std::string>{"button 0 1", "button 0 0"}));
+    EXPECT_EQ(pressed, 0);
+
+    // Pressed on the button, released over empty space: the globe sees neither.
+    below.seen.clear();
+    moveMouse(170, 155);
+    press(GLFW_MOUSE_BUTTON_LEFT);
+    moveMouse(600, 500);
+    release(GLFW_MOUSE_BUTTON_LEFT);
+    EXPECT_TRUE(below.seen.empty()) << below.seen.front();
+}
+
 TEST_F(NanoguiRendererTest, TypedTextReachesTheFocusedTextBox)
 {
     auto* panel = new nanogui::Window(screen.get(), "Panel");

@@ -80,12 +80,18 @@ bool NanoguiBlueprint::getGeometry(std::string& x, std::string& y, std::string& 
 bool NanoguiBlueprint::setGeometry(const std::string& x, const std::string& y, const std::string& width,
                                    const std::string& height)
 {
+    storeGeometry(x, y, width, height);
+    resizeAuto();
+    return true;
+}
+
+void NanoguiBlueprint::storeGeometry(const std::string& x, const std::string& y, const std::string& width,
+                                     const std::string& height)
+{
     _x = x;
     _y = y;
     _width = width;
     _height = height;
-    resizeAuto();
-    return true;
 }
 
 bool NanoguiBlueprint::resizeAuto()

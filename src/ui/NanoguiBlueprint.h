@@ -26,6 +26,10 @@ public:
     bool setGeometry(const std::string& x, const std::string& y, const std::string& width,
                      const std::string& height) override;
     bool resizeAuto() override;
+    // Keeps the four texts without placing anything: live edit has already
+    // put the component where they say.
+    void storeGeometry(const std::string& x, const std::string& y, const std::string& width,
+                       const std::string& height);
     bool setComponent(IComponent* component) override;
     IComponent* component() override { return _component; }
 

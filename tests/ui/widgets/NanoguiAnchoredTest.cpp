@@ -1,4 +1,4 @@
-#include "WidgetScreen.h"
+#include "WidgetFixture.h"
 
 #include "ui/widgets/NanoguiAnchored.h"
 
@@ -11,12 +11,14 @@ namespace {
 
 using Vorlanex::NanoguiAnchored;
 
-class NanoguiAnchoredTest : public WidgetScreen {
+class NanoguiAnchoredTest : public WidgetFixture {
 protected:
     void SetUp() override
     {
-        WidgetScreen::SetUp();
-        anchor = new nanogui::Widget(&screen());
+        WidgetFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        anchor = new nanogui::Widget(screen.get());
         anchor->setPosition({500, 300});
         anchor->setSize({20, 20});
         popover = NanoguiAnchored::create(anchor);
@@ -49,11 +51,11 @@ TEST_F(NanoguiAnchoredTest, StandsBesideItsAnchorWithItsArrowPointingAtIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "side " << int(c.side));
         popover->setSide(c.side);
-        frame(white);
+        Shot frame = shot(white);
         EXPECT_EQ(popover->position(), c.position);
-        EXPECT_TRUE(near(pixel(c.position.x() + 100, c.position.y() + 50), shaded));
-        EXPECT_TRUE(near(pixel(c.inArrow.x(), c.inArrow.y()), shaded, 20));
-        EXPECT_TRUE(near(pixel(c.offArrow.x(), c.offArrow.y()), white));
+        EXPECT_TRUE(near(frame.at(c.position.x() + 100, c.position.y() + 50), shaded));
+        EXPECT_TRUE(near(frame.at(c.inArrow.x(), c.inArrow.y()), shaded, 20));
+        EXPECT_TRUE(near(frame.at(c.offArrow.x(), c.offArrow.y()), white));
     }
 }
 
@@ -64,7 +66,7 @@ TEST_F(NanoguiAnchoredTest, FollowsItsAnchorAndFitsItsContentOnRelayout)
     auto* content = new nanogui::Widget(popover);
     content->setFixedSize({60, 40});
     popover->setRelayout(true);
-    frame();
+    shot();
     EXPECT_EQ(popover->size(), nanogui::Vector2i(60, 40));
     EXPECT_FALSE(popover->relayout());
     // Centred over the anchor: 100 + trunc(-20); 300 + trunc(-10) - trunc(30 + 10).
@@ -75,21 +77,22 @@ TEST_F(NanoguiAnchoredTest, TakesEveryClickDragAndScrollOverIt)
 {
     std::vector<bool> entered;
     popover->setMouseEnterCallback([&](bool in) { entered.push_back(in); });
-    frame();
-    moveTo(100, 100);
-    moveTo(450, 220);
-    EXPECT_TRUE(screen().mouseButtonCallbackEvent(0, 1, 0));
-    moveTo(470, 240);
-    EXPECT_TRUE(screen().mouseButtonCallbackEvent(0, 0, 0));
-    EXPECT_TRUE(screen().scrollCallbackEvent(0, 1));
-    moveTo(100, 100);
+    shot();
+    pointAt(100, 100);
+    dragAt(450, 220, 470, 240);
+    scroll(true);
+    pointAt(100, 100);
     EXPECT_EQ(entered, (std::vector<bool>{true, false}));
     EXPECT_TRUE(log.contains("mouse enter", "debug"));
+    EXPECT_TRUE(below.seen.empty());
     // Off the popover, the empty screen takes nothing.
-    EXPECT_FALSE(screen().scrollCallbackEvent(0, 1));
+    scroll(true);
+    EXPECT_EQ(below.seen, (std::vector<std::string>{"scroll 1 0"}));
 }
 
-TEST_F(WidgetScreen, AnchoredWithoutAScreenIsRefusedWithAnErrorLine)
+using NanoguiAnchoredWithoutScreenTest = WidgetFixture;
+
+TEST_F(NanoguiAnchoredWithoutScreenTest, IsRefusedWithAnErrorLine)
 {
     nanogui::ref<nanogui::Widget> orphan = new nanogui::Widget(nullptr);
     auto* child = new nanogui::Widget(orphan.get());

@@ -1,8 +1,6 @@
-#include "WidgetScreen.h"
+#include "WidgetFixture.h"
 
 #include "ui/widgets/NanoguiCornerAnchor.h"
-
-#include <GLFW/glfw3.h>
 
 #include <array>
 #include <vector>
@@ -12,12 +10,14 @@ namespace {
 
 using Vorlanex::NanoguiCornerAnchor;
 
-class NanoguiCornerAnchorTest : public WidgetScreen {
+class NanoguiCornerAnchorTest : public WidgetFixture {
 protected:
     void SetUp() override
     {
-        WidgetScreen::SetUp();
-        anchor = new NanoguiCornerAnchor(&screen());
+        WidgetFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        anchor = new NanoguiCornerAnchor(screen.get());
         anchor->setPositionCallback([this](int x, int y, int w, int h) { reported.push_back({x, y, w, h}); });
         anchor->setClickCallback([this] { ++clicks; });
         anchor->setSize({32, 32});
@@ -35,10 +35,12 @@ TEST_F(NanoguiCornerAnchorTest, SitsInItsCornerWithItsInnerCornerRounded)
         nanogui::Vector2i position;
         uint8_t rounded;
     };
-    const Case cases[] = {{NanoguiCornerAnchor::TopLeft, {0, 0}, NanoguiCornerAnchor::BottomRight},
-                          {NanoguiCornerAnchor::TopRight, {608, 0}, NanoguiCornerAnchor::BottomLeft},
-                          {NanoguiCornerAnchor::BottomLeft, {0, 448}, NanoguiCornerAnchor::TopRight},
-                          {NanoguiCornerAnchor::BottomRight, {608, 448}, NanoguiCornerAnchor::TopLeft}};
+    const Case cases[] = {
+        {NanoguiCornerAnchor::TopLeft, {0, 0}, NanoguiCornerAnchor::BottomRight},
+        {NanoguiCornerAnchor::TopRight, {kWidth - 32, 0}, NanoguiCornerAnchor::BottomLeft},
+        {NanoguiCornerAnchor::BottomLeft, {0, kHeight - 32}, NanoguiCornerAnchor::TopRight},
+        {NanoguiCornerAnchor::BottomRight, {kWidth - 32, kHeight - 32}, NanoguiCornerAnchor::TopLeft},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "corner " << int(c.corner));
         reported.clear();
@@ -52,21 +54,21 @@ TEST_F(NanoguiCornerAnchorTest, SitsInItsCornerWithItsInnerCornerRounded)
     // Drawn: the outer corner is filled, the rounded inner one is not.
     anchor->setCorner(NanoguiCornerAnchor::TopLeft);
     anchor->updatePosition();
-    frame();
-    EXPECT_FALSE(near(pixel(0, 0), {0, 0, 0}, 20));
-    EXPECT_TRUE(near(pixel(31, 31), {0, 0, 0}, 2));
+    Shot frame = shot();
+    EXPECT_FALSE(near(frame.at(0, 0), {0, 0, 0}, 20));
+    EXPECT_TRUE(near(frame.at(31, 31), {0, 0, 0}, 2));
 }
 
 TEST_F(NanoguiCornerAnchorTest, ShiftClickCyclesItsCornersPlainClickCallsBack)
 {
     anchor->setCorners({0, 1});
-    click(10, 10, GLFW_MOUSE_BUTTON_LEFT, GLFW_MOD_SHIFT);
+    clickAt(10, 10, GLFW_MOUSE_BUTTON_LEFT, true);
     EXPECT_EQ(anchor->corner(), 1);
-    EXPECT_EQ(anchor->position(), nanogui::Vector2i(608, 0));
+    EXPECT_EQ(anchor->position(), nanogui::Vector2i(kWidth - 32, 0));
     EXPECT_EQ(clicks, 0);
-    click(620, 10, GLFW_MOUSE_BUTTON_LEFT, GLFW_MOD_SHIFT);
+    clickAt(kWidth - 20, 10, GLFW_MOUSE_BUTTON_LEFT, true);
     EXPECT_EQ(anchor->corner(), 0);
-    click(10, 10);
+    clickAt(10, 10);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(anchor->corner(), 0);
 }
@@ -74,21 +76,21 @@ TEST_F(NanoguiCornerAnchorTest, ShiftClickCyclesItsCornersPlainClickCallsBack)
 TEST_F(NanoguiCornerAnchorTest, PressesAndOtherButtonsAreTakenAndDoNothing)
 {
     anchor->setCorners({0, 1});
-    moveTo(10, 10);
-    EXPECT_TRUE(screen().mouseButtonCallbackEvent(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, GLFW_MOD_SHIFT));
-    EXPECT_TRUE(screen().mouseButtonCallbackEvent(GLFW_MOUSE_BUTTON_RIGHT, GLFW_PRESS, 0));
-    EXPECT_TRUE(screen().mouseButtonCallbackEvent(GLFW_MOUSE_BUTTON_RIGHT, GLFW_RELEASE, GLFW_MOD_SHIFT));
+    pointAt(10, 10);
+    pressApart(GLFW_MOUSE_BUTTON_LEFT, true);
+    clickAt(10, 10, GLFW_MOUSE_BUTTON_RIGHT, true);
     EXPECT_EQ(anchor->corner(), 0);
     EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(below.seen.empty());
 }
 
 TEST_F(NanoguiCornerAnchorTest, ShiftClickWithoutCornersStays)
 {
-    click(10, 10, GLFW_MOUSE_BUTTON_LEFT, GLFW_MOD_SHIFT);
+    clickAt(10, 10, GLFW_MOUSE_BUTTON_LEFT, true);
     EXPECT_EQ(anchor->corner(), 0);
     // A current corner missing from the list moves to the list's first.
     anchor->setCorners({2, 3});
-    click(10, 10, GLFW_MOUSE_BUTTON_LEFT, GLFW_MOD_SHIFT);
+    clickAt(10, 10, GLFW_MOUSE_BUTTON_LEFT, true);
     EXPECT_EQ(anchor->corner(), 2);
 }
 

@@ -1,4 +1,4 @@
-#include "WidgetScreen.h"
+#include "WidgetFixture.h"
 
 #include "ui/widgets/CalendarDays.h"
 #include "ui/widgets/NanoguiAnchored.h"
@@ -34,12 +34,14 @@ TEST(CalendarDays, GregorianMonthLengths)
 
 // The timeline's box: a datetime box of 180 x 30 at (100, 300) whose
 // commits are recorded and accepted.
-class NanoguiDateBoxTest : public WidgetScreen {
+class NanoguiDateBoxTest : public WidgetFixture {
 protected:
     void SetUp() override
     {
-        WidgetScreen::SetUp();
-        box = new NanoguiDatetimeBox(&screen(), 2015, 7, 28, 12, 45, 38);
+        WidgetFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        box = new NanoguiDatetimeBox(screen.get(), 2015, 7, 28, 12, 45, 38);
         box->setFontSize(18);
         box->setPosition({100, 300});
         box->setFixedSize({180, 30});
@@ -47,22 +49,22 @@ protected:
             committed.push_back(text);
             return accept;
         });
-        screen().performLayout();
+        layout();
     }
 
     // Focuses the box, selects its whole text and types over it.
     void typeOver(const std::string& text)
     {
         if (!box->focused())
-            click(190, 315);
-        key(GLFW_KEY_A, GLFW_MOD_CONTROL);
+            clickAt(190, 315);
+        tapKey("a", false, true);
         type(text);
     }
 
     void caretRight(int steps)
     {
         for (int i = 0; i < steps; ++i)
-            key(GLFW_KEY_RIGHT);
+            tapKey("Right");
     }
 
     NanoguiDatetimeBox* box = nullptr;
@@ -72,7 +74,7 @@ protected:
 
 TEST_F(NanoguiDateBoxTest, DatesAreCheckedAsRealGregorianDates)
 {
-    NanoguiDateBox* date = new NanoguiDateBox(&screen(), 2015, 7, 28);
+    NanoguiDateBox* date = new NanoguiDateBox(screen.get(), 2015, 7, 28);
     EXPECT_EQ(date->value(), "2015-07-28");
     struct Case {
         const char* text;
@@ -132,10 +134,9 @@ TEST_F(NanoguiDateBoxTest, TypedDateThatIsNoRealDateIsRefusedWithTheErrorState)
         typeOver(c.text);
         EXPECT_EQ(box->validFormat(), c.accepted);
         // While focused the box is drawn red when its text is refused.
-        frame();
-        const Rgb inside = pixel(110, 315);
+        const Rgb inside = shot().at(110, 315);
         EXPECT_EQ(inside[0] > inside[1] + 30, !c.accepted) << inside[0] << " " << inside[1];
-        key(GLFW_KEY_ENTER);
+        tapKey("Return");
         if (c.accepted)
             shown = c.text;
         EXPECT_EQ(box->value(), shown);
@@ -162,7 +163,7 @@ TEST_F(NanoguiDateBoxTest, PickerOffersTheFieldUnderTheCaret)
         asked.push_back("days of " + std::to_string(year) + "-" + std::to_string(month));
         days = {1, 2};
     });
-    click(190, 315); // focus: the caret at the start
+    clickAt(190, 315); // focus: the caret at the start
     ASSERT_NE(box->picker(), nullptr);
     EXPECT_TRUE(box->picker()->visible());
     EXPECT_EQ(asked, (std::vector<std::string>{"years", "years"}));
@@ -187,7 +188,7 @@ TEST_F(NanoguiDateBoxTest, PickerOffersTheFieldUnderTheCaret)
         }
     }
     // Losing the focus hides it.
-    click(500, 50);
+    clickAt(500, 50);
     EXPECT_FALSE(box->picker()->visible());
 }
 
@@ -199,7 +200,7 @@ TEST_F(NanoguiDateBoxTest, AfterAnInvalidMonthTheDaysAreAskedForMonth255)
         days = {1};
     });
     typeOver("2015-13-01 10:00:00");
-    key(GLFW_KEY_HOME);
+    tapKey("Home");
     caretRight(9);
     EXPECT_EQ(askedMonth, 255);
 }
@@ -216,7 +217,7 @@ TEST_F(NanoguiDateBoxTest, PickerEntriesAreReusedAndShowWhichHoldData)
         if (!noMonths)
             months = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     });
-    click(190, 315);
+    clickAt(190, 315);
     Vorlanex::NanoguiAnchored* picker = box->picker();
     auto visibleButtons = [&] {
         int shown = 0;
@@ -229,7 +230,7 @@ TEST_F(NanoguiDateBoxTest, PickerEntriesAreReusedAndShowWhichHoldData)
     auto* entry1990 = dynamic_cast<nanogui::Button*>(picker->children()[0]);
     EXPECT_EQ(entry2000->caption(), "2000");
     EXPECT_EQ(entry2000->textColor(), nanogui::Color(230, 150, 50, 250));
-    EXPECT_EQ(entry1990->textColor(), screen().theme()->mTextColor);
+    EXPECT_EQ(entry1990->textColor(), screen->theme()->mTextColor);
     EXPECT_EQ(entry1990->fixedSize(), nanogui::Vector2i(40, 20));
 
     caretRight(5);
@@ -238,7 +239,7 @@ TEST_F(NanoguiDateBoxTest, PickerEntriesAreReusedAndShowWhichHoldData)
     EXPECT_EQ(entry1990->caption(), "1");
     EXPECT_EQ(entry1990->fixedSize(), nanogui::Vector2i(20, 20));
 
-    key(GLFW_KEY_LEFT);
+    tapKey("Left");
     EXPECT_EQ(picker->childCount(), 30);
     EXPECT_EQ(visibleButtons(), 30);
 
@@ -256,16 +257,14 @@ TEST_F(NanoguiDateBoxTest, ChoosingAnEntryWritesAndCommitsItsField)
     });
     auto clickEntry = [this](int index) {
         frame(); // lays the picker out beside the box
-        nanogui::Widget* entry = box->picker()->children()[static_cast<size_t>(index)];
-        const nanogui::Vector2i centre = entry->absolutePosition() + entry->size() / 2;
-        click(centre.x(), centre.y());
+        clickOn(box->picker()->children()[static_cast<size_t>(index)]);
     };
-    click(190, 315);
+    clickAt(190, 315);
     clickEntry(1);
     EXPECT_EQ(committed.back(), "2016-07-28 12:45:38");
     EXPECT_EQ(box->value(), "2016-07-28 12:45:38");
 
-    click(190, 315);
+    clickAt(190, 315);
     caretRight(8);
     ASSERT_TRUE(box->picker()->visible());
     clickEntry(4);
@@ -275,7 +274,7 @@ TEST_F(NanoguiDateBoxTest, ChoosingAnEntryWritesAndCommitsItsField)
 
 TEST_F(NanoguiDateBoxTest, FieldsAreWrittenIntoTheEditedText)
 {
-    NanoguiDateBox* date = new NanoguiDateBox(&screen(), 2015, 7, 28);
+    NanoguiDateBox* date = new NanoguiDateBox(screen.get(), 2015, 7, 28);
     struct Case {
         NanoguiDateBox* target;
         const char* before;
@@ -336,7 +335,9 @@ TEST_F(NanoguiDateBoxTest, CommitsOnlyRealDatesThatTheCallbackAccepts)
     EXPECT_EQ(committed, (std::vector<std::string>{"2024-02-29 10:00:00", "2016-01-01 00:00:00"}));
 }
 
-TEST_F(WidgetScreen, DateBoxWithoutAScreenWorksWithoutItsPicker)
+using NanoguiDateBoxWithoutScreenTest = WidgetFixture;
+
+TEST_F(NanoguiDateBoxWithoutScreenTest, WorksWithoutItsPicker)
 {
     nanogui::ref<NanoguiDateBox> orphan = new NanoguiDateBox(nullptr, 2015, 7, 28);
     EXPECT_EQ(orphan->picker(), nullptr);

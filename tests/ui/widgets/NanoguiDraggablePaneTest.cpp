@@ -1,4 +1,4 @@
-#include "WidgetScreen.h"
+#include "WidgetFixture.h"
 
 #include "ui/widgets/NanoguiDraggablePane.h"
 
@@ -13,15 +13,17 @@ namespace {
 
 using Vorlanex::NanoguiDraggablePane;
 
-class NanoguiDraggablePaneTest : public WidgetScreen {
+class NanoguiDraggablePaneTest : public WidgetFixture {
 protected:
     void SetUp() override
     {
-        WidgetScreen::SetUp();
-        pane = new NanoguiDraggablePane(&screen());
+        WidgetFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        pane = new NanoguiDraggablePane(screen.get());
         pane->setPosition({100, 100});
         pane->setFixedSize({200, 100});
-        screen().performLayout();
+        layout();
     }
 
     NanoguiDraggablePane* pane = nullptr;
@@ -39,7 +41,7 @@ TEST_F(NanoguiDraggablePaneTest, DraggedByItsHeaderOrAnywhereWithoutOne)
         SCOPED_TRACE(testing::Message() << "header " << c.header << ", press at " << c.pressY);
         pane->setPosition({100, 100});
         pane->setHeaderHeight(c.header);
-        drag(150, 100 + c.pressY, 200, 120 + c.pressY);
+        dragAt(150, 100 + c.pressY, 200, 120 + c.pressY);
         EXPECT_EQ(pane->position(), c.moves ? nanogui::Vector2i(150, 120) : nanogui::Vector2i(100, 100));
         EXPECT_FALSE(pane->dragging());
     }
@@ -47,9 +49,9 @@ TEST_F(NanoguiDraggablePaneTest, DraggedByItsHeaderOrAnywhereWithoutOne)
 
 TEST_F(NanoguiDraggablePaneTest, StopsAtTheScreenEdges)
 {
-    drag(150, 150, 900, 150, 8);
-    EXPECT_EQ(pane->position(), nanogui::Vector2i(640 - 200, 100));
-    drag(500, 150, -300, 150, 8);
+    dragAt(150, 150, 1000, 150);
+    EXPECT_EQ(pane->position(), nanogui::Vector2i(kWidth - 200, 100));
+    dragAt(kWidth - 100, 150, -300, 150);
     EXPECT_EQ(pane->position(), nanogui::Vector2i(0, 100));
 }
 
@@ -62,32 +64,37 @@ TEST_F(NanoguiDraggablePaneTest, APressOnAButtonInsideWorksTheButtonAndStartsNoD
     pane->setRelayout(true);
     frame();
     const nanogui::Vector2i centre = button->absolutePosition() + nanogui::Vector2i(30, 15);
-    moveTo(centre.x(), centre.y());
-    press();
+    pointAt(centre.x(), centre.y());
+    pressApart();
     EXPECT_FALSE(pane->dragging());
-    moveTo(centre.x() + 20, centre.y() + 5);
+    pointAt(centre.x() + 20, centre.y() + 5);
     EXPECT_EQ(pane->position(), nanogui::Vector2i(100, 100));
-    moveTo(centre.x(), centre.y());
-    release();
+    pointAt(centre.x(), centre.y());
+    release(GLFW_MOUSE_BUTTON_LEFT);
     EXPECT_EQ(pushed, 1);
 }
 
 TEST_F(NanoguiDraggablePaneTest, TakesPressesAndScrollsButNotMotionWithoutADrag)
 {
-    moveTo(150, 150);
-    EXPECT_FALSE(screen().cursorPosCallbackEvent(171, 162));
-    EXPECT_TRUE(screen().scrollCallbackEvent(0, 1));
-    EXPECT_TRUE(screen().mouseButtonCallbackEvent(GLFW_MOUSE_BUTTON_RIGHT, GLFW_PRESS, 0));
-    EXPECT_TRUE(screen().mouseButtonCallbackEvent(GLFW_MOUSE_BUTTON_RIGHT, GLFW_RELEASE, 0));
-    // A drag needs the left button.
-    EXPECT_EQ(pane->position(), nanogui::Vector2i(100, 100));
+    const int moves = below.cursorMoves;
+    pointAt(150, 150);
+    pointAt(170, 160);
+    EXPECT_EQ(below.cursorMoves, moves + 2);
+    scroll(true);
+    dragAt(170, 160, 220, 180);
+    clickAt(170, 160, GLFW_MOUSE_BUTTON_RIGHT);
+    EXPECT_TRUE(below.seen.empty());
+    // The left drag moved it; the right button does not.
+    EXPECT_EQ(pane->position(), nanogui::Vector2i(150, 120));
 }
 
 TEST_F(NanoguiDraggablePaneTest, KeysGoToItsCallbacksOnlyWhenSet)
 {
-    click(150, 150); // focuses the pane
-    EXPECT_FALSE(screen().keyCallbackEvent(GLFW_KEY_ESCAPE, 9, GLFW_PRESS, 0));
-    EXPECT_FALSE(screen().charCallbackEvent('a'));
+    clickAt(150, 150); // focuses the pane
+    tapKey("Escape");
+    type("a");
+    EXPECT_EQ(below.seen, (std::vector<std::string>{"key 256 1", "key 256 0", "key 65 1", "char 97 0", "key 65 0"}));
+    below.seen.clear();
 
     std::vector<int> keys;
     std::vector<int> chars;
@@ -100,19 +107,21 @@ TEST_F(NanoguiDraggablePaneTest, KeysGoToItsCallbacksOnlyWhenSet)
         chars.push_back(codepoint);
         return true;
     });
-    EXPECT_TRUE(screen().keyCallbackEvent(GLFW_KEY_ESCAPE, 9, GLFW_PRESS, 0));
-    EXPECT_TRUE(screen().charCallbackEvent('a'));
-    EXPECT_EQ(keys, (std::vector<int>{GLFW_KEY_ESCAPE, GLFW_PRESS}));
+    tapKey("Escape");
+    type("a");
+    EXPECT_TRUE(below.seen.empty());
+    EXPECT_EQ(keys, (std::vector<int>{GLFW_KEY_ESCAPE, GLFW_PRESS, GLFW_KEY_ESCAPE, GLFW_RELEASE, GLFW_KEY_A,
+                                      GLFW_PRESS, GLFW_KEY_A, GLFW_RELEASE}));
     EXPECT_EQ(chars, (std::vector<int>{'a'}));
 }
 
 TEST_F(NanoguiDraggablePaneTest, DrawsItsBackgroundAndHeader)
 {
     pane->setHeaderHeight(24);
-    frame({255, 255, 255});
-    EXPECT_TRUE(near(pixel(150, 110), {36, 36, 36}));   // (30, 30, 30, 235) over the background
-    EXPECT_TRUE(near(pixel(150, 150), {105, 105, 105})); // (0, 0, 0, 150) over white
-    EXPECT_TRUE(near(pixel(150, 210), {255, 255, 255}));
+    Shot frame = shot({255, 255, 255});
+    EXPECT_TRUE(near(frame.at(150, 110), {36, 36, 36}));   // (30, 30, 30, 235) over the background
+    EXPECT_TRUE(near(frame.at(150, 150), {105, 105, 105})); // (0, 0, 0, 150) over white
+    EXPECT_TRUE(near(frame.at(150, 210), {255, 255, 255}));
 }
 
 } // namespace

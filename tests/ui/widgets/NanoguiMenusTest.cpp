@@ -1,4 +1,4 @@
-#include "WidgetScreen.h"
+#include "WidgetFixture.h"
 
 #include "ui/widgets/NanoguiCornerAnchor.h"
 #include "ui/widgets/NanoguiList.h"
@@ -29,12 +29,14 @@ private:
     int _preferred;
 };
 
-class NanoguiMainMenuTest : public WidgetScreen {
+class NanoguiMainMenuTest : public WidgetFixture {
 protected:
     void SetUp() override
     {
-        WidgetScreen::SetUp();
-        menu = new NanoguiMainMenu(&screen());
+        WidgetFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        menu = new NanoguiMainMenu(screen.get());
         menu->setFixedWidth(320);
     }
 
@@ -77,7 +79,7 @@ TEST_F(NanoguiMainMenuTest, ReflowSharesTheHeightLeftAmongTheVisiblePanels)
         EXPECT_TRUE(menu->relayout());
     }
     // Drawn stacked with 12-pixel gaps.
-    frame();
+    shot();
     EXPECT_EQ(menu->children()[1]->position().y(), menu->children()[0]->position().y() + 100 + 12);
     EXPECT_TRUE(log.contains("Child preferred height: 100", "debug"));
     EXPECT_TRUE(log.contains("Child actual height: 50", "debug"));
@@ -107,28 +109,30 @@ TEST_F(NanoguiMainMenuTest, ReflowFitsTitledPanelsToTheMenuWidthAndTheirListToWh
 
 TEST_F(NanoguiMainMenuTest, TitledPanelPrefersItsPartsHeightsAndDrawsItsSeparator)
 {
-    auto* panel = new NanoguiScrollableWithTitle(&screen());
+    auto* panel = new NanoguiScrollableWithTitle(screen.get());
     panel->setPosition({100, 100});
     auto* entry = new nanogui::Label(panel->list()->sortedList(), "entry");
     entry->setFixedSize({150, 200});
-    EXPECT_EQ(panel->preferredSize(nvg()).y(), 30 + 200 + 3);
+    EXPECT_EQ(panel->preferredSize(screen->nvgContext()).y(), 30 + 200 + 3);
 
     panel->setFixedSize({200, 300});
-    screen().performLayout();
-    frame();
+    layout();
+    Shot frame = shot();
     // A white line 31 pixels below the top, from 10 % to 90 % of the width.
-    EXPECT_GT(pixel(200, 130)[0] + pixel(200, 131)[0], 200);
-    EXPECT_LT(pixel(115, 131)[0], 10);
-    EXPECT_LT(pixel(285, 131)[0], 10);
+    EXPECT_GT(frame.at(200, 130)[0] + frame.at(200, 131)[0], 200);
+    EXPECT_LT(frame.at(115, 131)[0], 10);
+    EXPECT_LT(frame.at(285, 131)[0], 10);
 }
 
-class NanoguiSideMenuTest : public WidgetScreen {
+class NanoguiSideMenuTest : public WidgetFixture {
 protected:
     void SetUp() override
     {
-        WidgetScreen::SetUp();
-        side = new NanoguiSideMenu(&screen());
-        side->setFixedSize({320, height - 136});
+        WidgetFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        side = new NanoguiSideMenu(screen.get());
+        side->setFixedSize({320, kHeight - 136});
         side->cornerAnchor()->setCorners({0, 1});
         main = new NanoguiMainMenu(side);
         side->setMainMenu(main);
@@ -142,19 +146,19 @@ protected:
 TEST_F(NanoguiSideMenuTest, HangsFromItsAnchorInEveryCorner)
 {
     EXPECT_EQ(side->strip()->size(), nanogui::Vector2i(288, 32));
-    EXPECT_EQ(main->fixedSize(), nanogui::Vector2i(320, height - 136 - 42));
+    EXPECT_EQ(main->fixedSize(), nanogui::Vector2i(320, kHeight - 136 - 42));
     struct Case {
         uint8_t corner;
         nanogui::Vector2i side;
         nanogui::Vector2i strip;
         nanogui::Vector2i main;
     };
-    const int h = height - 136;
+    const int h = kHeight - 136;
     const Case cases[] = {
-        {NanoguiCornerAnchor::TopRight, {640 - 32 + 32 - 320, 0}, {0, 0}, {0, 42}},
+        {NanoguiCornerAnchor::TopRight, {kWidth - 32 + 32 - 320, 0}, {0, 0}, {0, 42}},
         {NanoguiCornerAnchor::TopLeft, {0, 0}, {32, 0}, {0, 42}},
-        {NanoguiCornerAnchor::BottomLeft, {0, height - h}, {32, h - 32}, {0, 0}},
-        {NanoguiCornerAnchor::BottomRight, {640 - 320, height - h}, {0, h - 32}, {0, 0}},
+        {NanoguiCornerAnchor::BottomLeft, {0, kHeight - h}, {32, h - 32}, {0, 0}},
+        {NanoguiCornerAnchor::BottomRight, {kWidth - 320, kHeight - h}, {0, h - 32}, {0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "corner " << int(c.corner));
@@ -171,17 +175,16 @@ TEST_F(NanoguiSideMenuTest, TheAnchorOpensAndClosesItAndItTakesEveryClick)
     side->cornerAnchor()->setCorner(NanoguiCornerAnchor::TopRight);
     side->cornerAnchor()->updatePosition();
     side->setVisible(false);
-    click(630, 10);
+    clickAt(kWidth - 10, 10);
     EXPECT_TRUE(side->visible());
     frame();
-    EXPECT_TRUE(log.contains("Draw after reflow: 320x344 320x344", "debug"));
-    moveTo(400, 200);
-    EXPECT_TRUE(screen().mouseButtonCallbackEvent(0, 1, 0));
-    EXPECT_TRUE(screen().mouseButtonCallbackEvent(0, 0, 0));
+    EXPECT_TRUE(log.contains("Draw after reflow: 320x464 320x464", "debug"));
+    clickAt(kWidth - 200, 200);
+    EXPECT_TRUE(below.seen.empty());
     // Shift+click moves it to the top-left corner with its menu.
-    click(630, 10, 0, 1);
+    clickAt(kWidth - 10, 10, GLFW_MOUSE_BUTTON_LEFT, true);
     EXPECT_EQ(side->position(), nanogui::Vector2i(0, 0));
-    click(10, 10);
+    clickAt(10, 10);
     EXPECT_FALSE(side->visible());
 }
 

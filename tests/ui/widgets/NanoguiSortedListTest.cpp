@@ -1,4 +1,4 @@
-#include "WidgetScreen.h"
+#include "WidgetFixture.h"
 
 #include "ui/widgets/NanoguiList.h"
 #include "ui/widgets/NanoguiSortedList.h"
@@ -19,12 +19,14 @@ using Vorlanex::NanoguiSortedList;
 
 // Five 200 x 30 rows stacked from (100, 50); a drop reports rows by their
 // creation numbers, -1 for none.
-class NanoguiSortedListTest : public WidgetScreen {
+class NanoguiSortedListTest : public WidgetFixture {
 protected:
     void SetUp() override
     {
-        WidgetScreen::SetUp();
-        list = new NanoguiSortedList(&screen());
+        WidgetFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        list = new NanoguiSortedList(screen.get());
         list->setPosition({100, 50});
         for (int i = 0; i < 5; ++i)
             addRow(i);
@@ -32,7 +34,7 @@ protected:
             moves.push_back({number(moved), number(following), number(preceding)});
             return true;
         });
-        screen().performLayout();
+        layout();
     }
 
     nanogui::Widget* addRow(int i)
@@ -74,7 +76,7 @@ TEST_F(NanoguiSortedListTest, DropReportsTheMovedRowAndItsNewNeighbours)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
         moves.clear();
-        drag(150, rowY(2, 15), 150, c.y);
+        dragAt(150, rowY(2, 15), 150, c.y);
         EXPECT_EQ(moves, (std::vector<std::array<int, 3>>{c.reported}));
         EXPECT_EQ(list->dragged(), nullptr);
     }
@@ -96,7 +98,7 @@ TEST_F(NanoguiSortedListTest, OwnerReordersThroughTheCallbackAndSort)
         list->sort();
         return true;
     });
-    drag(150, rowY(4, 15), 150, rowY(0, 5));
+    dragAt(150, rowY(4, 15), 150, rowY(0, 5));
     frame();
     std::vector<int> shown;
     for (nanogui::Widget* row : list->children())
@@ -109,25 +111,25 @@ TEST_F(NanoguiSortedListTest, OwnerReordersThroughTheCallbackAndSort)
 
 TEST_F(NanoguiSortedListTest, NoDropOnItselfOrAfterLeavingTheList)
 {
-    drag(150, rowY(2, 15), 150, rowY(2, 25));
+    dragAt(150, rowY(2, 15), 150, rowY(2, 25));
     // Out of the list and back onto a row: the drag ended on the way out.
-    moveTo(150, rowY(2, 15));
-    press();
-    moveTo(150, rowY(3, 15));
-    moveTo(450, rowY(3, 15));
+    pointAt(150, rowY(2, 15));
+    pressApart();
+    pointAt(150, rowY(3, 15));
+    pointAt(450, rowY(3, 15));
     EXPECT_EQ(list->dragged(), nullptr);
-    moveTo(150, rowY(4, 15));
-    release();
+    pointAt(150, rowY(4, 15));
+    release(GLFW_MOUSE_BUTTON_LEFT);
     EXPECT_TRUE(moves.empty());
 }
 
 TEST_F(NanoguiSortedListTest, NoDragWithoutTwoRowsOrACallbackOrOnARowThatTakesThePress)
 {
     list->setMoveCallback({});
-    moveTo(150, rowY(1, 15));
-    press();
+    pointAt(150, rowY(1, 15));
+    pressApart();
     EXPECT_EQ(list->dragged(), nullptr);
-    release();
+    release(GLFW_MOUSE_BUTTON_LEFT);
 
     // A row that takes the press itself.
     list->setMoveCallback([this](nanogui::Widget*, nanogui::Widget*, nanogui::Widget*) {
@@ -138,21 +140,21 @@ TEST_F(NanoguiSortedListTest, NoDragWithoutTwoRowsOrACallbackOrOnARowThatTakesTh
     auto* button = new nanogui::Button(list, "take");
     button->setFixedSize({200, 30});
     button->setCallback([&] { ++pressed; });
-    screen().performLayout();
-    drag(150, rowY(5, 15), 150, rowY(0, 5));
+    layout();
+    dragAt(150, rowY(5, 15), 150, rowY(0, 5));
     EXPECT_EQ(pressed, 0); // released elsewhere
-    click(150, rowY(5, 15));
+    clickAt(150, rowY(5, 15));
     EXPECT_EQ(pressed, 1);
     EXPECT_TRUE(moves.empty());
 
     for (int i = 0; i < 5; ++i)
         list->removeChild(rows[static_cast<size_t>(i)]);
     rows.clear();
-    screen().performLayout();
-    moveTo(150, rowY(0, 15));
-    press();
+    layout();
+    pointAt(150, rowY(0, 15));
+    pressApart();
     EXPECT_EQ(list->dragged(), nullptr);
-    release();
+    release(GLFW_MOUSE_BUTTON_LEFT);
 }
 
 TEST_F(NanoguiSortedListTest, SortWithoutSorterKeepsTheOrderAndLaysOutAgain)
@@ -169,43 +171,44 @@ TEST_F(NanoguiSortedListTest, SortWithoutSorterKeepsTheOrderAndLaysOutAgain)
 
 TEST_F(NanoguiSortedListTest, DrawsTheDraggedRowAndWhereItWouldDrop)
 {
-    moveTo(150, rowY(2, 15));
-    press();
-    moveTo(150, rowY(0, 5));
-    frame();
+    pointAt(150, rowY(2, 15));
+    pressApart();
+    pointAt(150, rowY(0, 5));
+    Shot dragging = shot();
     // The drop line on the top edge of row 0, across the whole list.
     const Rgb line{128, 25, 15};
-    EXPECT_GT(count(100, 49, 200, 2, line, 40), 150);
+    EXPECT_GT(dragging.count(100, 49, 200, 2, line, 40), 150);
     // The row's shade where it stands and under the pointer.
     const Rgb shade{20, 20, 20};
-    EXPECT_TRUE(near(pixel(290, rowY(2, 28)), shade, 4));
-    EXPECT_TRUE(near(pixel(290, rowY(0, 10)), shade, 4));
-    release();
-    frame();
-    EXPECT_EQ(count(100, 49, 200, 2, line, 40), 0);
+    EXPECT_TRUE(near(dragging.at(290, rowY(2, 28)), shade, 4));
+    EXPECT_TRUE(near(dragging.at(290, rowY(0, 10)), shade, 4));
+    release(GLFW_MOUSE_BUTTON_LEFT);
+    EXPECT_EQ(shot().count(100, 49, 200, 2, line, 40), 0);
 }
 
 TEST_F(NanoguiSortedListTest, RowRemovedDuringADragEndsIt)
 {
-    moveTo(150, rowY(2, 15));
-    press();
-    moveTo(150, rowY(3, 15));
+    pointAt(150, rowY(2, 15));
+    pressApart();
+    pointAt(150, rowY(3, 15));
     // Kept alive: the screen itself still sends the drag to the row pressed.
     nanogui::ref<nanogui::Widget> removed = rows[2];
     list->removeChild(rows[2]);
     frame();
-    moveTo(150, rowY(0, 15));
-    release();
+    pointAt(150, rowY(0, 15));
+    release(GLFW_MOUSE_BUTTON_LEFT);
     EXPECT_TRUE(moves.empty());
     EXPECT_EQ(list->dragged(), nullptr);
 }
 
-class NanoguiListTest : public WidgetScreen {
+class NanoguiListTest : public WidgetFixture {
 protected:
     void SetUp() override
     {
-        WidgetScreen::SetUp();
-        list = new NanoguiList(&screen());
+        WidgetFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        list = new NanoguiList(screen.get());
         list->setPosition({100, 50});
         list->setFixedSize({200, 200});
     }
@@ -214,7 +217,7 @@ protected:
     {
         for (int i = 0; i < rows; ++i)
             (new nanogui::Label(list->sortedList(), "row"))->setFixedSize({180, 30});
-        screen().performLayout();
+        layout();
     }
 
     NanoguiList* list = nullptr;
@@ -224,21 +227,24 @@ TEST_F(NanoguiListTest, ScrollsWithinItsEndsThenPassesTheScrollOn)
 {
     fill(20);
     // Down one notch: 10 pixels over a track of 200 - 8 - 66.7.
-    scroll(150, 100, -1);
+    scrollAt(150, 100, false);
     EXPECT_NEAR(list->scroll(), 10.f / (200.f - 8.f - 200.f / 3.f), 1e-4);
-    // Up two notches: stops at the top, then the next one is not taken.
-    scroll(150, 100, 2);
+    // Up two notches: the first stops at the top, the second is not taken.
+    scroll(true);
     EXPECT_EQ(list->scroll(), 0.f);
-    EXPECT_FALSE(screen().scrollCallbackEvent(0, 1));
+    EXPECT_TRUE(below.seen.empty());
+    scroll(true);
+    EXPECT_EQ(below.seen, (std::vector<std::string>{"scroll 1 0"}));
     list->setScroll(1.f);
-    EXPECT_FALSE(screen().scrollCallbackEvent(0, -1));
+    scroll(false);
+    EXPECT_TRUE(passedBelow("scroll -1 0"));
 }
 
 TEST_F(NanoguiListTest, ContentThatFitsNeverScrolls)
 {
     fill(3);
-    moveTo(150, 100);
-    EXPECT_FALSE(screen().scrollCallbackEvent(0, -1));
+    scrollAt(150, 100, false);
+    EXPECT_TRUE(passedBelow("scroll -1 0"));
     EXPECT_EQ(list->scroll(), 0.f);
 }
 
@@ -259,8 +265,9 @@ TEST_F(NanoguiListTest, ARowThatTakesTheScrollKeepsThePanelStill)
     auto* taker = new ScrollTaker(list->sortedList());
     taker->setFixedSize({180, 30});
     fill(20);
-    scroll(150, 60, -1);
+    scrollAt(150, 60, false);
     EXPECT_EQ(taker->scrolls, 1);
+    EXPECT_TRUE(below.seen.empty());
     EXPECT_EQ(list->scroll(), 0.f);
 }
 

@@ -25,10 +25,15 @@ Rgb Shot::at(int x, int y) const
 
 int Shot::count(int x, int y, int w, int h, const Rgb& colour, int tolerance) const
 {
+    return countIf(x, y, w, h, [&](const Rgb& pixel) { return near(pixel, colour, tolerance); });
+}
+
+int Shot::countIf(int x, int y, int w, int h, const std::function<bool(const Rgb&)>& test) const
+{
     int found = 0;
     for (int j = y; j < y + h; ++j)
         for (int i = x; i < x + w; ++i)
-            if (near(at(i, j), colour, tolerance))
+            if (test(at(i, j)))
                 ++found;
     return found;
 }

@@ -3,6 +3,7 @@
 #include "UIFixture.h"
 
 #include <array>
+#include <functional>
 #include <string>
 
 namespace WidgetTests {
@@ -16,6 +17,12 @@ using Rgb = std::array<int, 3>;
 // Whether two colours match within a tolerance per channel.
 ::testing::AssertionResult near(const Rgb& actual, const Rgb& expected, int tolerance = 3);
 
+// The hover outline's yellow, (255, 215, 30) at alpha 200, over anything dark.
+inline bool yellowish(const Rgb& c)
+{
+    return c[0] > 60 && c[1] > 50 && c[0] > c[2] + 40 && c[1] > c[2] + 30;
+}
+
 // One frame as read back, y downwards.
 class Shot {
 public:
@@ -24,6 +31,8 @@ public:
     Rgb at(int x, int y) const;
     // How many pixels of the rectangle are within tolerance of the colour.
     int count(int x, int y, int w, int h, const Rgb& colour, int tolerance = 8) const;
+    // How many pixels of the rectangle pass the test.
+    int countIf(int x, int y, int w, int h, const std::function<bool(const Rgb&)>& test) const;
 
 private:
     UITestSupport::FramePixels _pixels;

@@ -1,4 +1,4 @@
-#include "WidgetScreen.h"
+#include "WidgetFixture.h"
 
 #include "ui/widgets/NanoguiButtonBar.h"
 
@@ -10,12 +10,14 @@ namespace {
 
 using Vorlanex::NanoguiButtonBar;
 
-class NanoguiButtonBarTest : public WidgetScreen {
+class NanoguiButtonBarTest : public WidgetFixture {
 protected:
     void SetUp() override
     {
-        WidgetScreen::SetUp();
-        bar = new NanoguiButtonBar(&screen());
+        WidgetFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        bar = new NanoguiButtonBar(screen.get());
         bar->setPosition({50, 50});
         bar->setCallback([this](const std::string& caption) { seen.push_back(caption); });
     }
@@ -37,25 +39,21 @@ TEST_F(NanoguiButtonBarTest, ValuesAndTooltipsMustPair)
 TEST_F(NanoguiButtonBarTest, SelectingReleasesThePreviousAndReportsOnce)
 {
     ASSERT_TRUE(bar->init({"1h", "1d", "1w"}, {"hour", "day", "week"}, {40, 20}));
-    screen().performLayout();
+    layout();
     ASSERT_EQ(bar->buttons().size(), 3u);
     EXPECT_EQ(bar->buttons()[1]->tooltip(), "day");
     EXPECT_EQ(bar->buttons()[1]->size(), nanogui::Vector2i(40, 20));
     // Laid out left to right, one pixel apart.
     EXPECT_EQ(bar->buttons()[1]->position().x(), bar->buttons()[0]->position().x() + 41);
 
-    auto centre = [this](int i) {
-        nanogui::Vector2i p = bar->buttons()[i]->absolutePosition() + nanogui::Vector2i(20, 10);
-        return p;
-    };
-    click(centre(0).x(), centre(0).y());
-    click(centre(1).x(), centre(1).y());
+    clickOn(bar->buttons()[0]);
+    clickOn(bar->buttons()[1]);
     EXPECT_EQ(seen, (std::vector<std::string>{"1h", "1d"}));
     EXPECT_FALSE(bar->buttons()[0]->pushed());
     EXPECT_TRUE(bar->buttons()[1]->pushed());
 
     // The pushed one again: nothing new.
-    click(centre(1).x(), centre(1).y());
+    clickOn(bar->buttons()[1]);
     EXPECT_EQ(seen.size(), 2u);
     EXPECT_TRUE(log.contains("Selection changed to: 1d", "debug"));
 }

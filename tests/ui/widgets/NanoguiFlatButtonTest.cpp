@@ -1,4 +1,4 @@
-#include "WidgetScreen.h"
+#include "WidgetFixture.h"
 
 #include "ui/widgets/NanoguiFlatButton.h"
 
@@ -7,11 +7,11 @@ namespace {
 
 using Vorlanex::NanoguiFlatButton;
 
-class NanoguiFlatButtonTest : public WidgetScreen {
+class NanoguiFlatButtonTest : public WidgetFixture {
 protected:
     NanoguiFlatButton* makeButton(int x, int y, int w, int h)
     {
-        auto* button = new NanoguiFlatButton(&screen());
+        auto* button = new NanoguiFlatButton(screen.get());
         button->setPosition({x, y});
         button->setSize({w, h});
         button->setFontSize(20);
@@ -32,17 +32,17 @@ TEST_F(NanoguiFlatButtonTest, CoverageBarsSpanTheirFractionOfTheWidth)
         SCOPED_TRACE(testing::Message() << "span " << c.start << " " << c.width);
         NanoguiFlatButton* button = makeButton(100, 100, 40, 20);
         button->setSpan(c.start, c.width);
-        frame();
+        Shot frame = shot();
         // Bars from x + 10, 20 pixels wide: 2 rows at the top, 3 at the bottom.
-        EXPECT_EQ(count(100, 100, 40, 2, bar), c.bars ? 2 * 20 : 0);
-        EXPECT_EQ(count(100, 117, 40, 3, bar), c.bars ? 3 * 20 : 0);
+        EXPECT_EQ(frame.count(100, 100, 40, 2, bar), c.bars ? 2 * 20 : 0);
+        EXPECT_EQ(frame.count(100, 117, 40, 3, bar), c.bars ? 3 * 20 : 0);
         if (c.bars) {
-            EXPECT_TRUE(near(pixel(110, 100), bar));
-            EXPECT_TRUE(near(pixel(129, 119), bar));
-            EXPECT_FALSE(near(pixel(109, 100), bar));
-            EXPECT_FALSE(near(pixel(130, 119), bar));
+            EXPECT_TRUE(near(frame.at(110, 100), bar));
+            EXPECT_TRUE(near(frame.at(129, 119), bar));
+            EXPECT_FALSE(near(frame.at(109, 100), bar));
+            EXPECT_FALSE(near(frame.at(130, 119), bar));
         }
-        screen().removeChild(button);
+        screen->removeChild(button);
     }
 }
 
@@ -54,21 +54,20 @@ TEST_F(NanoguiFlatButtonTest, DisabledHidesItsCaptionPushedShowsFrames)
     button->setBackgroundColor(nanogui::Color(0, 0, 120, 255));
     const Rgb white{255, 255, 255};
 
-    frame();
-    EXPECT_GT(count(100, 100, 120, 30, white, 30), 10);
+    Shot enabled = shot();
+    EXPECT_GT(enabled.count(100, 100, 120, 30, white, 30), 10);
     // Released: no frame along the bottom row.
-    EXPECT_TRUE(near(pixel(160, 129), {0, 0, 0}, 10));
+    EXPECT_TRUE(near(enabled.at(160, 129), {0, 0, 0}, 10));
 
     button->setEnabled(false);
-    frame();
-    EXPECT_EQ(count(100, 100, 120, 30, white, 100), 0);
+    EXPECT_EQ(shot().count(100, 100, 120, 30, white, 100), 0);
 
     button->setEnabled(true);
     button->setPushed(true);
-    frame();
+    Shot pushed = shot();
     // The light frame's bottom edge on the last row, the dark one's just above.
-    EXPECT_TRUE(near(pixel(160, 129), {92, 92, 92}, 10));
-    EXPECT_TRUE(near(pixel(160, 128), {29, 29, 29}, 10));
+    EXPECT_TRUE(near(pushed.at(160, 129), {92, 92, 92}, 10));
+    EXPECT_TRUE(near(pushed.at(160, 128), {29, 29, 29}, 10));
 }
 
 TEST_F(NanoguiFlatButtonTest, PushesAndCallsBackLikeANanoguiButton)
@@ -76,10 +75,12 @@ TEST_F(NanoguiFlatButtonTest, PushesAndCallsBackLikeANanoguiButton)
     NanoguiFlatButton* button = makeButton(100, 100, 40, 20);
     int pressed = 0;
     button->setCallback([&] { ++pressed; });
-    click(110, 110);
+    clickAt(110, 110);
     EXPECT_EQ(pressed, 1);
-    click(300, 300);
+    EXPECT_FALSE(passedBelow("button 0 1"));
+    clickAt(300, 300);
     EXPECT_EQ(pressed, 1);
+    EXPECT_TRUE(passedBelow("button 0 1"));
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <nanogui/label.h>
 #include <nanogui/layout.h>
 
+#include <fmt/format.h>
+
 #include <string>
 
 namespace Vorlanex {
@@ -50,7 +52,7 @@ int perCent(int value, int parentLength)
 
 std::string length(int value, int parentLength, bool pixels)
 {
-    return pixels ? std::to_string(value) + "px" : std::to_string(perCent(value, parentLength)) + "%";
+    return pixels ? fmt::format("{}px", value) : fmt::format("{}%", perCent(value, parentLength));
 }
 
 // An offset from the near side, or from the far side ("-" and the gap
@@ -62,10 +64,10 @@ std::string offset(int position, int size, int parentLength, bool pixels, bool n
         return length(position, parentLength, pixels);
     int gap = parentLength - (size + position);
     if (gap >= 0)
-        return "-" + length(gap, parentLength, pixels);
+        return fmt::format("-{}", length(gap, parentLength, pixels));
     int overshoot = pixels ? -gap : perCent(-gap, parentLength);
-    std::string flush = pixels ? "-0px" : "-0%";
-    return overshoot == 0 ? flush : flush + " + " + length(-gap, parentLength, pixels);
+    const char* flush = pixels ? "-0px" : "-0%";
+    return overshoot == 0 ? std::string(flush) : fmt::format("{} + {}", flush, length(-gap, parentLength, pixels));
 }
 
 } // namespace

@@ -13,6 +13,7 @@ NanoguiRenderer::NanoguiRenderer() = default;
 
 NanoguiRenderer::~NanoguiRenderer()
 {
+    keyCallback = nullptr;
     resizeCallback = nullptr;
     if (!bound())
         return;
@@ -50,6 +51,13 @@ bool NanoguiRenderer::render()
 bool NanoguiRenderer::onKey(int key, int scancode, int action, int mods)
 {
     return bound() && keyCallbackEvent(key, scancode, action, mods);
+}
+
+bool NanoguiRenderer::keyboardEvent(int key, int scancode, int action, int mods)
+{
+    if (nanogui::Screen::keyboardEvent(key, scancode, action, mods))
+        return true;
+    return keyCallback && keyCallback(key, scancode, action, mods);
 }
 
 bool NanoguiRenderer::onChar(unsigned codepoint, int /*mods*/)

@@ -45,8 +45,13 @@ public:
     // Whether init has bound the screen to a window.
     bool bound() const { return mGLFWWindow != nullptr && mNVGContext != nullptr; }
 
+    // Offers keys that no widget took to keyCallback before they go on.
+    bool keyboardEvent(int key, int scancode, int action, int mods) override;
+
     // Called with the size of every resize event, after the screen took it.
     ResizeCallback resizeCallback;
+    // The user interface's own shortcuts; true takes the key.
+    std::function<bool(int key, int scancode, int action, int mods)> keyCallback;
 
 private:
     // Whether the user interface took the last press of each button: its

@@ -7,6 +7,9 @@
 #include "ui/NanoguiBlueprint.h"
 #include "ui/NanoguiLayoutSettings.h"
 
+#include <GLFW/glfw3.h>
+#include <nanogui/window.h>
+
 namespace Vorlanex {
 
 NanoguiUI::~NanoguiUI()
@@ -31,6 +34,7 @@ bool NanoguiUI::init(IWindow& window, Settings& /*settings*/, State* inState)
         };
     }
     renderer.resizeCallback = [this](int width, int height) { onWindowResized(width, height); };
+    renderer.keyCallback = [this](int key, int, int action, int mods) { return onShortcut(key, action, mods); };
     renderer.performLayout();
     renderer.setVisible(true);
     state = inState;
@@ -76,6 +80,22 @@ void NanoguiUI::addComponent(IComponent* component, const std::string& name, con
     }
     if (NanoguiLayoutSettings* layout = settings.layout())
         layout->addBlueprint(name, nanoguiBlueprint);
+}
+
+bool NanoguiUI::onShortcut(int key, int action, int mods)
+{
+    if (key != GLFW_KEY_COMMA || (mods & GLFW_MOD_CONTROL) == 0 || settings.window() == nullptr)
+        return false;
+    if (action == GLFW_PRESS) {
+        bool show = !settings.visible();
+        settings.setVisible(show);
+        if (show) {
+            renderer.performLayout();
+            settings.window()->requestFocus();
+        }
+        logMessage(LogLevel::debug, "NanoguiUI", "Settings window {}", show ? "shown" : "hidden");
+    }
+    return true;
 }
 
 void NanoguiUI::onWindowResized(int width, int height)

@@ -43,6 +43,9 @@ public:
     // A registered component's fixed size changed.
     std::function<void(const std::string& name, int width, int height)> componentResizedCallback;
 
+    // Control and comma: the settings window, shown in front or hidden.
+    bool onShortcut(int key, int action, int mods);
+
 private:
     void onWindowResized(int width, int height);
 };

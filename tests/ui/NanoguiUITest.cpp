@@ -133,6 +133,37 @@ TEST_F(NanoguiUITest, InitShowsTheScreenWithTheSettingsHidden)
     EXPECT_EQ(glfwGetWindowAttrib(handle(), GLFW_VISIBLE), GLFW_TRUE);
 }
 
+TEST_F(NanoguiUITest, ControlCommaOpensAndClosesTheSettings)
+{
+    // A component over the whole screen, made after the settings window and
+    // so drawn over it until the shortcut brings the window to the front.
+    ui().addComponent(new SampleComponent(&ui().renderer), "Cover", "100%", "100%", "0px", "0px");
+    auto keys = [this] {
+        std::vector<std::string> seen;
+        for (const auto& event : below.seen)
+            if (event.starts_with("key "))
+                seen.push_back(event);
+        return seen;
+    };
+    below.seen.clear();
+    tapKey("comma", false, true);
+    EXPECT_TRUE(ui().settings.visible());
+    // In front of the components: a click on it lands in it.
+    nanogui::Window* window = ui().settings.window();
+    nanogui::Widget* hit = ui().renderer.findWidget(window->position() + window->size() / 2);
+    while (hit != nullptr && hit != window)
+        hit = hit->parent();
+    EXPECT_EQ(hit, window);
+    tapKey("comma", false, true);
+    EXPECT_FALSE(ui().settings.visible());
+    EXPECT_TRUE(keys().empty()) << keys().front();
+
+    // Without Control the key goes on to the globe.
+    tapKey("comma");
+    EXPECT_FALSE(ui().settings.visible());
+    EXPECT_EQ(keys(), (std::vector<std::string>{"key 44 1", "key 44 0"}));
+}
+
 TEST_F(NanoguiUITest, NewComponentsGetTheirDefaultGeometryAndARow)
 {
     addDefaults();

@@ -16,11 +16,6 @@ namespace Vorlanex {
 
 namespace {
 
-// Positions compared as unsigned: no cursor (-1) lies beyond every position.
-size_t asPosition(int cursor)
-{
-    return cursor < 0 ? std::string::npos : static_cast<size_t>(cursor);
-}
 
 std::string twoDigits(unsigned value)
 {
@@ -163,11 +158,12 @@ void NanoguiDateBox::updatePicker(int cursor, bool show)
 {
     if (!_picker)
         return;
-    if (!show) {
+    // Without a caret (a box not being edited) no field is chosen.
+    if (!show || cursor < 0) {
         _picker->setVisible(false);
         return;
     }
-    const size_t at = asPosition(cursor);
+    const auto at = static_cast<size_t>(cursor);
     const size_t i1 = mValueTemp.find('-');
     if (_yearsProvider && (i1 == std::string::npos || at <= i1)) {
         displayYears();

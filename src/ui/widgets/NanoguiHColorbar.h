@@ -39,6 +39,8 @@ public:
 
     void setCallback(const Callback& callback) { _callback = callback; }
     bool dragging() const { return _dragging; }
+    // Whether the pointer is over the bar.
+    bool hovered() const { return mMouseFocus; }
     bool upperHalf() const { return _upperHalf; }
     // The NanoVG image of the current gradient, -1 when there is none.
     int image() const { return _image; }

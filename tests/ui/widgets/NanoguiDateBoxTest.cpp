@@ -187,9 +187,16 @@ TEST_F(NanoguiDateBoxTest, PickerOffersTheFieldUnderTheCaret)
             EXPECT_EQ(asked.back(), c.offered);
         }
     }
-    // Losing the focus hides it.
+    // Losing the focus hides it; a box not being edited shows none.
     clickAt(500, 50);
     EXPECT_FALSE(box->picker()->visible());
+    auto* date = new NanoguiDateBox(screen.get(), 2015, 7, 28);
+    date->setPosition({100, 400});
+    date->setFixedSize({140, 30});
+    date->setDaysProvider([](std::vector<uint8_t>& days, std::vector<uint8_t>&, int16_t, uint8_t) { days = {1}; });
+    layout();
+    clickAt(170, 415, GLFW_MOUSE_BUTTON_RIGHT);
+    EXPECT_FALSE(date->picker()->visible());
 }
 
 TEST_F(NanoguiDateBoxTest, AfterAnInvalidMonthTheDaysAreAskedForMonth255)

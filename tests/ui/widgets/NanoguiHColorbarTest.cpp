@@ -202,6 +202,9 @@ TEST_F(NanoguiHColorbarTest, ADragReportsTheHalfOfItsPressUntilTheNextPress)
     ASSERT_EQ(moves.size(), 1u);
     EXPECT_TRUE(moves[0].first);
     EXPECT_FLOAT_EQ(moves[0].second, 0.1f);
+    EXPECT_TRUE(bar->hovered());
+    pointAt(500, 280);
+    EXPECT_FALSE(bar->hovered());
 }
 
 TEST_F(NanoguiHColorbarTest, ABarWithoutHeightReportsNothing)

@@ -70,7 +70,7 @@ TEST_F(NanoguiDraggablePaneTest, APressOnAButtonInsideWorksTheButtonAndStartsNoD
     pointAt(centre.x() + 20, centre.y() + 5);
     EXPECT_EQ(pane->position(), nanogui::Vector2i(100, 100));
     pointAt(centre.x(), centre.y());
-    release(GLFW_MOUSE_BUTTON_LEFT);
+    releaseHere();
     EXPECT_EQ(pushed, 1);
 }
 

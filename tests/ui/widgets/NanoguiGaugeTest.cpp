@@ -63,7 +63,7 @@ TEST_F(NanoguiGaugeTest, APressAloneChangesNothingTheReleaseSetsTheValue)
     pointAt(230, 201);
     pressApart();
     EXPECT_TRUE(told.empty());
-    release(GLFW_MOUSE_BUTTON_LEFT);
+    releaseHere();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NEAR(told[0], 0.5f, 1e-6);
 }
@@ -141,7 +141,7 @@ TEST_F(NanoguiGaugeTest, DrawsItsSectorAboveTheSmallestAngleAndItsNeedleRedWhile
     ASSERT_TRUE(gauge->dragging());
     Shot dragging = shot();
     EXPECT_GT(dragging.at(230, 215)[0] + dragging.at(229, 215)[0], 250);
-    release(GLFW_MOUSE_BUTTON_LEFT);
+    releaseHere();
 }
 
 } // namespace

@@ -185,7 +185,7 @@ TEST_F(NanoguiHColorbarTest, ADragReportsTheHalfOfItsPressUntilTheNextPress)
     pressApart();
     for (int y = 155; y <= 260; y += 35)
         pointAt(310, y);
-    release(GLFW_MOUSE_BUTTON_LEFT);
+    releaseHere();
     EXPECT_TRUE(clicks.empty());
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_TRUE(ends[0].first);
@@ -216,7 +216,7 @@ TEST_F(NanoguiHColorbarTest, ABarWithoutHeightReportsNothing)
     bar->setSize({20, 0});
     moves.clear();
     pointAt(310, 160); // a drag, then its end
-    release(GLFW_MOUSE_BUTTON_LEFT);
+    releaseHere();
     EXPECT_TRUE(clicks.empty());
     EXPECT_TRUE(moves.empty());
     EXPECT_TRUE(ends.empty());

@@ -67,7 +67,7 @@ TEST_F(NanoguiSelectableLabelTest, ADragAcrossTheTextCopiesWhatItCovers)
         pointAt(x, 115);
         frame();
     }
-    release(GLFW_MOUSE_BUTTON_LEFT);
+    releaseHere();
     EXPECT_EQ(clipboard(), "https://example.org/docs");
 }
 

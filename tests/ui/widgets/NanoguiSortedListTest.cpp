@@ -119,7 +119,7 @@ TEST_F(NanoguiSortedListTest, NoDropOnItselfOrAfterLeavingTheList)
     pointAt(450, rowY(3, 15));
     EXPECT_EQ(list->dragged(), nullptr);
     pointAt(150, rowY(4, 15));
-    release(GLFW_MOUSE_BUTTON_LEFT);
+    releaseHere();
     EXPECT_TRUE(moves.empty());
 }
 
@@ -129,7 +129,7 @@ TEST_F(NanoguiSortedListTest, NoDragWithoutTwoRowsOrACallbackOrOnARowThatTakesTh
     pointAt(150, rowY(1, 15));
     pressApart();
     EXPECT_EQ(list->dragged(), nullptr);
-    release(GLFW_MOUSE_BUTTON_LEFT);
+    releaseHere();
 
     // A row that takes the press itself.
     list->setMoveCallback([this](nanogui::Widget*, nanogui::Widget*, nanogui::Widget*) {
@@ -154,7 +154,7 @@ TEST_F(NanoguiSortedListTest, NoDragWithoutTwoRowsOrACallbackOrOnARowThatTakesTh
     pointAt(150, rowY(0, 15));
     pressApart();
     EXPECT_EQ(list->dragged(), nullptr);
-    release(GLFW_MOUSE_BUTTON_LEFT);
+    releaseHere();
 }
 
 TEST_F(NanoguiSortedListTest, SortWithoutSorterKeepsTheOrderAndLaysOutAgain)
@@ -182,7 +182,7 @@ TEST_F(NanoguiSortedListTest, DrawsTheDraggedRowAndWhereItWouldDrop)
     const Rgb shade{20, 20, 20};
     EXPECT_TRUE(near(dragging.at(290, rowY(2, 28)), shade, 4));
     EXPECT_TRUE(near(dragging.at(290, rowY(0, 10)), shade, 4));
-    release(GLFW_MOUSE_BUTTON_LEFT);
+    releaseHere();
     EXPECT_EQ(shot().count(100, 49, 200, 2, line, 40), 0);
 }
 
@@ -196,7 +196,7 @@ TEST_F(NanoguiSortedListTest, RowRemovedDuringADragEndsIt)
     list->removeChild(rows[2]);
     frame();
     pointAt(150, rowY(0, 15));
-    release(GLFW_MOUSE_BUTTON_LEFT);
+    releaseHere();
     EXPECT_TRUE(moves.empty());
     EXPECT_EQ(list->dragged(), nullptr);
 }

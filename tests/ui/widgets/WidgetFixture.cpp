@@ -50,17 +50,33 @@ void WidgetFixture::pointAt(int x, int y)
     moveMouse(x + 1, y + 2);
 }
 
+void WidgetFixture::SetUp()
+{
+    UIFixture::SetUp();
+    if (HasFatalFailure())
+        return;
+    // Clamped by the server to the screen's bottom-right pixel.
+    glfwSetCursorPos(handle(), 100000, 100000);
+}
+
 void WidgetFixture::pressApart(int button, bool shift)
 {
+    moveMouse(pointerX, pointerY);
     glfwSetTime(glfwGetTime() + 1.0);
     press(button, shift);
+}
+
+void WidgetFixture::releaseHere(int button, bool shift)
+{
+    moveMouse(pointerX, pointerY);
+    release(button, shift);
 }
 
 void WidgetFixture::clickAt(int x, int y, int button, bool shift)
 {
     pointAt(x, y);
     pressApart(button, shift);
-    release(button, shift);
+    releaseHere(button, shift);
 }
 
 void WidgetFixture::dragAt(int fromX, int fromY, int toX, int toY, int steps)
@@ -69,7 +85,7 @@ void WidgetFixture::dragAt(int fromX, int fromY, int toX, int toY, int steps)
     pressApart();
     for (int i = 1; i <= steps; ++i)
         pointAt(fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps);
-    release(GLFW_MOUSE_BUTTON_LEFT);
+    releaseHere();
 }
 
 void WidgetFixture::scrollAt(int x, int y, bool up)

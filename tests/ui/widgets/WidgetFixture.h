@@ -43,6 +43,12 @@ private:
 // the pixels where nanogui sees it.
 class WidgetFixture : public UITestSupport::UIFixture {
 protected:
+    // Also parks the display's real pointer in the far corner of the screen,
+    // away from the test windows at its top-left: a window mapped or
+    // unmapped over the pointer would otherwise send ours a crossing event
+    // that moves the pointer GLFW reports.
+    void SetUp() override;
+
     // Clears to the background, draws the screen and reads the frame back.
     Shot shot(const Rgb& background = {0, 0, 0});
 
@@ -53,8 +59,10 @@ protected:
     void dragAt(int fromX, int fromY, int toX, int toY, int steps = 8);
     void scrollAt(int x, int y, bool up);
     // A press at least a second of nanogui's clock after the previous one,
-    // so that no two presses of a test make a double click.
+    // so that no two presses of a test make a double click. Presses and
+    // releases first restate where the pointer is.
     void pressApart(int button = GLFW_MOUSE_BUTTON_LEFT, bool shift = false);
+    void releaseHere(int button = GLFW_MOUSE_BUTTON_LEFT, bool shift = false);
     void clickOn(const nanogui::Widget* widget);
 
     // Whether an event went past the user interface (to where the globe is).

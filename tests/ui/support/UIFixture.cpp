@@ -14,6 +14,7 @@ namespace UITestSupport {
 namespace {
 
 constexpr auto kGuard = std::chrono::seconds(20);
+constexpr int kOffScreen = 4000;
 
 // GLFW's buttons as X numbers them.
 unsigned xButton(int button)
@@ -63,6 +64,10 @@ void UIWindowTest::SetUp()
     settings.glContextMinor = 3;
     ASSERT_TRUE(window.init(settings));
     ASSERT_TRUE(window.createWindow(kWidth, kHeight)) << "no OpenGL 3.3 core context";
+    // Off the screen, where no real pointer goes: other tests on the same
+    // display drive the real pointer (xdotool), and windows open at the
+    // top-left corner. Input sent to the window itself still arrives.
+    glfwSetWindowPos(handle(), kOffScreen, kOffScreen);
     glewExperimental = GL_TRUE;
     glewInit();
     glGetError(); // GLEW asks for the extension string the core profile no longer has

@@ -3,7 +3,6 @@
 
 #include <gmock/gmock.h>
 
-#include <dlfcn.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -214,11 +213,6 @@ protected:
         settings.glRenderer = "OpenGL3";
         settings.glContextMajor = 3;
         settings.glContextMinor = 3;
-        // GLFW unloads GL and its driver when a window fails; what they still
-        // held would then look leaked from an unknown place.
-        for (const char* library : {"libGL.so.1", "libGLX_mesa.so.0", "libGLdispatch.so.0",
-                                    "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
-            dlopen(library, RTLD_NOW | RTLD_NODELETE);
     }
     void TearDown() override
     {

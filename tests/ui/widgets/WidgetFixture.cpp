@@ -5,6 +5,12 @@
 #include <algorithm>
 #include <cstdlib>
 
+// Last: Xlib's macros clash with names above.
+#include <X11/Xlib.h>
+
+// GLFW's native X11 access; its own header wants the XRandR headers.
+extern "C" GLFWAPI Display* glfwGetX11Display(void);
+
 namespace WidgetTests {
 
 ::testing::AssertionResult near(const Rgb& actual, const Rgb& expected, int tolerance)
@@ -55,8 +61,10 @@ void WidgetFixture::SetUp()
     UIFixture::SetUp();
     if (HasFatalFailure())
         return;
-    // Clamped by the server to the screen's bottom-right pixel.
-    glfwSetCursorPos(handle(), 100000, 100000);
+    Display* display = glfwGetX11Display();
+    XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+    glfwPollEvents();
 }
 
 void WidgetFixture::pressApart(int button, bool shift)

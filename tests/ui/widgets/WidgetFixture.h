@@ -43,10 +43,10 @@ private:
 // the pixels where nanogui sees it.
 class WidgetFixture : public UITestSupport::UIFixture {
 protected:
-    // Also parks the display's real pointer in the far corner of the screen,
-    // away from the test windows at its top-left: a window mapped or
-    // unmapped over the pointer would otherwise send ours a crossing event
-    // that moves the pointer GLFW reports.
+    // Also gives the keyboard focus the window took at its creation back to
+    // the display: each test window takes it when it opens, and GLFW
+    // releases every button held in a window that loses it, which would end
+    // a drag or click of ours half way.
     void SetUp() override;
 
     // Clears to the background, draws the screen and reads the frame back.

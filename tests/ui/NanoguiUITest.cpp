@@ -138,10 +138,12 @@ TEST_F(NanoguiUITest, ControlCommaOpensAndClosesTheSettings)
     // A component over the whole screen, made after the settings window and
     // so drawn over it until the shortcut brings the window to the front.
     ui().addComponent(new SampleComponent(&ui().renderer), "Cover", "100%", "100%", "0px", "0px");
+    // Presses only: GLFW releases the keys it holds, without modifiers, when
+    // the window loses the focus, which other windows on the display may take.
     auto keys = [this] {
         std::vector<std::string> seen;
         for (const auto& event : below.seen)
-            if (event.starts_with("key "))
+            if (event.starts_with("key ") && event.ends_with(" 1"))
                 seen.push_back(event);
         return seen;
     };
@@ -161,7 +163,7 @@ TEST_F(NanoguiUITest, ControlCommaOpensAndClosesTheSettings)
     // Without Control the key goes on to the globe.
     tapKey("comma");
     EXPECT_FALSE(ui().settings.visible());
-    EXPECT_EQ(keys(), (std::vector<std::string>{"key 44 1", "key 44 0"}));
+    EXPECT_EQ(keys(), (std::vector<std::string>{"key 44 1"}));
 }
 
 TEST_F(NanoguiUITest, NewComponentsGetTheirDefaultGeometryAndARow)

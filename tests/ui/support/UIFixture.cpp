@@ -63,6 +63,11 @@ void UIWindowTest::SetUp()
     settings.glContextMajor = 3;
     settings.glContextMinor = 3;
     ASSERT_TRUE(window.init(settings));
+    // Never the X focus: a window losing it has GLFW release every key and
+    // button it holds, and windows of other tests take it when they open.
+    // Input sent to the window itself arrives all the same.
+    glfwWindowHint(GLFW_FOCUSED, GLFW_FALSE);
+    glfwWindowHint(GLFW_FOCUS_ON_SHOW, GLFW_FALSE);
     ASSERT_TRUE(window.createWindow(kWidth, kHeight)) << "no OpenGL 3.3 core context";
     // Off the screen, where no real pointer goes: other tests on the same
     // display drive the real pointer (xdotool), and windows open at the

@@ -59,6 +59,7 @@ int main(int argc, char** argv)
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+    glfwWindowHint(GLFW_SAMPLES, 4); // the demo configuration's MSAA
     GLFWwindow* window =
         glfwCreateWindow(GlobeBench::kWidth, GlobeBench::kHeight, "Vorlanex globe benchmarks", nullptr, nullptr);
     if (window == nullptr) {
@@ -69,6 +70,8 @@ int main(int argc, char** argv)
     std::string workspace = VORLANEX_DEMO_WORKSPACE;
     GlobeBench::benchResources.shadersDir = workspace + "/GLSL/";
     GlobeBench::benchResources.worldMapPath = workspace + "/images/earth_highres.png";
+    GlobeBench::benchResources.arrowsDir = workspace + "/images/arrows/pgm/";
+    GlobeBench::benchResources.windBarbsDir = workspace + "/images/windBarbs/pgm/";
     GlobeBench::benchColormaps.loadDirectory(workspace + "/colormaps");
 
     benchmark::Initialize(&argc, argv);

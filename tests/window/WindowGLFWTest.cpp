@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <cstring>
 
 using namespace Vorlanex;
 using namespace WindowTests;
@@ -207,6 +208,8 @@ protected:
         const char* name = std::getenv("DISPLAY");
         ASSERT_NE(name, nullptr) << "the tests need an X display";
         display = name;
+        // The failing attempts below load the driver and terminate GLFW.
+        ASSERT_TRUE(loadGraphicsDriversForGood());
         glfwTerminate();
         settings.glRenderer = "OpenGL3";
         settings.glContextMajor = 3;

@@ -5,12 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-// Last: Xlib's macros clash with names above.
-#include <X11/Xlib.h>
-
-// GLFW's native X11 access; its own header wants the XRandR headers.
-extern "C" GLFWAPI Display* glfwGetX11Display(void);
-
 namespace WidgetTests {
 
 ::testing::AssertionResult near(const Rgb& actual, const Rgb& expected, int tolerance)
@@ -54,17 +48,6 @@ Shot WidgetFixture::shot(const Rgb& background)
 void WidgetFixture::pointAt(int x, int y)
 {
     moveMouse(x + 1, y + 2);
-}
-
-void WidgetFixture::SetUp()
-{
-    UIFixture::SetUp();
-    if (HasFatalFailure())
-        return;
-    Display* display = glfwGetX11Display();
-    XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
-    XSync(display, False);
-    glfwPollEvents();
 }
 
 void WidgetFixture::pressApart(int button, bool shift)

@@ -43,12 +43,6 @@ private:
 // the pixels where nanogui sees it.
 class WidgetFixture : public UITestSupport::UIFixture {
 protected:
-    // Also gives the keyboard focus the window took at its creation back to
-    // the display: each test window takes it when it opens, and GLFW
-    // releases every button held in a window that loses it, which would end
-    // a drag or click of ours half way.
-    void SetUp() override;
-
     // Clears to the background, draws the screen and reads the frame back.
     Shot shot(const Rgb& background = {0, 0, 0});
 

@@ -46,6 +46,7 @@ protected:
     SelectedLabel* label = nullptr;
 };
 
+// One test for the display's one clipboard, so that no two of them race for it.
 TEST_F(NanoguiSelectableLabelTest, TheSelectionGoesToTheClipboardOnRelease)
 {
     clickAt(150, 115); // focuses the label
@@ -55,11 +56,8 @@ TEST_F(NanoguiSelectableLabelTest, TheSelectionGoesToTheClipboardOnRelease)
         clickAt(150, 115);
         EXPECT_EQ(clipboard(), "s://e") << from << " to " << to;
     }
-}
 
-TEST_F(NanoguiSelectableLabelTest, ADragAcrossTheTextCopiesWhatItCovers)
-{
-    clickAt(150, 115);
+    // A drag across the whole text, drawn on the way as the user sees it.
     pointAt(102, 115);
     pressApart();
     frame();

@@ -50,15 +50,6 @@ void WidgetFixture::pointAt(int x, int y)
     moveMouse(x + 1, y + 2);
 }
 
-void WidgetFixture::SetUp()
-{
-    UIFixture::SetUp();
-    if (HasFatalFailure())
-        return;
-    // Clamped by the server to the screen's bottom-right pixel.
-    glfwSetCursorPos(handle(), 100000, 100000);
-}
-
 void WidgetFixture::pressApart(int button, bool shift)
 {
     moveMouse(pointerX, pointerY);

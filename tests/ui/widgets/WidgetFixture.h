@@ -43,12 +43,6 @@ private:
 // the pixels where nanogui sees it.
 class WidgetFixture : public UITestSupport::UIFixture {
 protected:
-    // Also parks the display's real pointer in the far corner of the screen,
-    // away from the test windows at its top-left: a window mapped or
-    // unmapped over the pointer would otherwise send ours a crossing event
-    // that moves the pointer GLFW reports.
-    void SetUp() override;
-
     // Clears to the background, draws the screen and reads the frame back.
     Shot shot(const Rgb& background = {0, 0, 0});
 

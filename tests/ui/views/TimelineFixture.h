@@ -40,10 +40,10 @@ protected:
         timeline = new Vorlanex::NanoguiTimeline(screen.get());
     }
 
-    void place()
+    void place(int width = WidgetTests::kWidth, int height = WidgetTests::kHeight)
     {
-        timeline->setPosition(0, kTop);
-        timeline->setFixedSize(WidgetTests::kWidth, 136);
+        timeline->setPosition(0, height - 136);
+        timeline->setFixedSize(width, 136);
         timeline->requestLayout();
         layout();
         frame(); // the timeline lays itself out as it draws

@@ -59,7 +59,7 @@ void DataMediator::run(const GranuleId& granule, const std::string& uri, const s
         loaded.clear(); // half-made fields are not kept
     logMessage(LogLevel::debug, kSource, "Data loading complete? {}", complete);
     if (!loaded.empty())
-        _dataStore->storeFields(uri, loaded);
+        _dataStore->storeFields(uri, loaded, Retention::Reloadable); // the plug-in can load them again
     if (!complete) {
         logMessage(LogLevel::error, kSource, "No extracted data");
         return;

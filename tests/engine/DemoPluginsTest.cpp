@@ -60,7 +60,7 @@ protected:
     }
 
     // What the data worker does: the datastream fills the fields, the store keeps them.
-    const Image* load(const GranuleMetadata& granule, size_t level, const std::set<std::string>& fields)
+    ImageHandle load(const GranuleMetadata& granule, size_t level, const std::set<std::string>& fields)
     {
         bool found = false;
         DatastreamHandle* datastream = plugins.sources.model.getDatastream(2, found);
@@ -151,7 +151,7 @@ TEST_F(DemoPluginsTest, ASearchFindsEachCollectionsGranules)
 TEST_F(DemoPluginsTest, SeaSurfaceTemperatureFollowsItsFormula)
 {
     GranuleMetadata granule = search(kSst, kMarch7Noon, kDay, true).at(0);
-    const Image* image = load(granule, 0, {"sst"});
+    ImageHandle image = load(granule, 0, {"sst"});
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(info.dataType, BucketInfo::Float32);
     EXPECT_EQ(info.fillValues, std::vector<float>{-999.f});
@@ -176,7 +176,7 @@ TEST_F(DemoPluginsTest, SeaSurfaceTemperatureFollowsItsFormula)
     EXPECT_GT(land, 50);
 
     // The one-degree field of the same day.
-    const Image* coarse = load(granule, 2, {"sst"});
+    ImageHandle coarse = load(granule, 2, {"sst"});
     ASSERT_NE(coarse, nullptr);
     EXPECT_EQ(coarse->width, 360u);
     EXPECT_NEAR(reinterpret_cast<const float*>(coarse->data())[90 * 360], 271.15 + 30 + 0.5 * std::cos(-2 * 179.5 * kDegree),
@@ -186,7 +186,7 @@ TEST_F(DemoPluginsTest, SeaSurfaceTemperatureFollowsItsFormula)
 TEST_F(DemoPluginsTest, WindComponentsCombineIntoTwoFloatChannels)
 {
     GranuleMetadata granule = search(kWind, kMarch7Noon + 3600, kDay, true).at(0);
-    const Image* image = load(granule, 1, {"u", "v"});
+    ImageHandle image = load(granule, 1, {"u", "v"});
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(info.channels, 2);
     EXPECT_EQ(info.dataType, BucketInfo::Float32);
@@ -227,7 +227,7 @@ TEST_F(DemoPluginsTest, ASwathFollowsAPolarTrack)
     EXPECT_LT(longest / shortest, 1.05);
     EXPECT_NEAR(greatCircle(finest.grid.gcps[16 * 9], finest.grid.gcps[16 * 9 + 8]), 20.0, 0.5);
 
-    const Image* image = load(granule, 0, {"brightness"});
+    ImageHandle image = load(granule, 0, {"brightness"});
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(info.dataType, BucketInfo::UInt8);
     EXPECT_EQ(info.scaleFactors, std::vector<float>{0.5f});
@@ -247,7 +247,7 @@ TEST_F(DemoPluginsTest, ATrajectoryHasOneValuePerPoint)
     const IDFDescriptor& points = granule.resolutions.at(0);
     EXPECT_EQ(points.grid.nx, 73);
     EXPECT_EQ(points.grid.ny, 1);
-    const Image* image = load(granule, 0, {"speed"});
+    ImageHandle image = load(granule, 0, {"speed"});
     ASSERT_NE(image, nullptr);
     ASSERT_EQ(image->width, 73u);
     const double index = static_cast<double>(granule.granuleId % 100000 - 1);

@@ -101,4 +101,60 @@ void BM_TickToFirstFrame(benchmark::State& state)
 
 BENCHMARK(BM_TickToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
+// Browsing in a view that has been drawing: from moving the timeline to the
+// next day with data to the first frame that shows that day's field.
+void BM_NextDayToFirstFrame(benchmark::State& state)
+{
+    Road road;
+    if (!road.view.ready(state))
+        return;
+    Engine& engine = road.application.engine;
+    auto showing = [&road, &engine](uint64_t day) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto& granules = engine.renderedGranules;
+        auto shownDay = [&] {
+            bool found = false;
+            road.view.renderer->map->sceneContext->index.forEach([&](Pickable* const& entity) {
+                found = found || (entity->id.collectionSourceId == 2 && entity->id.collectionId == 1 &&
+                                  entity->id.granuleId == day);
+            });
+            return found;
+        };
+        while (!shownDay() && std::chrono::steady_clock::now() < deadline) {
+            road.application.dispatchDisplayJobs(road.view.renderer.get());
+            std::this_thread::yield();
+        }
+        road.view.renderer->render();
+        glFinish();
+        return !granules.empty() && shownDay();
+    };
+    uint64_t t = kMarch7Noon;
+    engine.timeline.model.setDatetime(t, false);
+    road.catalogue.click(kSst, true, false);
+    if (!showing(engine.renderedGranules.begin()->second.front().granuleId)) {
+        state.SkipWithError("the ticked variable never reached the scene");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        // The next day that holds data, found before the clock runs.
+        uint64_t day = 0;
+        do {
+            t += 86400;
+            std::vector<CollectionRequest> requests{{kSst.collection, false}};
+            MetadataMediator::GranulesByCollection found;
+            engine.metadataMediator.searchGranules(t, t, t, requests, 0.f, found);
+            day = found.empty() ? 0 : found.begin()->second.front().granuleId;
+        } while (day == 0);
+        state.ResumeTiming();
+        engine.timeline.model.setDatetime(t, false);
+        if (!showing(day)) {
+            state.SkipWithError("the next day never reached the scene");
+            return;
+        }
+    }
+}
+
+BENCHMARK(BM_NextDayToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "GlobeBenchWindow.h"
 
+#include "app/MemoryReuse.h"
 #include "runtime/GUIDImpl.h"
 #include "runtime/Log.h"
 #include "runtime/PathImpl.h"
@@ -62,6 +63,7 @@ bool View::ready(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
+    Vorlanex::reuseLargeBlocks(); // as the viewer does
     setenv("TZ", "UTC", 1);
     Vorlanex::pathHandler = new Vorlanex::PathImpl();
     Vorlanex::guidGenerator = new Vorlanex::GUIDImpl();

@@ -6,6 +6,7 @@
 #include "app/HeadlessTimelineView.h"
 #include "app/ListenAddress.h"
 #include "app/LocalCollections.h"
+#include "app/MemoryReuse.h"
 #include "engine/DummyMetadataStore.h"
 #include "engine/InMemoryDataStore.h"
 #include "engine/PluginsLoaderImpl.h"
@@ -75,6 +76,7 @@ struct ProcessServices {
 
 int main(int argc, char** argv)
 {
+    reuseLargeBlocks();
     SettingsINI settingsStore;
     StateSQLite stateStore;
     WindowGLFW window;

@@ -72,7 +72,7 @@ size_t InMemoryDataStore::defaultBudget()
     constexpr size_t fallback = size_t{1} << 30; // when the machine does not say
     if (pages <= 0 || pageSize <= 0)
         return fallback;
-    return static_cast<size_t>(pages) / 16 * static_cast<size_t>(pageSize);
+    return static_cast<size_t>(pages) / 32 * static_cast<size_t>(pageSize);
 }
 
 size_t InMemoryDataStore::heldBytes() const

@@ -19,7 +19,7 @@ class InMemoryDataStore : public virtual IDataStore {
 public:
     // budget: bytes held before reloadable values are dropped.
     explicit InMemoryDataStore(size_t budget = defaultBudget());
-    // A sixteenth of the machine's memory.
+    // A thirty-second of the machine's memory.
     static size_t defaultBudget();
 
     using IDataStore::storeFields;

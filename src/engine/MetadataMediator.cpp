@@ -179,8 +179,9 @@ bool MetadataMediator::searchPrevNext(uint64_t current, const std::set<Collectio
         logMessage(LogLevel::debug, kSource, "Index found for source {}", sourceId);
         uint64_t p = current;
         uint64_t n = current;
+        const std::set<CollectionId>& asked = sourceCollections;
         auto [hasPrevious, hasNext] = callPlugin(name, "searchPrevNext", std::pair<bool, bool>(false, false), [&] {
-            return index->searchPrevNext(current, sourceCollections, p, n, minDelta);
+            return index->searchPrevNext(current, asked, p, n, minDelta);
         });
         logMessage(LogLevel::debug, kSource, "Plugin responded: {} [{}] {} [{}]", p, hasPrevious, n, hasNext);
         if (hasPrevious) {

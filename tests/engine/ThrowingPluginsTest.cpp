@@ -17,12 +17,13 @@ namespace {
 // reached through the engine's own callers of that call.
 struct ThrowingSource {
     // call: the operation that throws; kind: the one plug-in kind that throws
-    // (empty: every kind); create: the catalogue's createPlugin throws instead.
-    ThrowingSource(const std::string& call, const std::string& kind, bool create = false)
+    // (empty: every kind); catalogue: the catalogue library, one whose entry
+    // point throws instead.
+    ThrowingSource(const std::string& call, const std::string& kind,
+                   const std::string& catalogue = "throwing_catalogue")
     {
         linkPlugins(dir, "plugins",
-                    {testPlugin(create ? "throwing_create" : "throwing_catalogue"), testPlugin("throwing_index"),
-                     testPlugin("throwing_datastream")});
+                    {testPlugin(catalogue), testPlugin("throwing_index"), testPlugin("throwing_datastream")});
         Settings settings;
         settings.baseLayer = call;
         settings.defaultColormap = kind;
@@ -55,42 +56,45 @@ TEST(ThrowingPluginsTest, WhatAPluginThrowsIsTheFailureOfThatCall)
     struct Case {
         const char* call;
         const char* kind;
-        bool create;
+        const char* library; // of the catalogue
         Check failed;
-        const char* logged;
+        std::string logged;
     };
     const Case cases[] = {
-        {"createPlugin", "catalogue", true,
+        {"pluginName", "catalogue", "throwing_name",
+         [&](ThrowingSource& s) { return s.plugins.sources.model.catalogues().empty() && notAdded(s); },
+         "Plug-in {dir}/plugins/libthrowing_name.so threw from pluginName: pluginName failed on purpose"},
+        {"createPlugin", "catalogue", "throwing_create",
          [&](ThrowingSource& s) { return s.plugins.sources.model.catalogues().empty() && notAdded(s); },
          "Plug-in throwing catalogue threw from createPlugin: createPlugin failed on purpose"},
-        {"init", "catalogue", false,
+        {"init", "catalogue", "throwing_catalogue",
          [&](ThrowingSource& s) { return s.plugins.sources.model.catalogues().empty() && notAdded(s); },
          "Plug-in throwing catalogue threw from init: init failed on purpose"},
-        {"init", "index", false,
+        {"init", "index", "throwing_catalogue",
          [&](ThrowingSource& s) { return s.plugins.sources.model.indexes().empty() && notAdded(s); },
          "Plug-in throwing index threw from init: init failed on purpose"},
-        {"init", "datastream", false,
+        {"init", "datastream", "throwing_catalogue",
          [&](ThrowingSource& s) { return s.plugins.sources.model.datastreams().empty() && notAdded(s); },
          "Plug-in throwing datastream threw from init: init failed on purpose"},
-        {"canHandle", "catalogue", false, notAdded, "Plug-in throwing catalogue threw from canHandle"},
-        {"canHandle", "index", false, notAdded, "Plug-in throwing index threw from canHandle"},
-        {"canHandle", "datastream", false, notAdded, "Plug-in throwing datastream threw from canHandle"},
-        {"listCollections", "", false, [](ThrowingSource& s) { return s.sourceId != 0 && !s.listed; },
+        {"canHandle", "catalogue", "throwing_catalogue", notAdded, "Plug-in throwing catalogue threw from canHandle"},
+        {"canHandle", "index", "throwing_catalogue", notAdded, "Plug-in throwing index threw from canHandle"},
+        {"canHandle", "datastream", "throwing_catalogue", notAdded, "Plug-in throwing datastream threw from canHandle"},
+        {"listCollections", "", "throwing_catalogue", [](ThrowingSource& s) { return s.sourceId != 0 && !s.listed; },
          "Plug-in throwing catalogue threw from listCollections: listCollections failed on purpose"},
-        {"getCollection", "", false,
+        {"getCollection", "", "throwing_catalogue",
          [](ThrowingSource& s) {
              CollectionCfg cfg;
              return !s.data.mediator.getCollectionCfg({s.sourceId, 1}, cfg) && s.data.registered.empty();
          },
          "Plug-in throwing catalogue threw from getCollection: getCollection failed on purpose"},
-        {"searchGranules", "", false,
+        {"searchGranules", "", "throwing_catalogue",
          [](ThrowingSource& s) {
              MetadataMediator::GranulesByCollection result;
              return !s.data.mediator.searchGranules(100, 0, 200, {{{s.sourceId, 1}, false}}, 0.f, result) &&
                     result.empty();
          },
          "Plug-in throwing index threw from searchGranules: searchGranules failed on purpose"},
-        {"searchPrevNext", "", false,
+        {"searchPrevNext", "", "throwing_catalogue",
          [](ThrowingSource& s) {
              uint64_t previous = 0;
              uint64_t next = 0;
@@ -98,20 +102,20 @@ TEST(ThrowingPluginsTest, WhatAPluginThrowsIsTheFailureOfThatCall)
              return previous == 1000 && next == 1000;
          },
          "Plug-in throwing index threw from searchPrevNext: searchPrevNext failed on purpose"},
-        {"searchClosestBound", "", false,
+        {"searchClosestBound", "", "throwing_catalogue",
          [](ThrowingSource& s) {
              uint64_t bound = 1000;
              bool found = true;
              return s.data.mediator.searchClosestBound(s.sourceId, 1000, {{s.sourceId, 1}}, bound, found) && !found;
          },
          "Plug-in throwing index threw from searchClosestBound: searchClosestBound failed on purpose"},
-        {"getCollectionCoverage", "", false,
+        {"getCollectionCoverage", "", "throwing_catalogue",
          [](ThrowingSource& s) {
              EventsCoverage coverage;
              return !s.data.mediator.getDataCoverage({s.sourceId, 1}, coverage);
          },
          "Plug-in throwing index threw from getCollectionCoverage: getCollectionCoverage failed on purpose"},
-        {"loadData", "", false,
+        {"loadData", "", "throwing_catalogue",
          [](ThrowingSource& s) {
              DataMediator loader;
              loader.init(&s.data.store, &s.plugins.sources.model);
@@ -125,10 +129,13 @@ TEST(ThrowingPluginsTest, WhatAPluginThrowsIsTheFailureOfThatCall)
     for (const Case& test : cases) {
         SCOPED_TRACE(std::string(test.call) + " of " + (test.kind[0] != 0 ? test.kind : "every kind"));
         LogCapture log;
-        ThrowingSource source(test.call, test.kind, test.create);
+        ThrowingSource source(test.call, test.kind, test.library);
         ASSERT_TRUE(source.started);
         EXPECT_TRUE(test.failed(source));
-        EXPECT_TRUE(log.contains(test.logged, "error"));
+        std::string logged = test.logged;
+        if (auto at = logged.find("{dir}"); at != std::string::npos)
+            logged.replace(at, 5, source.dir.path());
+        EXPECT_TRUE(log.contains(logged, "error")) << logged;
     }
 
     // Nothing thrown: the same source serves.

@@ -2,7 +2,7 @@
 // picks which of the three kinds is built; the settings' baseLayer names the
 // operation that throws ("init", "canHandle", "listCollections" ...) and, when
 // not empty, defaultColormap the one kind that throws; THROW_AT_CREATE makes
-// createPlugin itself throw.
+// createPlugin itself throw, THROW_AT_NAME pluginName.
 #include "engine/ICatalogueServiceConnector.h"
 #include "engine/IDatastreamServiceConnector.h"
 #include "engine/IIndexServiceConnector.h"
@@ -142,7 +142,13 @@ public:
 } // namespace
 
 extern "C" {
-const char* pluginName() { return "throwing " THROW_KIND; }
+const char* pluginName()
+{
+#ifdef THROW_AT_NAME
+    throw std::runtime_error("pluginName failed on purpose");
+#endif
+    return "throwing " THROW_KIND;
+}
 const char* pluginVersion() { return "0.1"; }
 const char* pluginDescription() { return "Throws from one entry point"; }
 const char* pluginAPI() { return THROW_KIND; }

@@ -18,6 +18,8 @@
 
 #include <GL/glew.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -72,14 +74,26 @@ struct Road {
     Application application;
 };
 
+// Pages the process had to fault in so far, whatever the machine's load: each
+// fresh page of a buffer costs a fault on first touch, a reused one none.
+long pageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+// page_faults: per tick, from the tick to the frame.
 void BM_TickToFirstFrame(benchmark::State& state)
 {
+    long faulted = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto road = std::make_unique<Road>();
         if (!road->view.ready(state))
             return;
         road->application.engine.timeline.model.setDatetime(kMarch7Noon, false);
+        const long faults = pageFaults();
         state.ResumeTiming();
 
         road->catalogue.click(kSst, true, false);
@@ -92,11 +106,14 @@ void BM_TickToFirstFrame(benchmark::State& state)
         glFinish();
 
         state.PauseTiming();
+        faulted += pageFaults() - faults;
         if (!road->shown())
             state.SkipWithError("the ticked variable never reached the scene");
         road.reset();
         state.ResumeTiming();
     }
+    state.counters["page_faults"] =
+        benchmark::Counter(static_cast<double>(faulted), benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK(BM_TickToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
@@ -135,6 +152,7 @@ void BM_NextDayToFirstFrame(benchmark::State& state)
         state.SkipWithError("the ticked variable never reached the scene");
         return;
     }
+    long faulted = 0;
     for (auto _ : state) {
         state.PauseTiming();
         // The next day that holds data, found before the clock runs.
@@ -146,13 +164,17 @@ void BM_NextDayToFirstFrame(benchmark::State& state)
             engine.metadataMediator.searchGranules(t, t, t, requests, 0.f, found);
             day = found.empty() ? 0 : found.begin()->second.front().granuleId;
         } while (day == 0);
+        const long faults = pageFaults();
         state.ResumeTiming();
         engine.timeline.model.setDatetime(t, false);
         if (!showing(day)) {
             state.SkipWithError("the next day never reached the scene");
             return;
         }
+        faulted += pageFaults() - faults;
     }
+    state.counters["page_faults"] =
+        benchmark::Counter(static_cast<double>(faulted), benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK(BM_NextDayToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();

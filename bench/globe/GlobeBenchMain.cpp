@@ -90,6 +90,8 @@ int main(int argc, char** argv)
     std::string workspace = VORLANEX_DEMO_WORKSPACE;
     GlobeBench::benchResources.shadersDir = workspace + "/GLSL/";
     GlobeBench::benchResources.worldMapPath = workspace + "/images/earth_highres.png";
+    GlobeBench::benchResources.arrowsDir = workspace + "/images/arrows/pgm/";
+    GlobeBench::benchResources.windBarbsDir = workspace + "/images/windBarbs/pgm/";
     GlobeBench::benchColormaps.loadDirectory(workspace + "/colormaps");
 
     benchmark::Initialize(&argc, argv);

@@ -3,6 +3,8 @@
 #include "gl/RendererResources.h"
 #include "globe/MapMain.h"
 #include "globe/MapRenderer.h"
+#include "globe/SceneContext.h"
+#include "globe/SceneGraph.h"
 #include "protocol/ControlProtocolHandler.h"
 #include "runtime/IPathHandler.h"
 #include "runtime/ISettingsStore.h"
@@ -124,8 +126,9 @@ bool Application::run(MapRenderer* renderer)
     renderer->extractionRequestCallback = [this, renderer] { handleExtractionRequest(renderer); };
     do {
         // Control requests first: the display jobs they cause go out in the
-        // same frame.
-        engine.mainThreadQueue.drain();
+        // same frame. They get a bounded share of the frame, the connections
+        // taking turns.
+        engine.mainThreadQueue.drain(MainThreadQueue::frameBudget);
         dispatchDisplayJobs(renderer);
     } while (!_stopRequested && window->frame());
     return true;
@@ -144,9 +147,12 @@ void Application::dispatchDisplayJobs(MapRenderer* renderer)
                 job.takeCurrentCfg();
                 renderer->map->addDataSet(std::move(job.dataSet), job.cfg);
             } else {
-                // Trajectories and pushed polylines join the scene here with the
-                // polyline geometry.
-                renderer->map->pickingPassRequested = true;
+                job.takeCurrentCfg();
+                MapMain& map = *renderer->map;
+                map.sceneGraph->addPolyline(*map.sceneContext, map.context.get(), job.polylinePoints,
+                                            std::move(job.polylineValues), std::move(job.polylineMask), job.cfg,
+                                            job.renderableId);
+                map.pickingPassRequested = true;
             }
             break;
         case DisplayJobKind::SetConfig:

@@ -1,5 +1,9 @@
 #include "globe/AnchorPoolNode.h"
 
+#include "globe/EditablePolyline.h"
+#include "globe/PolylineAnchor.h"
+#include "renderers/ScreenQuadColor.h"
+
 AnchorPoolNode::AnchorPoolNode()
 {
     rendering = std::make_unique<NodeRendering>();
@@ -11,16 +15,26 @@ AnchorPoolNode::AnchorPoolNode()
     rendering->mode = ColorMode::UniformColor;
 }
 
-void AnchorPoolNode::drawColor(OGL::Context* /*context*/, const glm::mat4* /*mvp*/)
+void AnchorPoolNode::drawColor(OGL::Context* context, const glm::mat4* mvp)
 {
-    if (shape == nullptr || !visible)
+    if (shape == nullptr || !visible || colourRenderer == nullptr)
         return;
-    // The handle loop of the edited shape joins here with shape edition.
+    colourRenderer->bind(context, mvp, nullptr);
+    if (shape->points.empty())
+        return;
+    for (PolylineAnchor* handle : shape->handles)
+        colourRenderer->draw(context, handle);
 }
 
-void AnchorPoolNode::drawPicking(OGL::Context* /*context*/, const glm::mat4* /*mvp*/)
+void AnchorPoolNode::drawPicking(OGL::Context* context, const glm::mat4* mvp)
 {
-    if (shape == nullptr || !visible)
+    // The handles are picked through the colour pass's renderer, in their id colours.
+    auto* quads = dynamic_cast<ScreenQuadColor*>(colourRenderer);
+    if (shape == nullptr || !visible || quads == nullptr)
         return;
-    // The handle loop of the edited shape joins here with shape edition.
+    quads->bind(context, mvp, nullptr);
+    if (shape->points.empty())
+        return;
+    for (PolylineAnchor* handle : shape->handles)
+        quads->drawPicking(context, handle);
 }

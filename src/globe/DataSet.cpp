@@ -8,6 +8,8 @@
 #include "gl/Texture.h"
 #include "gl/VertexArrayObject.h"
 #include "globe/Ellipsoid.h"
+#include "renderers/StreamlinesData.h"
+#include "renderers/VectorFieldData.h"
 
 #include <glm/geometric.hpp>
 
@@ -33,6 +35,8 @@ DataSet::DataSet() : Pickable(Vorlanex::RenderableId(), PickableFlag | LoadedDat
 
 DataSet::~DataSet()
 {
+    streamlinesData.reset();
+    vectorFieldData.reset();
     if (mesh) {
         for (auto& [unit, texture] : mesh->textures) {
             texture->destroy();

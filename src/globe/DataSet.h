@@ -15,6 +15,8 @@
 namespace OGL {
 class Mesh;
 }
+class StreamlinesData;
+class VectorFieldData;
 
 // One loaded granule variable ready for the GPU. GPUDataBuilder fills it on the
 // data worker without any GL call; the main thread builds its mesh when the
@@ -59,7 +61,10 @@ public:
     float bbox[4] = {0.f, 0.f, 0.f, 0.f}; // lonMin, latMin, lonMax, latMax, degrees
     bool xInverted = false;
     bool yInverted = false;
-    // The geometry of arrows, barbs and streamlines joins here with their renderers.
+    // Made by the facade when the data set is drawn as streamlines, or as
+    // arrows or wind barbs; null otherwise.
+    std::unique_ptr<StreamlinesData> streamlinesData;
+    std::unique_ptr<VectorFieldData> vectorFieldData;
     std::vector<glm::vec3> vertices; // the GCPs on the unit sphere, row-major
     bool local = false;
     bool xSeamless = false;

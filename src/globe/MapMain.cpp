@@ -20,6 +20,8 @@
 #include "globe/SelectionManager.h"
 #include "renderers/ColormapTextures.h"
 #include "renderers/GlobeRendererFactory.h"
+#include "renderers/ParticleGrid.h"
+#include "renderers/StreamlinesData.h"
 #include "runtime/Log.h"
 
 #include <algorithm>
@@ -321,8 +323,13 @@ void MapMain::addDataSet(std::shared_ptr<DataSet> dataSet, const RenderingCfg& c
     }
     dataSet->buildMesh(context.get());
     setDataFilter(*dataSet, cfg.interpolation == 1);
-    // Arrows, barbs and streamlines build their geometry here once their
-    // renderers exist.
+    if (cfg.renderMethod == Vorlanex::RenderArrows || cfg.renderMethod == Vorlanex::RenderWindBarbs) {
+        ParticleGrid::buildVectorFieldData(context.get(), *dataSet);
+    } else if (cfg.renderMethod == Vorlanex::RenderStreamlines) {
+        dataSet->streamlinesData = std::make_unique<StreamlinesData>();
+        dataSet->streamlinesData->init(context.get(), cfg.particlesTTL, cfg.particlesCount, cfg.streamlineLength,
+                                       dataSet.get(), cfg.streamlineSpring);
+    }
     RendererKind kind = kindOf(cfg, *dataSet);
     _dataSets[dataSet.get()] = dataSet;
     sceneGraph->addGranule(*sceneContext, context.get(), cfg, kind, dataSet.get());

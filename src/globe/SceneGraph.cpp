@@ -4,6 +4,7 @@
 #include "data/RenderingCfg.h"
 #include "gl/Context.h"
 #include "globe/DataSet.h"
+#include "globe/EditablePolyline.h"
 #include "globe/GranuleNode.h"
 #include "globe/Node.h"
 #include "globe/Pickable.h"
@@ -13,6 +14,9 @@
 #include "renderers/IPickingRenderer.h"
 #include "renderers/IRawRenderer.h"
 #include "renderers/IRenderer.h"
+#include "renderers/Polyline.h"
+#include "renderers/PolylineColor.h"
+#include "renderers/PolylinePicking.h"
 #include "renderers/RendererFactory.h"
 #include "renderers/RenderingState.h"
 #include "renderers/TrajectoryColor.h"
@@ -137,6 +141,40 @@ Node* SceneGraph::addGranule(SceneContext& sceneContext, OGL::Context* context, 
     return granule;
 }
 
+Polyline* SceneGraph::addPolyline(SceneContext& sceneContext, OGL::Context* context,
+                                  const std::vector<glm::dvec2>& points, std::vector<float> values,
+                                  std::vector<bool> mask, const Vorlanex::RenderingCfg& cfg,
+                                  const Vorlanex::RenderableId& id)
+{
+    Pickable* shown = nullptr;
+    if (findNode(sceneContext.index, id, shown))
+        return nullptr;
+    auto* polyline = new Polyline(id, Pickable::PickableFlag | Pickable::LoadedData, context);
+    polyline->points = points;
+    if (!values.empty()) {
+        polyline->values[0] = std::move(values);
+        polyline->valid = std::move(mask);
+    }
+    polyline->buildGeometry();
+    addGranule(sceneContext, context, cfg, RendererKind::Trajectory, polyline);
+    return polyline;
+}
+
+Node* SceneGraph::addUserPolyline(SceneContext& sceneContext, OGL::Context* context, uint32_t collectionSourceId,
+                                  uint32_t collectionId, uint32_t variableId, EditablePolyline* shape)
+{
+    Vorlanex::RenderingCfg cfg;
+    cfg.id = Vorlanex::RenderableId(false, collectionSourceId, collectionId, 0, 0, variableId);
+    cfg.color = {30, 250, 75};
+    cfg.opacity = 1.f;
+    cfg.zIndex = 6.f;
+    cfg.min = 0.f;
+    cfg.max = 1.f;
+    cfg.logScale = false;
+    cfg.interpolation = 0;
+    return addGranule(sceneContext, context, cfg, RendererKind::Polyline, shape);
+}
+
 bool SceneGraph::findNode(const EntityIndex& index, const Vorlanex::RenderableId& id, Pickable*& out)
 {
     std::lock_guard lock(index.mutex);
@@ -244,7 +282,7 @@ TrajectoryColor* firstTrajectoryColor(const SceneGraph& graph)
     return nullptr;
 }
 
-// Every trajectory renderer of the three passes draws its lines alike.
+// Every trajectory and user-polyline renderer of the three passes draws its lines alike.
 void setLineThickness(SceneGraph& graph, float thickness)
 {
     thickness = std::max(thickness, 1.f);
@@ -254,6 +292,8 @@ void setLineThickness(SceneGraph& graph, float thickness)
                 colour->thickness = thickness;
             else if (auto* falseColors = dynamic_cast<TrajectoryFalseColors*>(renderer))
                 falseColors->thickness = thickness;
+            else if (auto* polylines = dynamic_cast<PolylineColor*>(renderer))
+                polylines->thickness = thickness;
         }
     }
     for (IPickingRenderer* renderer : graph.pickingList) {
@@ -261,6 +301,10 @@ void setLineThickness(SceneGraph& graph, float thickness)
             picking->thickness = thickness;
             break;
         }
+    }
+    for (IPickingRenderer* renderer : graph.pickingList) {
+        if (auto* polylines = dynamic_cast<PolylinePicking*>(renderer))
+            polylines->thickness = thickness;
     }
     for (IRawRenderer* renderer : graph.rawList) {
         if (auto* raw = dynamic_cast<TrajectoryRaw*>(renderer)) {

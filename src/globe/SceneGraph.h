@@ -26,6 +26,8 @@ class RendererFactory;
 class Node;
 class Pickable;
 class EntityIndex;
+class EditablePolyline;
+class Polyline;
 struct SceneContext;
 
 using GranuleNodeIndex = RenderableIdIndex<Node*>;
@@ -51,6 +53,18 @@ public:
     Node* addGranule(SceneContext& sceneContext, OGL::Context* context, const Vorlanex::RenderingCfg& cfg,
                      RendererKind kind, Pickable* entity);
 
+    // A data polyline pushed by a display job: a Polyline (flags 17) of the
+    // points (radians), with values and mask when values is not empty, drawn
+    // as a trajectory under cfg. Nothing happens when id is already shown.
+    Polyline* addPolyline(SceneContext& sceneContext, OGL::Context* context, const std::vector<glm::dvec2>& points,
+                          std::vector<float> values, std::vector<bool> mask, const Vorlanex::RenderingCfg& cfg,
+                          const Vorlanex::RenderableId& id);
+    // A user polyline (kind Polyline) under the variable's group, made with
+    // the user-shape configuration (colour (30, 250, 75), opacity 1, z-order 6)
+    // when the group does not exist yet.
+    Node* addUserPolyline(SceneContext& sceneContext, OGL::Context* context, uint32_t collectionSourceId,
+                          uint32_t collectionId, uint32_t variableId, EditablePolyline* shape);
+
     static bool findNode(const EntityIndex& index, const Vorlanex::RenderableId& id, Pickable*& out);
     static bool removeEntity(EntityIndex& index, const Vorlanex::RenderableId& id, Pickable*& out);
     // Safe from any thread: whether id is shown, and when it is a data set, the
@@ -63,6 +77,8 @@ public:
     void drawColorOf(OGL::Context* context, const Vorlanex::RenderableId& id, const glm::mat4* mvp);
     void drawRawOf(OGL::Context* context, const Vorlanex::RenderableId& id, const glm::mat4* mvp);
     static void collectNodesOfKind(const std::list<Node*>& children, RendererKind kind, std::vector<Node*>& out);
+    // Keys I and U: every trajectory and user-polyline renderer of the three
+    // passes one pixel wider or thinner, never below one.
     void increaseLineThickness();
     void decreaseLineThickness();
 

@@ -1,12 +1,20 @@
 #include "renderers/GlobeRendererFactory.h"
 
+#include "renderers/ArrowsColor.h"
+#include "renderers/ArrowsFalseColors.h"
+#include "renderers/BarbsColor.h"
+#include "renderers/BarbsFalseColors.h"
 #include "renderers/GlobePicking.h"
 #include "renderers/GlobeRaw.h"
 #include "renderers/GlobeRenderer.h"
 #include "renderers/NullPicking.h"
+#include "renderers/LocalStreamlinesColor.h"
+#include "renderers/LocalStreamlinesFalseColors.h"
 #include "renderers/NullRaw.h"
 #include "renderers/PolygonColor.h"
 #include "renderers/PolygonPicking.h"
+#include "renderers/PolylineColor.h"
+#include "renderers/PolylinePicking.h"
 #include "renderers/RGBRaw.h"
 #include "renderers/RasterColor.h"
 #include "renderers/RasterFalseColors.h"
@@ -18,6 +26,8 @@
 #include "renderers/TrajectoryFalseColors.h"
 #include "renderers/TrajectoryPicking.h"
 #include "renderers/TrajectoryRaw.h"
+#include "renderers/UVStreamlinesColor.h"
+#include "renderers/UVStreamlinesFalseColors.h"
 
 namespace {
 
@@ -28,23 +38,24 @@ Renderer* initialised(Renderer* renderer, OGL::Context* context)
     return renderer;
 }
 
-IRenderer* colourCell(RendererKind kind, bool falseColors)
+IRenderer* colourCell(RendererKind kind, bool falseColors, IWorldVisibility* visibility)
 {
     switch (kind) {
     case RendererKind::Raster:
         return falseColors ? static_cast<IRenderer*>(new RasterFalseColors) : new RasterColor;
     case RendererKind::Barbs:
-        return nullptr; // the wind-barb renderers join here
+        return falseColors ? static_cast<IRenderer*>(new BarbsFalseColors) : new BarbsColor;
     case RendererKind::Arrows:
-        return nullptr; // the arrow renderers join here
+        return falseColors ? static_cast<IRenderer*>(new ArrowsFalseColors) : new ArrowsColor;
     case RendererKind::LocalStreamlines:
-        return nullptr; // the local streamline renderers join here, with the world visibility
+        return falseColors ? static_cast<IRenderer*>(new LocalStreamlinesFalseColors(visibility))
+                           : new LocalStreamlinesColor(visibility);
     case RendererKind::UVStreamlines:
-        return nullptr; // the global streamline renderers join here
+        return falseColors ? static_cast<IRenderer*>(new UVStreamlinesFalseColors) : new UVStreamlinesColor;
     case RendererKind::Trajectory:
         return falseColors ? static_cast<IRenderer*>(new TrajectoryFalseColors) : new TrajectoryColor;
     case RendererKind::Polyline:
-        return nullptr; // PolylineColor joins here, for both modes
+        return new PolylineColor;
     case RendererKind::Polygon:
         return new PolygonColor;
     default:
@@ -70,7 +81,7 @@ IRenderer* GlobeRendererFactory::createRenderer(OGL::Context* context, RendererK
     default:
         // The data kinds answer only false colours and one uniform colour.
         if (mode == ColorMode::FalseColors || mode == ColorMode::UniformColor)
-            renderer = colourCell(kind, mode == ColorMode::FalseColors);
+            renderer = colourCell(kind, mode == ColorMode::FalseColors, visibility);
         break;
     }
     return renderer != nullptr ? initialised(renderer, context) : nullptr;
@@ -84,7 +95,7 @@ IPickingRenderer* GlobeRendererFactory::createPickingRenderer(OGL::Context* cont
     case 1:
         return initialised(new TrajectoryPicking, context);
     case 2:
-        return initialised(new NullPicking, context); // PolylinePicking joins here
+        return initialised(new PolylinePicking, context);
     case 3:
         return initialised(new RasterPicking, context);
     case 4:

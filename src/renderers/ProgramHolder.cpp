@@ -34,6 +34,15 @@ bool ProgramHolder::create(OGL::Context* context, const std::string& vertexFile,
     return program != nullptr;
 }
 
+bool ProgramHolder::createFeedback(OGL::Context* context, const std::string& vertexFile,
+                                   const std::vector<std::string>& varyings)
+{
+    if (context == nullptr || context->shaderManager == nullptr)
+        return false;
+    _bindings.reset(context->shaderManager->createFeedbackProgram(vertexFile, varyings));
+    return valid();
+}
+
 bool ProgramHolder::valid() const
 {
     return _bindings && _bindings->program != nullptr;
@@ -83,6 +92,14 @@ void ProgramHolder::set(int location, const glm::vec2& value)
 {
     if (valid())
         _bindings->program->setUniformVec2(location, glm::value_ptr(value));
+}
+
+void ProgramHolder::set(int location, const glm::bvec2& value)
+{
+    if (valid()) {
+        const bool values[2] = {value.x, value.y};
+        _bindings->program->setUniformIVec2(location, values);
+    }
 }
 
 void ProgramHolder::set(int location, const glm::vec3& value)

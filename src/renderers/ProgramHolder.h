@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace OGL {
 class Context;
@@ -29,6 +30,8 @@ public:
     // standard locations are set up; picking programs go without.
     bool create(OGL::Context* context, const std::string& vertexFile, const std::string& fragmentFile,
                 bool withBindings = true);
+    // A vertex-only program capturing the varyings by transform feedback.
+    bool createFeedback(OGL::Context* context, const std::string& vertexFile, const std::vector<std::string>& varyings);
     bool valid() const;
     OGL::Program* program() const;
 
@@ -42,6 +45,8 @@ public:
     void set(int location, float value);
     void set(int location, unsigned value);
     void set(int location, const glm::vec2& value);
+    // An ivec2 of 0 and 1.
+    void set(int location, const glm::bvec2& value);
     void set(int location, const glm::vec3& value);
     void set(int location, const glm::vec4& value);
     void set(int location, const glm::mat4& value);

@@ -4,6 +4,9 @@
 #include "gl/Mesh.h"
 #include "gl/MeshBuilder.h"
 #include "gl/MeshDesc.h"
+#include "gl/VertexArrayObject.h"
+#include "gl/DrawMode.h"
+#include "globe/PolylineAnchor.h"
 
 namespace {
 constexpr float kHandleSize = 10.f; // pixels
@@ -38,7 +41,35 @@ void ScreenQuadColor::bind(OGL::Context* context, const glm::mat4* mvp, const Re
     _program.setViewport(context, _program.location("viewport"));
 }
 
-void ScreenQuadColor::draw(OGL::Context* /*context*/, Pickable* /*entity*/)
+void ScreenQuadColor::draw(OGL::Context* /*context*/, Pickable* entity)
 {
-    // The polyline anchors of shape edition join here: position and colour per anchor, then the quad.
+    if (entity == nullptr)
+        return;
+    glm::vec3 colour(0.f, 1.f, 0.f);
+    if (entity->state == Pickable::InEdition)
+        colour = {1.f, 0.f, 1.f};
+    else if (entity->state == Pickable::Selected)
+        colour = entity->hovered ? glm::vec3(1.f, 0.5f, 0.f) : glm::vec3(1.f, 1.f, 0.f);
+    else if (entity->hovered)
+        colour = {0.f, 1.f, 1.f};
+    drawQuad(entity, glm::vec4(colour, 1.f));
+}
+
+void ScreenQuadColor::drawPicking(OGL::Context* /*context*/, Pickable* entity)
+{
+    if (entity != nullptr)
+        drawQuad(entity, glm::vec4(entity->pickingColor, 0.f));
+}
+
+void ScreenQuadColor::drawQuad(Pickable* entity, const glm::vec4& colour)
+{
+    auto* anchor = dynamic_cast<PolylineAnchor*>(entity);
+    const glm::vec3* vertex = anchor != nullptr ? anchor->vertex() : nullptr;
+    if (vertex == nullptr || !_program.valid() || !_quad)
+        return;
+    _program.setNamed("position", *vertex);
+    _program.setNamed("color", colour);
+    _quad->vao->bind();
+    _quad->drawMode->draw();
+    _quad->vao->unbind();
 }

@@ -164,14 +164,18 @@ void drifterPoint(const Slot& slot, uint32_t p, double& lat, double& lon)
 }
 
 // nx x ny points spread evenly over the pixels, each placed by locate(i, j).
+// With edges set, the points are the pixels' corners, from (0, 0) to
+// (width, height), so that the grid covers the image's whole area; otherwise
+// they are pixels, from (0, 0) to (width - 1, height - 1).
 template <typename Locate>
-Grid spread(uint16_t nx, uint16_t ny, const Level& level, Locate locate)
+Grid spread(uint16_t nx, uint16_t ny, const Level& level, bool edges, Locate locate)
 {
     Grid out{nx, ny, {}};
+    const double last = edges ? 0.0 : 1.0;
     for (uint32_t l = 0; l < ny; ++l) {
         for (uint32_t k = 0; k < nx; ++k) {
-            auto i = static_cast<uint16_t>(std::lround(k * (level.width - 1.0) / (nx - 1)));
-            auto j = static_cast<uint16_t>(ny > 1 ? std::lround(l * (level.height - 1.0) / (ny - 1)) : 0);
+            auto i = static_cast<uint16_t>(std::lround(k * (level.width - last) / (nx - 1)));
+            auto j = static_cast<uint16_t>(ny > 1 ? std::lround(l * (level.height - last) / (ny - 1)) : 0);
             double lat = 0, lon = 0;
             locate(i, j, lat, lon);
             out.gcps.push_back({static_cast<float>(lat), static_cast<float>(lon), i, j});
@@ -185,17 +189,27 @@ Grid grid(const Slot& slot, const Level& level)
     const double w = level.width;
     const double h = level.height;
     if (slot.collection == Drifters) {
-        return spread(static_cast<uint16_t>(level.width), 1, level,
+        return spread(static_cast<uint16_t>(level.width), 1, level, false,
                       [&](uint16_t i, uint16_t, double& lat, double& lon) { drifterPoint(slot, i, lat, lon); });
     }
     if (slot.collection == Swath) {
-        return spread(9, 33, level, [&](uint16_t i, uint16_t j, double& lat, double& lon) {
+        // Points at most 2 degrees apart across (20 degrees) and along (half an
+        // orbit), at each resolution's whole pixels.
+        return spread(13, 121, level, false, [&](uint16_t i, uint16_t j, double& lat, double& lon) {
             swathPoint(slot, i / (w - 1), j / (h - 1), lat, lon);
         });
     }
-    return spread(9, 5, level, [&](uint16_t i, uint16_t j, double& lat, double& lon) {
-        lat = 90.0 - (j + 0.5) * 180.0 / h;
-        lon = -180.0 + (i + 0.5) * 360.0 / w;
+    // Global fields from pole to pole and all round. The sea surface temperature
+    // is meshed at most 2 degrees apart at every resolution, so that it hugs
+    // the globe; the wind has one arrow every 8 pixels of its resolution,
+    // every 4 degrees at the finest, which the engine picks for a whole-globe
+    // view: about 35 screen pixels apart at the middle of a 1280 x 800 window.
+    const bool wind = slot.collection == SurfaceWind;
+    const auto nx = static_cast<uint16_t>(wind ? level.width / 8 + 1 : 257);
+    const auto ny = static_cast<uint16_t>(wind ? level.height / 8 + 1 : 129);
+    return spread(nx, ny, level, true, [&](uint16_t i, uint16_t j, double& lat, double& lon) {
+        lat = 90.0 - j * 180.0 / h;
+        lon = -180.0 + i * 360.0 / w;
     });
 }
 

@@ -137,8 +137,25 @@ TEST_F(DemoPluginsTest, ASearchFindsEachCollectionsGranules)
     EXPECT_LT(sst[0].resolutions[0].resolution, sst[0].resolutions[1].resolution);
     const Grid& grid = sst[0].resolutions[0].grid;
     ASSERT_EQ(grid.gcps.size(), size_t{grid.nx} * grid.ny);
-    EXPECT_NEAR(grid.gcps.front().lat, 90.0 - 0.5 * 180.0 / 1024, 1e-4);
-    EXPECT_NEAR(grid.gcps.back().lon, -180.0 + 2047.5 * 360.0 / 2048, 1e-4);
+    // From pole to pole and all round, with points at most 2 degrees apart at
+    // every resolution.
+    EXPECT_EQ(grid.gcps.front().lat, 90.f);
+    EXPECT_EQ(grid.gcps.front().lon, -180.f);
+    EXPECT_EQ(grid.gcps.back().lat, -90.f);
+    EXPECT_EQ(grid.gcps.back().lon, 180.f);
+    EXPECT_EQ(grid.gcps.back().i, 2048);
+    for (const IDFDescriptor& resolution : sst[0].resolutions) {
+        const Grid& g = resolution.grid;
+        ASSERT_EQ(g.gcps.size(), size_t{g.nx} * g.ny);
+        for (size_t k = 0; k + 1 < g.gcps.size(); ++k) {
+            if ((k + 1) % g.nx != 0) {
+                ASSERT_LE(g.gcps[k + 1].lon - g.gcps[k].lon, 2.f) << resolution.width << " at " << k;
+            }
+            if (k + g.nx < g.gcps.size()) {
+                ASSERT_LE(g.gcps[k].lat - g.gcps[k + g.nx].lat, 2.f) << resolution.width << " at " << k;
+            }
+        }
+    }
 
     // Six-hourly wind: the one containing 13:00, or the five overlapping the day before.
     EXPECT_EQ(search(kWind, kMarch7Noon + 3600, kDay, true).size(), 1u);
@@ -207,14 +224,15 @@ TEST_F(DemoPluginsTest, ASwathFollowsAPolarTrack)
     GranuleMetadata granule = current(kSwath);
     EXPECT_EQ(granule.dataModel, DataModel::YX);
     const IDFDescriptor& finest = granule.resolutions.at(0);
-    ASSERT_EQ(finest.grid.nx, 9);
-    ASSERT_EQ(finest.grid.ny, 33);
-    ASSERT_EQ(finest.grid.gcps.size(), 297u);
+    ASSERT_EQ(finest.grid.nx, 13);
+    ASSERT_EQ(finest.grid.ny, 121);
+    ASSERT_EQ(finest.grid.gcps.size(), 1573u);
 
-    // The middle column runs from the far north to the far south in even steps.
+    // The middle column runs from the far north to the far south in nearly
+    // even steps (whole scan lines) of at most 2 degrees.
     std::vector<GCP> track;
-    for (uint16_t l = 0; l < 33; ++l)
-        track.push_back(finest.grid.gcps[l * 9 + 4]);
+    for (uint16_t l = 0; l < 121; ++l)
+        track.push_back(finest.grid.gcps[l * 13 + 6]);
     EXPECT_GT(track.front().lat, 70.f);
     EXPECT_LT(track.back().lat, -70.f);
     double shortest = 1e9, longest = 0;
@@ -224,8 +242,11 @@ TEST_F(DemoPluginsTest, ASwathFollowsAPolarTrack)
         shortest = std::min(shortest, step);
         longest = std::max(longest, step);
     }
-    EXPECT_LT(longest / shortest, 1.05);
-    EXPECT_NEAR(greatCircle(finest.grid.gcps[16 * 9], finest.grid.gcps[16 * 9 + 8]), 20.0, 0.5);
+    EXPECT_LT(longest / shortest, 1.2);
+    EXPECT_LE(longest, 2.0);
+    EXPECT_NEAR(greatCircle(finest.grid.gcps[60 * 13], finest.grid.gcps[60 * 13 + 12]), 20.0, 0.5);
+    for (size_t c = 0; c + 1 < 13; ++c)
+        EXPECT_LE(greatCircle(finest.grid.gcps[60 * 13 + c], finest.grid.gcps[60 * 13 + c + 1]), 2.0) << c;
 
     ImageHandle image = load(granule, 0, {"brightness"});
     ASSERT_NE(image, nullptr);

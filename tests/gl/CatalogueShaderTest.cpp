@@ -339,8 +339,9 @@ TEST_F(CatalogueShaderTest, LocalStreamlinePhysicsShiftsTrailsAndMovesHeadsWithT
     ASSERT_NE(moved, nullptr);
     EXPECT_FLOAT_EQ(moved[0], 0.11f); // every point takes the next one's place
     EXPECT_FLOAT_EQ(moved[2], 0.12f);
-    // The head moves 2 data pixels of 0.01 rad east, stretched by 1 / cos(latitude).
-    EXPECT_NEAR(moved[4], 0.12f + 0.02f / std::cos(0.2f), 1e-5f);
+    // The head moves 8 x speed = 16 data pixels of 0.01 rad east, stretched by
+    // 1 / cos(latitude).
+    EXPECT_NEAR(moved[4], 0.12f + 0.16f / std::cos(0.2f), 1e-5f);
     EXPECT_FLOAT_EQ(moved[5], 0.20f);
     output->unmap();
     output->unbind();

@@ -229,6 +229,19 @@ TEST_F(ContextTest, TextureUnitsRecordWhatIsBound)
     context->unbindTexture(3); // nothing bound there: nothing happens
     context->unbindTexture(12);
     EXPECT_FALSE(context->textureUnits[3].bound);
+
+    // A texture destroyed while a unit still records it (a pruned data set's)
+    // is never touched again.
+    auto* gone = context->createTexture(2);
+    gone->create();
+    gone->allocate2D(1, 1, 4, OGL::ComponentType::UnsignedByte, nullptr);
+    context->bindTexture(4, gone);
+    gone->destroy();
+    delete gone;
+    context->unbindTexture(4);
+    EXPECT_FALSE(context->textureUnits[4].bound);
+    glActiveTexture(GL_TEXTURE4);
+    EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), 0);
 }
 
 TEST_F(ContextTest, FactoryDefaults)

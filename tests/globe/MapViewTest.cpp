@@ -12,8 +12,10 @@
 #include "globe/MapRenderer.h"
 #include "globe/SceneContext.h"
 #include "globe/SceneGraph.h"
+#include "globe/Node.h"
 #include "globe/SelectionManager.h"
 #include "renderers/GPUDataBuilder.h"
+#include "renderers/StreamlinesData.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -71,6 +73,34 @@ std::shared_ptr<DataSet> makeField(const RenderableId& id, float resolution)
     Vorlanex::CollectionCfg collection;
     GPUDataBuilder builder;
     return std::shared_ptr<DataSet>(builder.build(values.data(), info, collection, id, grid, resolution));
+}
+
+// An eastward wind of 10 (two float channels) over the square lon -40..40,
+// lat -40..40 on 16 x 16 pixels, with 5 x 5 GCPs at the pixel corners.
+std::shared_ptr<DataSet> makeWind(const RenderableId& id, float resolution)
+{
+    constexpr int kWidth = 16;
+    std::vector<float> values;
+    for (int i = 0; i < kWidth * kWidth; ++i)
+        values.insert(values.end(), {10.f, 0.f});
+    Vorlanex::BucketInfo info;
+    info.channels = 2;
+    info.width = kWidth;
+    info.height = kWidth;
+    info.dataType = Vorlanex::BucketInfo::Float32;
+    info.offsets = {0.f, 0.f};
+    info.scaleFactors = {1.f, 1.f};
+    info.fillValues = {-9999.f};
+    Vorlanex::Grid grid;
+    grid.nx = 5;
+    grid.ny = 5;
+    for (int row = 0; row < 5; ++row)
+        for (int column = 0; column < 5; ++column)
+            grid.gcps.push_back({40.f - 20.f * row, -40.f + 20.f * column, static_cast<uint16_t>(column * 4),
+                                 static_cast<uint16_t>(row * 4)});
+    GPUDataBuilder builder;
+    return std::shared_ptr<DataSet>(
+        builder.build(values.data(), info, Vorlanex::CollectionCfg(), id, grid, resolution));
 }
 
 RenderingCfg rasterCfg(const RenderableId& id)
@@ -341,3 +371,79 @@ TEST_F(MapViewTest, AnUnknownRendererNameFallsBackAndOpenGLES2IsRefused)
 }
 
 } // namespace
+
+// Arrows and barbs get their sprite geometry and streamlines their particles
+// when their data set joins the scene, with the configuration's counts.
+TEST_F(MapViewTest, VectorFieldsGetTheirGeometryWhenAdded)
+{
+    struct Case {
+        uint8_t method;
+        uint32_t particles, length;
+        RendererKind kind;
+        bool sprites, drawable;
+    };
+    const std::vector<Case> cases = {
+        {Vorlanex::RenderArrows, 0, 0, RendererKind::Arrows, true, false},
+        {Vorlanex::RenderWindBarbs, 0, 0, RendererKind::Barbs, true, false},
+        {Vorlanex::RenderStreamlines, 300, 8, RendererKind::UVStreamlines, false, true},
+        {Vorlanex::RenderStreamlines, 0, 8, RendererKind::UVStreamlines, false, false},
+        {Vorlanex::RenderRaster, 300, 8, RendererKind::Raster, false, false},
+    };
+    uint32_t variable = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "method " << int(c.method));
+        RenderableId id(true, 7, 1, 7, 42, ++variable);
+        RenderingCfg cfg = rasterCfg(id);
+        cfg.renderMethod = c.method;
+        cfg.particlesCount = c.particles;
+        cfg.streamlineLength = c.length;
+        std::shared_ptr<DataSet> wind = makeWind(id, 100.f);
+        map->addDataSet(wind, cfg);
+        EXPECT_EQ(wind->vectorFieldData != nullptr, c.sprites);
+        EXPECT_EQ(wind->streamlinesData && wind->streamlinesData->drawable(), c.drawable);
+        if (c.drawable) {
+            EXPECT_EQ(wind->streamlinesData->particlesCount, c.particles);
+            EXPECT_FALSE(wind->visibleRegions.empty());
+        }
+        auto node = map->sceneGraph->nodeIndex.find(id);
+        ASSERT_TRUE(node);
+        EXPECT_EQ((*node)->rendering->kind, c.kind);
+    }
+}
+
+// Streamlines of a wind over the view's centre show on the globe and change
+// from frame to frame as they move.
+TEST_F(MapViewTest, StreamlinesAnimateOverTheGlobe)
+{
+    RenderingCfg cfg = rasterCfg(granule);
+    cfg.renderMethod = Vorlanex::RenderStreamlines;
+    cfg.particlesCount = 2000;
+    cfg.streamlineLength = 16;
+    cfg.color = {255, 255, 255};
+    cfg.max = 10.f;
+    colormaps.loadDirectory(std::string(VORLANEX_DEMO_WORKSPACE) + "/colormaps");
+    cfg.colormap = "gray";
+    std::shared_ptr<DataSet> wind = makeWind(granule, 100.f);
+    map->addDataSet(wind, cfg);
+    auto picture = [&] {
+        // A step is due at every frame, however fast the frames come.
+        wind->streamlinesData->lastPhysicsTime -= StreamlinesData::kStepNanoseconds;
+        renderer->render();
+        std::vector<unsigned char> rgba(kSize * kSize * 4);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    };
+    auto whitish = [](const std::vector<unsigned char>& rgba) {
+        int count = 0;
+        for (size_t p = 0; p < rgba.size(); p += 4)
+            count += rgba[p + 1] > 60 ? 1 : 0; // the test globe has no green
+        return count;
+    };
+    std::vector<unsigned char> first;
+    for (int frame = 0; frame < 10; ++frame)
+        first = picture();
+    std::vector<unsigned char> later = picture();
+    EXPECT_GT(whitish(first), 20);
+    EXPECT_NE(first, later);
+}
+

@@ -5,11 +5,13 @@
 #include "engine/ColormapManager.h"
 #include "globe/AnchorPoolNode.h"
 #include "globe/DataSet.h"
+#include "globe/EditablePolyline.h"
 #include "globe/GranuleNode.h"
 #include "globe/PickingTarget.h"
 #include "globe/SceneContext.h"
 #include "globe/SceneGraph.h"
 #include "renderers/ColormapTextures.h"
+#include "renderers/Polyline.h"
 #include "support/LogCapture.h"
 
 #include <functional>
@@ -383,4 +385,55 @@ TEST_F(SceneGraphTest, TheAnchorNodeDrawsLastAndNothingWithoutAShape)
     drawRaw();
     EXPECT_EQ(journal.draws(), (Strings{"c0.2 g1", "p3 g1", "r0 g1"}));
     graph->root->removeChild(anchor.get());
+}
+
+// A data polyline of a display job becomes a trajectory once; a user polyline
+// joins its variable's group, made with the user-shape configuration.
+TEST_F(SceneGraphTest, DataPolylinesAreTrajectoriesAndUserPolylinesShapes)
+{
+    const RenderableId drifter = granuleId(3, 7, 1);
+    const std::vector<glm::dvec2> points = {{0.0, 0.0}, {0.1, 0.05}, {0.2, 0.0}};
+    std::unique_ptr<Polyline> line(graph->addPolyline(scene, context.get(), points, {1.f, 2.f, 3.f},
+                                                      {true, false, true}, cfgOf(drifter, 3.f), drifter));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->flags, 17u);
+    EXPECT_EQ(line->points, points);
+    EXPECT_EQ(line->values.at(0), (std::vector<float>{1.f, 2.f, 3.f}));
+    EXPECT_EQ(line->valid, (std::vector<bool>{true, false, true}));
+    EXPECT_NE(line->pickingId, 0u);
+    ASSERT_NE(nodeOf(drifter), nullptr);
+    EXPECT_EQ(nodeOf(drifter)->rendering->kind, RendererKind::Trajectory);
+    Pickable* shown = nullptr;
+    ASSERT_TRUE(SceneGraph::findNode(scene.index, drifter, shown));
+    EXPECT_EQ(shown, line.get());
+    // Pushed again: the line shown stays.
+    EXPECT_EQ(graph->addPolyline(scene, context.get(), {{1.0, 1.0}, {1.1, 1.0}}, {}, {}, cfgOf(drifter, 3.f), drifter),
+              nullptr);
+    EXPECT_EQ(line->points, points);
+    // Without values, neither values nor the mask are taken.
+    const RenderableId bare = granuleId(3, 8, 1);
+    std::unique_ptr<Polyline> plain(
+        graph->addPolyline(scene, context.get(), points, {}, {true, false, true}, cfgOf(bare, 3.f), bare));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(plain->values.empty());
+    EXPECT_TRUE(plain->valid.empty());
+
+    std::vector<std::unique_ptr<EditablePolyline>> shapes;
+    for (uint64_t g : {1u, 2u}) {
+        shapes.push_back(std::make_unique<EditablePolyline>(RenderableId(true, 1, 2, 1, g, 0), 9));
+        graph->addUserPolyline(scene, context.get(), 1, 2, 0, shapes.back().get());
+    }
+    Node* group = nodeOf(RenderableId(false, 1, 2, 0, 0, 0));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->rendering->kind, RendererKind::Polyline);
+    EXPECT_EQ(group->rendering->state->color, glm::vec3(30.f, 250.f, 75.f) / 255.f);
+    EXPECT_EQ(group->rendering->state->opacity, 1.f);
+    EXPECT_EQ(group->rendering->state->zIndex, 6.f);
+    EXPECT_EQ(group->rendering->mode, ColorMode::UniformColor);
+    ASSERT_TRUE(group->children);
+    EXPECT_EQ(group->children->size(), 2u);
+    EXPECT_EQ(nodeOf(shapes[1]->id)->parent, group);
+    Pickable* removedEntity = nullptr;
+    for (const RenderableId& id : {drifter, bare, shapes[0]->id, shapes[1]->id})
+        SceneGraph::removeEntity(scene.index, id, removedEntity);
 }

@@ -34,6 +34,8 @@ void GLFixture::SetUp()
 {
     ASSERT_TRUE(openWindow(3, 3)) << "no OpenGL 3.3 core context (is DISPLAY set?)";
     resources.shadersDir = shadersDir();
+    resources.arrowsDir = std::string(VORLANEX_DEMO_WORKSPACE) + "/images/arrows/pgm/";
+    resources.windBarbsDir = std::string(VORLANEX_DEMO_WORKSPACE) + "/images/windBarbs/pgm/";
     context = std::make_unique<OGL3::ContextGL3>();
     ASSERT_TRUE(context->initialize(&resources));
 }

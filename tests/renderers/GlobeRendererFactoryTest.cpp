@@ -2,14 +2,23 @@
 
 #include "gl/Program.h"
 #include "gl/ShaderManager.h"
+#include "renderers/ArrowsColor.h"
+#include "renderers/ArrowsFalseColors.h"
+#include "renderers/BarbsColor.h"
+#include "renderers/BarbsFalseColors.h"
+#include "globe/SceneGraph.h"
 #include "renderers/GlobePicking.h"
 #include "renderers/GlobeRaw.h"
 #include "renderers/GlobeRenderer.h"
 #include "renderers/GlobeRendererFactory.h"
+#include "renderers/LocalStreamlinesColor.h"
+#include "renderers/LocalStreamlinesFalseColors.h"
 #include "renderers/NullPicking.h"
 #include "renderers/NullRaw.h"
 #include "renderers/PolygonColor.h"
 #include "renderers/PolygonPicking.h"
+#include "renderers/PolylineColor.h"
+#include "renderers/PolylinePicking.h"
 #include "renderers/RGBRaw.h"
 #include "renderers/RasterColor.h"
 #include "renderers/RasterFalseColors.h"
@@ -21,6 +30,8 @@
 #include "renderers/TrajectoryFalseColors.h"
 #include "renderers/TrajectoryPicking.h"
 #include "renderers/TrajectoryRaw.h"
+#include "renderers/UVStreamlinesColor.h"
+#include "renderers/UVStreamlinesFalseColors.h"
 #include "support/LogCapture.h"
 
 #include <optional>
@@ -50,17 +61,16 @@ Cell typeOf(Base* object)
 
 TEST_F(RendererTest, TheFactoryFillsEveryCellOfTheTables)
 {
-    // Columns: false colours, native, uniform colour. Kinds 1 to 4 and 7 are
-    // still empty: their renderers come with their own data.
+    // Columns: false colours, native, uniform colour.
     const std::array<std::array<Cell, 3>, 12> colourTable = {{
         {is<RasterFalseColors>(), none, is<RasterColor>()},
-        {none, none, none},
-        {none, none, none},
-        {none, none, none},
-        {none, none, none},
+        {is<BarbsFalseColors>(), none, is<BarbsColor>()},
+        {is<ArrowsFalseColors>(), none, is<ArrowsColor>()},
+        {is<LocalStreamlinesFalseColors>(), none, is<LocalStreamlinesColor>()},
+        {is<UVStreamlinesFalseColors>(), none, is<UVStreamlinesColor>()},
         {none, none, none},
         {is<TrajectoryFalseColors>(), none, is<TrajectoryColor>()},
-        {none, none, none},
+        {is<PolylineColor>(), none, is<PolylineColor>()},
         {is<PolygonColor>(), none, is<PolygonColor>()},
         {is<GlobeRenderer>(), is<GlobeRenderer>(), is<GlobeRenderer>()},
         {is<RasterRGB>(), is<RasterRGB>(), is<RasterRGB>()},
@@ -82,10 +92,17 @@ TEST_F(RendererTest, TheFactoryFillsEveryCellOfTheTables)
             if (auto* line = dynamic_cast<TrajectoryFalseColors*>(renderer.get())) {
                 EXPECT_EQ(line->thickness, 1.f);
             }
+            // The sprites are in the workspace: every arrow and barb grid can draw.
+            if (auto* arrows = dynamic_cast<ArrowsColor*>(renderer.get())) {
+                EXPECT_TRUE(arrows->grid()->ready());
+            }
+            if (auto* barbs = dynamic_cast<BarbsFalseColors*>(renderer.get())) {
+                EXPECT_TRUE(barbs->grid()->ready());
+            }
         }
     }
 
-    const std::vector<Cell> picking = {is<PolygonPicking>(), is<TrajectoryPicking>(), is<NullPicking>(),
+    const std::vector<Cell> picking = {is<PolygonPicking>(), is<TrajectoryPicking>(), is<PolylinePicking>(),
                                        is<RasterPicking>(),  is<GlobePicking>(),      is<NullPicking>(),
                                        is<NullPicking>(),    is<NullPicking>()};
     for (uint32_t index : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 0xffffffffu}) {
@@ -146,6 +163,26 @@ TEST_F(RendererTest, TheCatalogueProgramsReadTheUniformsTheRenderersSet)
          "fragment_tex_col_tex_mask_tex_rgb_raw.fs",
          {"mvp", "scaleFactor", "offset", "multiplicator"}},
         {"vertex_raycasting.vs", "fragment_raycasting.fs", {"mvp", "eyePosition", "inv_model", "texture0"}},
+        {"vertex_particle.vs",
+         "fragment_particle_barb.fs",
+         {"projViewModel", "viewport", "arrowTileSize", "alpha0", "color0", "scaleFactor", "offset",
+          "glFactor", "meteoConvention", "texture0", "texture1", "texture2", "texture3"}},
+        {"vertex_particle.vs", "fragment_particle_barb_false_colors.fs", {"range", "alpha0", "texture2", "texture4"}},
+        {"vertex_rendering_spherical_local_streamline.vs",
+         "fragment_color_alpha.fs",
+         {"mvp", "alpha0", "streamlineLength", "fillColor"}},
+        {"vertex_rendering_spherical_local_streamline_false_colors.vs",
+         "fragment_color_alpha.fs",
+         {"mvp", "alpha0", "scaleFactor", "offset", "glFactor", "streamlineLength", "bbox", "range", "bboxYInverted",
+          "texture0", "texture1"}},
+        {"vertex_rendering_spherical_uv_streamline.vs",
+         "fragment_color_alpha.fs",
+         {"mvp", "alpha0", "streamlineLength", "fillColor", "size", "texelSize", "texture0"}},
+        {"vertex_rendering_spherical_uv_streamline_false_colors.vs",
+         "fragment_color_alpha.fs",
+         {"mvp", "alpha0", "streamlineLength", "scaleFactor", "offset", "glFactor", "range", "size", "texelSize",
+          "texture0", "texture1", "texture2"}},
+        {"vertex_line_tesselate.vs", "fragment_uni_color.fs", {"mvp", "color", "p0", "p1", "thickness", "viewport"}},
         {"vertex_raycasting.vs", "fragment_raycasting_picking.fs", {"mvp", "eyePosition", "inv_model"}},
         {"vertex_raycasting.vs", "fragment_raycasting_raw.fs", {"mvp", "eyePosition", "inv_model"}},
     };
@@ -186,4 +223,46 @@ TEST_F(RendererTest, OnlyTheGlobeWritesDepth)
     for (uint32_t index : {0u, 1u, 2u, 3u})
         check(factory.createRawRenderer(context.get(), index), [&](IRawRenderer* r) { r->bind(context.get(), &mvp); },
               index == 3);
+}
+
+// Keys I and U: every trajectory and user-polyline renderer of the three
+// passes thickens and thins together, never below one pixel.
+TEST_F(RendererTest, LineThicknessChangesEveryLineRendererAlike)
+{
+    SceneGraph graph;
+    GlobeRendererFactory factory(nullptr);
+    graph.createRenderers(context.get(), factory);
+    auto thicknesses = [&graph] {
+        std::vector<float> out;
+        for (const auto& row : graph.colourTable) {
+            for (IRenderer* renderer : row) {
+                if (auto* line = dynamic_cast<TrajectoryColor*>(renderer))
+                    out.push_back(line->thickness);
+                if (auto* line = dynamic_cast<TrajectoryFalseColors*>(renderer))
+                    out.push_back(line->thickness);
+                if (auto* line = dynamic_cast<PolylineColor*>(renderer))
+                    out.push_back(line->thickness);
+            }
+        }
+        for (IPickingRenderer* renderer : graph.pickingList) {
+            if (auto* line = dynamic_cast<TrajectoryPicking*>(renderer))
+                out.push_back(line->thickness);
+            if (auto* line = dynamic_cast<PolylinePicking*>(renderer))
+                out.push_back(line->thickness);
+        }
+        for (IRawRenderer* renderer : graph.rawList) {
+            if (auto* line = dynamic_cast<TrajectoryRaw*>(renderer))
+                out.push_back(line->thickness);
+        }
+        return out;
+    };
+    ASSERT_EQ(thicknesses(), std::vector<float>(7, 1.f));
+    graph.increaseLineThickness();
+    graph.increaseLineThickness();
+    EXPECT_EQ(thicknesses(), std::vector<float>(7, 3.f));
+    for (int i = 0; i < 5; ++i)
+        graph.decreaseLineThickness();
+    EXPECT_EQ(thicknesses(), std::vector<float>(7, 1.f));
+    graph.increaseLineThickness();
+    EXPECT_EQ(thicknesses(), std::vector<float>(7, 2.f));
 }

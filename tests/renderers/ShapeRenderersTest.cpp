@@ -4,7 +4,6 @@
 
 #include "renderers/PolygonColor.h"
 #include "renderers/PolygonPicking.h"
-#include "renderers/ScreenQuadColor.h"
 #include "renderers/TrajectoryColor.h"
 #include "renderers/TrajectoryPicking.h"
 
@@ -86,17 +85,4 @@ TEST_F(RendererTest, TrajectoriesDrawInTheConfiguredColour)
     renderer.bind(context.get(), &mvp, &state);
     renderer.draw(context.get(), &line);
     expectNear(rgba8(16, 16), {0, 255, 0, 255});
-}
-
-TEST_F(RendererTest, EditHandlesBindButDrawNothingYet)
-{
-    ScreenSquare anchor(context.get());
-    ScreenQuadColor renderer;
-    renderer.init(context.get());
-    clearedTarget(OGL::ComponentType::UnsignedByte, glm::vec4(0.f));
-    glm::mat4 mvp(1.f);
-    renderer.bind(context.get(), &mvp, nullptr);
-    renderer.draw(context.get(), &anchor);
-    expectNear(rgba8(16, 16), {0, 0, 0, 0});
-    EXPECT_FALSE(depthWrites());
 }

@@ -3,11 +3,9 @@
 
 #include <gmock/gmock.h>
 
-#include <dlfcn.h>
-#include <link.h>
 
 #include <cstdlib>
-#include <string>
+#include <cstring>
 
 using namespace Vorlanex;
 using namespace WindowTests;
@@ -200,33 +198,6 @@ TEST_F(WindowTest, ADestroyedWindowRunsNoMoreFrames)
     EXPECT_TRUE(window.destroy());
 }
 
-// Mesa's driver leaks a little when a context cannot be made, and GLFW unloads
-// it on the way out, which leaves the leak in an unknown module that no
-// suppression can name. A context made once loads the driver, which is then
-// kept loaded for the whole run.
-void keepGLDriverLoaded()
-{
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-    if (glfwInit() != GLFW_TRUE)
-        return;
-    if (GLFWwindow* probe = glfwCreateWindow(16, 16, "probe", nullptr, nullptr)) {
-        dl_iterate_phdr(
-            [](dl_phdr_info* info, size_t, void*) {
-                const std::string path = info->dlpi_name != nullptr ? info->dlpi_name : "";
-                if (path.find("_dri.so") != std::string::npos)
-                    dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-                return 0;
-            },
-            nullptr);
-        glfwDestroyWindow(probe);
-    }
-    glfwDefaultWindowHints();
-}
-
 // Windows that cannot be made. There is a display, so that each failure comes
 // from the case itself.
 class WindowFailureTest : public ::testing::Test {
@@ -236,7 +207,8 @@ protected:
         const char* name = std::getenv("DISPLAY");
         ASSERT_NE(name, nullptr) << "the tests need an X display";
         display = name;
-        keepGLDriverLoaded();
+        // The failing attempts below load the driver and terminate GLFW.
+        ASSERT_TRUE(loadGraphicsDriversForGood());
         glfwTerminate();
         settings.glRenderer = "OpenGL3";
         settings.glContextMajor = 3;

@@ -269,10 +269,13 @@ void ContextGL3::unbindTexture(unsigned unit)
 {
     if (unit >= kTextureUnits)
         return;
+    // The texture recorded there may have been destroyed since (a data set
+    // pruned, a renderer gone): unbind by target, never through it.
     TextureUnit& slot = textureUnits[unit];
-    if (slot.texture != nullptr) {
+    if (slot.bound) {
         activeTexture(unit);
-        slot.texture->unbind();
+        glBindTexture(GL_TEXTURE_1D, 0);
+        glBindTexture(GL_TEXTURE_2D, 0);
     }
     slot = {};
 }

@@ -3,8 +3,11 @@
 // of a point share its position and data coordinate and differ by their corner
 // of the sprite square. The sprite points along the vector of the first two
 // channels (eastward, northward) as seen on screen; with several sprites (wind
-// barbs) the one for the speed is taken, one sprite per 5 units of speed.
-// Invalid data and points behind the camera draw nothing.
+// barbs) the one for the speed is taken, one sprite per 5 units of speed
+// rounded to the nearest, mirrored in the southern hemisphere, where barbs
+// stand on the other side of the staff.
+// Invalid data, points on the far side of the globe and points behind the
+// camera draw nothing.
 
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec2 texCoord;
@@ -40,7 +43,10 @@ void main()
     vec2 vector = (textureLod(texture3, texCoord, 0.0) * glFactor * scaleFactor + offset).xy;
     vSpeed = length(vector);
     vAtlasCoord = vec2(0.0);
-    if (textureLod(texture0, texCoord, 0.0).r < 0.5 || centre.w <= 0.0) {
+    // The camera in model space: what the inverse matrix makes of (0, 0, 1, 0).
+    vec4 eye = invProjViewModel * vec4(0.0, 0.0, 1.0, 0.0);
+    bool farSide = dot(position, eye.xyz / eye.w) < 1.0;
+    if (textureLod(texture0, texCoord, 0.0).r < 0.5 || centre.w <= 0.0 || farSide) {
         gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
         return;
     }
@@ -60,5 +66,6 @@ void main()
     int sprite = clamp(int(floor(vSpeed / 5.0 + 0.5)), 0, sprites - 1);
     vec4 rect = texelFetch(texture1, sprite, 0);
     // The top row of a sprite picture is its tip.
-    vAtlasCoord = vec2(mix(rect.x, rect.z, corner.x * 0.5 + 0.5), mix(rect.w, rect.y, corner.y * 0.5 + 0.5));
+    float across = sprites > 1 && position.z < 0.0 ? -corner.x : corner.x;
+    vAtlasCoord = vec2(mix(rect.x, rect.z, across * 0.5 + 0.5), mix(rect.w, rect.y, corner.y * 0.5 + 0.5));
 }

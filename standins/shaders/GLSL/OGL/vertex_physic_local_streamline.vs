@@ -2,8 +2,10 @@
 // One step of the trails of a local data set, captured by transform feedback
 // into "position". Every point takes the place of the next point of its trail;
 // the head (trailIndex == headID) moves with the field (first two channels:
-// eastward and northward) at speed data pixels per second at rangeMax. A head
-// that leaves the box or reaches invalid data stays where it is until the
+// eastward and northward) by pace x speed data pixels at rangeMax: speed is
+// the step's share of 5 screen pixels a second in data pixels, so the head
+// covers 40 screen pixels a second at rangeMax whatever the zoom. A head that
+// leaves the box or reaches invalid data stays where it is until the
 // particle is seeded again. Points are longitude and latitude in radians.
 
 layout(location = 0) in vec2 current;   // this point
@@ -27,6 +29,8 @@ uniform sampler2D texture1; // mask
 
 out vec2 position;
 
+const float pace = 8.0;
+
 vec2 dataCoord(vec2 lonLat)
 {
     float u = (lonLat.x - bbox.x) / (bbox.z - bbox.x);
@@ -46,7 +50,7 @@ void main()
     if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0))) || texture(texture1, uv).r < 0.5)
         return;
     vec2 vector = (texture(texture0, uv) * glFactor * scaleFactor + offset).xy;
-    vec2 step = vector / (rangeMax > 0.0 ? rangeMax : 1.0) * speed * uvTexelStep;
+    vec2 step = vector / (rangeMax > 0.0 ? rangeMax : 1.0) * speed * pace * uvTexelStep;
     step.x /= max(cos(current.y), 0.01);
     position = current + step;
     if (seamless.x != 0 && position.x > bbox.z)

@@ -3,15 +3,16 @@
 // feedback into "position". Every point takes the place of the next point of
 // its trail; the head (trailIndex == headID) moves with the field (first two
 // channels: eastward and northward), turned into the grid's directions with
-// the cosines of texture2, at speed data pixels per second at rangeMax. A head
-// that leaves the image or reaches invalid data stays where it is until the
-// particle is seeded again. Points are places (u, v) of the data image.
+// the cosines of texture2, at 40 data pixels per second at rangeMax (speed is
+// the time step in seconds). A head that leaves the image or reaches invalid
+// data stays where it is until the particle is seeded again. Points are places
+// (u, v) of the data image.
 
 layout(location = 0) in vec2 current;   // this point
 layout(location = 1) in vec2 following; // the next point of the buffer
 layout(location = 2) in float trailIndex;
 
-uniform float speed;
+uniform float speed;          // seconds since the previous step
 uniform float headID;
 uniform vec2 ratio;
 uniform vec2 uvTexelStep;    // 1 / width, 1 / height
@@ -29,6 +30,8 @@ uniform sampler2D texture2; // cosines between north and the directions of growi
 
 out vec2 position;
 
+const float pixelsPerSecond = 40.0;
+
 void main()
 {
     position = following;
@@ -45,7 +48,7 @@ void main()
     vec2 column = vec2(-cosines.y, cosines.x);
     vec2 row = cosines;
     vec2 alongGrid = vec2(dot(vector, column), dot(vector, row));
-    position = current + alongGrid / (rangeMax > 0.0 ? rangeMax : 1.0) * speed * uvTexelStep;
+    position = current + alongGrid / (rangeMax > 0.0 ? rangeMax : 1.0) * speed * pixelsPerSecond * uvTexelStep;
     if (seamless.x != 0)
         position.x = fract(position.x);
     if (seamless.y != 0)

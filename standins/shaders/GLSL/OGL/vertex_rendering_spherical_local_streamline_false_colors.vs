@@ -27,10 +27,33 @@ vec3 colormap(float t)
     return textureLod(texture1, (clamp(t, 0.0, 1.0) * (n - 1.0) + 0.5) / n, 0.0).rgb;
 }
 
+// The camera in model space, from the matrix alone: the point that mvp sends
+// to (0, 0, z, 0).
+vec3 eyeOf(mat4 m)
+{
+    vec4 r0 = vec4(m[0][0], m[1][0], m[2][0], m[3][0]);
+    vec4 r1 = vec4(m[0][1], m[1][1], m[2][1], m[3][1]);
+    vec4 r3 = vec4(m[0][3], m[1][3], m[2][3], m[3][3]);
+    vec3 c13 = cross(r1.xyz, r3.xyz);
+    vec3 c30 = cross(r3.xyz, r0.xyz);
+    vec3 c01 = cross(r0.xyz, r1.xyz);
+    return -(r0.w * c13 + r1.w * c30 + r3.w * c01) / dot(r0.xyz, c13);
+}
+
+// A point of the far side of the globe goes beyond the far plane, so that a
+// trail hidden by the globe is clipped away before it is rasterised.
+vec4 place(vec3 point)
+{
+    vec4 clip = mvp * vec4(point, 1.0);
+    if (dot(point, eyeOf(mvp)) < 1.0)
+        clip.z = 2.0 * abs(clip.w);
+    return clip;
+}
+
 void main()
 {
     float c = cos(position.y);
-    gl_Position = mvp * vec4(c * cos(position.x), c * sin(position.x), sin(position.y), 1.0);
+    gl_Position = place(vec3(c * cos(position.x), c * sin(position.x), sin(position.y)));
 
     float u = (position.x - bbox.x) / (bbox.z - bbox.x);
     float v = bboxYInverted < 0.0 ? (bbox.y - position.y) / (bbox.y - bbox.w)

@@ -14,26 +14,42 @@ uniform sampler2D texture0; // the grid's points on the sphere
 uniform vec2 size;      // columns and rows of the lattice
 uniform vec2 texelSize; // 1 / size
 
-// The sphere point at a place of the data image, interpolated between the
-// lattice points of texture0 (which is sampled with nearest filtering).
+// The sphere point at a place of the data image: the lattice points of
+// texture0 interpolated by the texture's linear filtering, back on the sphere.
 vec3 onSphere(vec2 uv)
 {
     vec2 lattice = clamp(uv, 0.0, 1.0) * (size - 1.0);
-    vec2 first = floor(lattice);
-    vec2 last = min(first + 1.0, size - 1.0);
-    vec2 f = lattice - first;
-    vec3 p00 = textureLod(texture0, (first + 0.5) * texelSize, 0.0).xyz;
-    vec3 p10 = textureLod(texture0, (vec2(last.x, first.y) + 0.5) * texelSize, 0.0).xyz;
-    vec3 p01 = textureLod(texture0, (vec2(first.x, last.y) + 0.5) * texelSize, 0.0).xyz;
-    vec3 p11 = textureLod(texture0, (last + 0.5) * texelSize, 0.0).xyz;
-    return normalize(mix(mix(p00, p10, f.x), mix(p01, p11, f.x), f.y));
+    return normalize(textureLod(texture0, (lattice + 0.5) * texelSize, 0.0).xyz);
 }
 
 out vec4 vColor;
 
+// The camera in model space, from the matrix alone: the point that mvp sends
+// to (0, 0, z, 0).
+vec3 eyeOf(mat4 m)
+{
+    vec4 r0 = vec4(m[0][0], m[1][0], m[2][0], m[3][0]);
+    vec4 r1 = vec4(m[0][1], m[1][1], m[2][1], m[3][1]);
+    vec4 r3 = vec4(m[0][3], m[1][3], m[2][3], m[3][3]);
+    vec3 c13 = cross(r1.xyz, r3.xyz);
+    vec3 c30 = cross(r3.xyz, r0.xyz);
+    vec3 c01 = cross(r0.xyz, r1.xyz);
+    return -(r0.w * c13 + r1.w * c30 + r3.w * c01) / dot(r0.xyz, c13);
+}
+
+// A point of the far side of the globe goes beyond the far plane, so that a
+// trail hidden by the globe is clipped away before it is rasterised.
+vec4 place(vec3 point)
+{
+    vec4 clip = mvp * vec4(point, 1.0);
+    if (dot(point, eyeOf(mvp)) < 1.0)
+        clip.z = 2.0 * abs(clip.w);
+    return clip;
+}
+
 void main()
 {
-    gl_Position = mvp * vec4(onSphere(position), 1.0);
+    gl_Position = place(onSphere(position));
     float age = streamlineLength > 0.0 ? trailIndex / streamlineLength : 1.0;
     vColor = vec4(fillColor, alpha0 * age);
 }

@@ -1,0 +1,34 @@
+#include "renderers/UVStreamlinesFalseColors.h"
+
+void UVStreamlinesFalseColors::init(OGL::Context* context)
+{
+    createTrailProgram(context, "vertex_rendering_spherical_uv_streamline_false_colors.vs");
+    physics.init(context);
+}
+
+void UVStreamlinesFalseColors::draw(OGL::Context* context, Pickable* entity)
+{
+    auto* dataSet = dynamic_cast<DataSet*>(entity);
+    StreamlinesData* data = drawableData(dataSet);
+    if (data == nullptr || dataSet->visibleRegions.empty())
+        return;
+    const glm::vec2 size(static_cast<float>(dataSet->gcpCols), static_cast<float>(dataSet->gcpRows));
+    animate(
+        context, *data,
+        [&] {
+            physics.respawn(context, *data, *dataSet);
+            physics.run(context, *data, *dataSet, _state->rangeMax);
+        },
+        [&] {
+            _program.setNamed("scaleFactor", leading(dataSet->scaleFactors, dataSet->channels));
+            _program.setNamed("offset", leading(dataSet->offsets, dataSet->channels));
+            _program.setNamed("glFactor", dataSet->glFactor);
+            _program.setNamed("range", glm::vec2(_state->rangeMin, _state->rangeMax));
+            _program.setNamed("fillColor", _state->color);
+            _program.setNamed("size", size);
+            _program.setNamed("texelSize", 1.f / size);
+            context->bindTexture(0, data->positionsTexture);
+            context->bindTexture(1, dataSet->mesh->textures.at(0));
+            context->bindTexture(2, _state->colormapTexture);
+        });
+}

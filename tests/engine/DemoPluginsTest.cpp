@@ -160,6 +160,10 @@ TEST_F(DemoPluginsTest, ASearchFindsEachCollectionsGranules)
     // Six-hourly wind: the one containing 13:00, or the five overlapping the day before.
     EXPECT_EQ(search(kWind, kMarch7Noon + 3600, kDay, true).size(), 1u);
     EXPECT_EQ(search(kWind, kMarch7Noon + 3600, kDay, false).size(), 5u);
+    // At noon sharp the granule that starts then is the current one.
+    auto noon = search(kWind, kMarch7Noon, kDay, true);
+    ASSERT_EQ(noon.size(), 1u);
+    EXPECT_EQ(noon[0].start, kMarch7Noon * 1000);
     EXPECT_EQ(search(kSwath, kMarch7Noon, kDay, false).size(), 2u);
     EXPECT_EQ(search(kDrifters, kMarch7Noon, kDay, false).size(), 1u);
     EXPECT_TRUE(search(kSst, kPeriod - kDay, kDay, false).empty());

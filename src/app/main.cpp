@@ -1,18 +1,12 @@
 #include "app/Application.h"
 #include "app/BuildInfo.h"
-#include "app/EngineCallbacks.h"
-#include "app/HeadlessCatalogueView.h"
-#include "app/HeadlessRenderingListView.h"
-#include "app/HeadlessTimelineView.h"
 #include "app/ListenAddress.h"
-#include "app/LocalCollections.h"
 #include "app/MemoryReuse.h"
-#include "app/UserInterfaceAssembly.h"
+#include "app/ViewerAssembly.h"
 #include "engine/DummyMetadataStore.h"
 #include "engine/InMemoryDataStore.h"
 #include "engine/PluginsLoaderImpl.h"
 #include "gl/RendererResources.h"
-#include "globe/MapMain.h"
 #include "globe/MapRenderer.h"
 #include "protocol/SocketFactoryImpl.h"
 #include "protocol/SocketsMonitorImpl.h"
@@ -89,9 +83,6 @@ int main(int argc, char** argv)
     InMemoryDataStore dataStore;
     DummyMetadataStore metadataStore;
     SinkEventHandler sink;
-    HeadlessTimelineView timelineView;
-    HeadlessCatalogueView catalogueView;
-    HeadlessRenderingListView renderingListView;
     RendererResources resources;
     // Declared after the window, the loader, the sockets monitor and the
     // stores, which its destructor still uses.
@@ -174,60 +165,30 @@ int main(int argc, char** argv)
         application.stop();
         return 1;
     }
-    // The views' widget tree joins here, before the globe view.
-
-    int framebufferWidth = 0;
-    int framebufferHeight = 0;
-    int windowWidth = 0;
-    int windowHeight = 0;
-    window.getFramebufferSize(&framebufferWidth, &framebufferHeight);
-    window.getWindowSize(&windowWidth, &windowHeight);
-    float pixelRatio = windowWidth > 0 ? static_cast<float>(framebufferWidth / windowWidth) : 1.f;
-    auto renderer = std::make_unique<MapRenderer>();
-    if (!renderer->initialize(engine.settings.glRenderer, framebufferWidth, framebufferHeight,
-                              &engine.colormapManager, &resources, pixelRatio)) {
+    ViewerAssembly assembly(application, ui);
+    assembly.buildWidgetTree();
+    if (!assembly.createGlobeView(resources)) {
         // Nothing may run on a view without a GL context.
         std::cerr << "Could not initialize the globe view." << std::endl;
         application.stop();
         return 1;
     }
-
-    engine.init(renderer.get(), &metadataStore, &dataStore, &pluginsLoader, &blueprintFactory);
-    engine.renderSet = &renderer->renderSet;
-
-    // The other controllers are initialised with their views once the user
-    // interface exists; the timeline, the catalogue and the rendering list run
-    // on views that show nothing until then.
-    engine.collectionsControl.init(&engine.metadataMediator, &catalogueView);
-    engine.renderingControl.init(&renderingListView, &engine.colormapManager);
-    engine.timeline.init(&timelineView, engine.settings.timeline);
-    engine.socketsManager.init(&socketsMonitor, &socketFactory);
+    assembly.initEngine(metadataStore, dataStore, pluginsLoader, blueprintFactory);
+    assembly.initControllers(socketsMonitor, socketFactory);
 
     // Before the saved layout is read, which then replaces their geometry.
-    addDefaultComponents(ui, DefaultComponents{});
+    assembly.addDefaultComponents();
     if (!application.loadState()) {
         std::cerr << "Could not load state" << std::endl;
         application.stop();
         return 1;
     }
 
-    EngineCallbacks callbacks;
-    callbacks.install(engine);
-    renderer->cameraChangedCallback = [&callbacks] { callbacks.onCameraChanged(); };
-    ui.layoutSaveCallback = [&stateStore, &engine] { return saveLayout(stateStore, engine.state); };
-
-    TimelineModel& timeline = engine.timeline.model;
-    auto now = static_cast<uint64_t>(std::max<std::time_t>(std::time(nullptr), 0));
-    if (now < timeline.lower())
-        now = timeline.lower();
-    else if (timeline.upper() > 0 && now >= timeline.upper())
-        now = timeline.upper() - 1;
-    timeline.setDatetime(now, false);
+    assembly.installCallbacks();
+    assembly.startTimeline();
     engine.sourcesControl.addSource("embedded");
-    registerLocalCollections(engine, *renderer->map);
-
-    fillWindowLists(window, *renderer, ui.renderer);
-    window.addEventHandler(&sink);
+    assembly.registerLocalCollections();
+    assembly.fillWindowLists(sink);
 
     // Last, once everything a request can reach exists.
     if (!listen.empty() && !application.openControlSocket(listenInterface, listenPort)) {
@@ -238,9 +199,9 @@ int main(int argc, char** argv)
 
     std::signal(SIGINT, onStopSignal);
     std::signal(SIGTERM, onStopSignal);
-    application.run(renderer.get());
+    application.run(assembly.renderer());
 
     application.stop();
-    renderer.reset();
+    assembly.releaseGlobeView();
     return 0;
 }

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+
+namespace nanogui {
+class Button;
+class Widget;
+} // namespace nanogui
+
+namespace Vorlanex {
+
+class NanoguiCornerAnchor;
+class NanoguiMainMenu;
+class NanoguiSideMenu;
+class NanoguiTimeline;
+
+// The views of the user interface and the widgets the application reaches,
+// built on the screen in the order they are drawn. The screen owns every
+// widget; the tree only points at them.
+class UserInterfaceTree {
+public:
+    // The side menu's width, and the timeline's default height, which the
+    // side menu leaves free below it.
+    static constexpr int sideMenuWidth = 320;
+    static constexpr int timelineHeight = 136;
+
+    UserInterfaceTree() = default;
+    ~UserInterfaceTree();
+    UserInterfaceTree(const UserInterfaceTree&) = delete;
+    UserInterfaceTree& operator=(const UserInterfaceTree&) = delete;
+
+    // Builds every view under the screen, once.
+    void build(nanogui::Widget* screen);
+
+    nanogui::Widget* screen = nullptr;
+    NanoguiTimeline* timeline = nullptr;
+    NanoguiSideMenu* sideMenu = nullptr;
+    NanoguiCornerAnchor* cornerAnchor = nullptr;
+    NanoguiMainMenu* mainMenu = nullptr;
+    nanogui::Button* catalogueButton = nullptr;
+    nanogui::Button* helpButton = nullptr;
+    // The help menu's floating window.
+    nanogui::Widget* helpWindow = nullptr;
+
+    // True while the user edits a polygon or a polyline on the globe.
+    bool shapeEdition = false;
+
+private:
+    void buildSideMenu();
+};
+
+} // namespace Vorlanex

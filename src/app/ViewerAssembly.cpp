@@ -1,0 +1,125 @@
+#include "app/ViewerAssembly.h"
+
+#include "app/Application.h"
+#include "app/LocalCollections.h"
+#include "app/UserInterfaceAssembly.h"
+#include "globe/MapMain.h"
+#include "globe/MapRenderer.h"
+#include "runtime/IWindow.h"
+#include "runtime/Log.h"
+#include "ui/NanoguiUI.h"
+#include "ui/views/NanoguiTimeline.h"
+#include "ui/widgets/NanoguiCornerAnchor.h"
+#include "ui/widgets/NanoguiMainMenu.h"
+#include "ui/widgets/NanoguiSideMenu.h"
+
+#include <nanogui/button.h>
+
+#include <algorithm>
+#include <ctime>
+
+namespace Vorlanex {
+
+ViewerAssembly::ViewerAssembly(Application& application, NanoguiUI& ui) : _application(application), _ui(ui) {}
+
+ViewerAssembly::~ViewerAssembly() = default;
+
+void ViewerAssembly::buildWidgetTree()
+{
+    tree.build(&_ui.renderer);
+}
+
+bool ViewerAssembly::createGlobeView(const RendererResources& resources)
+{
+    IWindow& window = *_application.window;
+    Engine& engine = _application.engine;
+    int framebufferWidth = 0;
+    int framebufferHeight = 0;
+    int windowWidth = 0;
+    int windowHeight = 0;
+    window.getFramebufferSize(&framebufferWidth, &framebufferHeight);
+    window.getWindowSize(&windowWidth, &windowHeight);
+    // A screen with doubled pixels has two framebuffer pixels a window pixel.
+    const float pixelRatio = windowWidth > 0 ? static_cast<float>(framebufferWidth / windowWidth) : 1.f;
+    _renderer = std::make_unique<MapRenderer>();
+    return _renderer->initialize(engine.settings.glRenderer, framebufferWidth, framebufferHeight,
+                                 &engine.colormapManager, &resources, pixelRatio);
+}
+
+void ViewerAssembly::initEngine(IMetadataStore& metadata, IDataStore& data, IPluginsLoader& plugins,
+                                IBlueprintFactory& blueprints)
+{
+    Engine& engine = _application.engine;
+    engine.init(_renderer.get(), &metadata, &data, &plugins, &blueprints);
+    engine.renderSet = &_renderer->renderSet;
+}
+
+void ViewerAssembly::initControllers(ISocketsMonitor& monitor, ISocketFactory& factory)
+{
+    Engine& engine = _application.engine;
+    engine.collectionsControl.init(&engine.metadataMediator, &_catalogueView);
+    engine.renderingControl.init(&_renderingListView, &engine.colormapManager);
+    engine.timeline.init(tree.timeline, engine.settings.timeline);
+    engine.socketsManager.init(&monitor, &factory);
+}
+
+void ViewerAssembly::addDefaultComponents()
+{
+    Vorlanex::addDefaultComponents(_ui, DefaultComponents{nullptr, tree.timeline, nullptr});
+}
+
+void ViewerAssembly::installCallbacks()
+{
+    Engine& engine = _application.engine;
+    layoutCallbacks =
+        std::make_unique<LayoutCallbacks>(_ui, tree, *_application.stateStore, engine.state);
+    cameraCallbacks = std::make_unique<CameraCallbacks>(*_renderer, engineCallbacks);
+    LayoutCallbacks& layout = *layoutCallbacks;
+    CameraCallbacks& camera = *cameraCallbacks;
+    MapMain& map = *_renderer->map;
+
+    _renderer->cameraChangedCallback = [&camera] { camera.onCameraChanged(); };
+    map.setCursorCallback([&camera](const float& longitude, const float& latitude, const bool& valid) {
+        camera.onCursorGeoPosition(longitude, latitude, valid);
+    });
+    _ui.layoutSaveCallback = [&layout] { return layout.onSaveLayout(); };
+    _ui.componentResizedCallback = [&layout](const std::string& name, int width, int height) {
+        layout.onComponentResized(name, width, height);
+    };
+    _ui.windowResizedCallback = [&layout](int width, int height) { layout.onWindowResized(width, height); };
+    engineCallbacks.install(engine);
+    tree.catalogueButton->setChangeCallback([&layout](bool pushed) { layout.onCatalogueToggled(pushed); });
+    tree.helpButton->setCallback([&layout] { layout.onHelpPressed(); });
+}
+
+void ViewerAssembly::startTimeline()
+{
+    TimelineModel& timeline = _application.engine.timeline.model;
+    auto now = static_cast<uint64_t>(std::max<std::time_t>(std::time(nullptr), 0));
+    if (now < timeline.lower())
+        now = timeline.lower();
+    else if (timeline.upper() > 0 && now >= timeline.upper())
+        now = timeline.upper() - 1;
+    timeline.setDatetime(now, false);
+}
+
+void ViewerAssembly::registerLocalCollections()
+{
+    Vorlanex::registerLocalCollections(_application.engine, *_renderer->map);
+}
+
+void ViewerAssembly::fillWindowLists(EventHandler& sink)
+{
+    Vorlanex::fillWindowLists(*_application.window, *_renderer, _ui.renderer);
+    layoutCallbacks->onShowCatalogue();
+    // Placing the anchor places the side menu with it.
+    tree.cornerAnchor->updatePosition();
+    _application.window->addEventHandler(&sink);
+}
+
+void ViewerAssembly::releaseGlobeView()
+{
+    _renderer.reset();
+}
+
+} // namespace Vorlanex

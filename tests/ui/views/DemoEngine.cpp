@@ -19,7 +19,7 @@ bool DemoEngine::start(IMapView* view, const std::string& colormaps)
     engine.settings.minGranuleScreenEstate = 0.05f;
     services.view.width = 800;
     services.view.height = 600;
-    services.view.mpp = 30000.f;
+    services.view.mpp = 3000.f; // finer than every demo resolution: the finest is loaded
     services.view.maxTexture = 4096;
     engine.init(view != nullptr ? view : &services.view, &services.metadata, &services.store, &services.loader,
                 nullptr);

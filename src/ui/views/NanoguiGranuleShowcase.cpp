@@ -27,6 +27,8 @@ namespace {
 
 constexpr int kLeftColumn = 220;
 const nanogui::Color kHeadingColor(180, 180, 180, 150);
+// The theme's default size would run "<> Resolutions" past the panel's edge.
+constexpr int kRightHeadingSize = 14;
 const nanogui::Color kShownResolution(250, 250, 30, 255);
 const nanogui::Color kOtherResolution(250, 250, 250, 255);
 
@@ -73,6 +75,15 @@ NanoguiAttribute* attribute(nanogui::Widget* parent, const char* label)
     auto* row = new NanoguiAttribute(parent);
     row->name()->setCaption(std::string("\u00a4 ") + label);
     return row;
+}
+
+// Tags stand one under the other, right-aligned: a row of them would run
+// past the column's edge with as few as two tags.
+nanogui::Widget* tagsColumn(nanogui::Widget* parent)
+{
+    auto* widget = new nanogui::Widget(parent);
+    widget->setLayout(box(nanogui::Orientation::Vertical, nanogui::Alignment::Maximum, 2));
+    return widget;
 }
 
 void setText(nanogui::Label& label, const std::string& text)
@@ -135,8 +146,7 @@ NanoguiGranuleShowcase::NanoguiGranuleShowcase(nanogui::Widget* parent)
     auto* collectionBox = new nanogui::Widget(left);
     collectionBox->setFixedWidth(216);
     collectionBox->setLayout(box(nanogui::Orientation::Vertical, nanogui::Alignment::Maximum));
-    collectionTags = new nanogui::Widget(collectionBox);
-    collectionTags->setLayout(box(nanogui::Orientation::Horizontal, nanogui::Alignment::Middle, 2));
+    collectionTags = tagsColumn(collectionBox);
     spacer(left, kLeftColumn, 5);
 
     heading(left, "Variable");
@@ -145,8 +155,7 @@ NanoguiGranuleShowcase::NanoguiGranuleShowcase(nanogui::Widget* parent)
     variableBox->setFixedWidth(216);
     variableBox->setLayout(box(nanogui::Orientation::Vertical, nanogui::Alignment::Maximum));
     unitsLabel = new nanogui::Label(variableBox, "", "sans");
-    variableTags = new nanogui::Widget(variableBox);
-    variableTags->setLayout(box(nanogui::Orientation::Horizontal, nanogui::Alignment::Middle, 2));
+    variableTags = tagsColumn(variableBox);
     spacer(left, kLeftColumn, 5);
 
     heading(left, "Granule");
@@ -168,11 +177,11 @@ NanoguiGranuleShowcase::NanoguiGranuleShowcase(nanogui::Widget* parent)
     platformRow = attribute(left, "Platform");
     sensorRow = attribute(left, "Sensor");
 
-    (new nanogui::Label(right, "<> Resolutions", "sans-bold"))->setColor(kHeadingColor);
+    (new nanogui::Label(right, "<> Resolutions", "sans-bold", kRightHeadingSize))->setColor(kHeadingColor);
     resolutionsBox = new nanogui::Widget(right);
     resolutionsBox->setLayout(box(nanogui::Orientation::Vertical, nanogui::Alignment::Middle));
     spacer(right, 86, 3);
-    (new nanogui::Label(right, "<> Dates", "sans-bold"))->setColor(kHeadingColor);
+    (new nanogui::Label(right, "<> Dates", "sans-bold", kRightHeadingSize))->setColor(kHeadingColor);
     datesBox = new nanogui::Widget(right);
     datesBox->setFixedWidth(86);
     datesBox->setLayout(box(nanogui::Orientation::Vertical, nanogui::Alignment::Middle, 3));

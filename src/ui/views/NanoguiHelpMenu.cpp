@@ -26,6 +26,7 @@ void NanoguiHelpMenu::init(nanogui::Widget* parent)
     new nanogui::Label(body, "they may provide some useful information :)", "sans-bold");
 
     pane->setFixedSize({360, 180});
+    pane->setSize({360, 180}); // placed by its size before the screen first lays it out
 }
 
 } // namespace Vorlanex

@@ -1,6 +1,13 @@
 #include "app/UserInterfaceTree.h"
 
+#include "ui/views/NanoguiCameraControl.h"
+#include "ui/views/NanoguiExtractionDialog.h"
+#include "ui/views/NanoguiGranuleDialog.h"
+#include "ui/views/NanoguiGranuleShowcase.h"
+#include "ui/views/NanoguiPolygonDialog.h"
+#include "ui/views/NanoguiPolylineDialog.h"
 #include "ui/views/NanoguiTimeline.h"
+#include "ui/widgets/NanoguiDraggablePane.h"
 #include "ui/widgets/NanoguiCornerAnchor.h"
 #include "ui/widgets/NanoguiMainMenu.h"
 #include "ui/widgets/NanoguiSideMenu.h"
@@ -36,6 +43,8 @@ void UserInterfaceTree::build(nanogui::Widget* root)
     screen = root;
     timeline = new NanoguiTimeline(screen);
     buildSideMenu();
+    buildMenus();
+    cameraPanel = new NanoguiCameraControl(screen);
 }
 
 void UserInterfaceTree::buildSideMenu()
@@ -53,6 +62,13 @@ void UserInterfaceTree::buildSideMenu()
     sideMenu->setSize(size);
     sideMenu->setVisible(false);
     mainMenu->setFixedWidth(sideMenuWidth);
+    // Shown by a picked granule's "Info" and by an extraction.
+    granuleShowcase = new NanoguiGranuleShowcase(mainMenu);
+    granuleShowcase->setVisible(false);
+    extractionDialog = new NanoguiExtractionDialog(mainMenu);
+    extractionDialog->setVisible(false);
+    mainMenu->granuleShowcase = granuleShowcase;
+    mainMenu->extractionDialog = extractionDialog;
 
     nanogui::Widget* strip = sideMenu->strip();
     strip->setLayout(new nanogui::BoxLayout(nanogui::Orientation::Horizontal, nanogui::Alignment::Middle, 2, 3));
@@ -60,6 +76,20 @@ void UserInterfaceTree::buildSideMenu()
     catalogueButton->setTooltip("Show or hide the catalogue");
     helpButton = stripButton(strip, "Help", kHelpIcon, nanogui::Button::NormalButton);
     helpButton->setTooltip("Getting help");
+}
+
+void UserInterfaceTree::buildMenus()
+{
+    contextualMenu.init(screen);
+    nanogui::Widget* pane = contextualMenu.pane;
+    contextualMenu.polygonDialog = new NanoguiPolygonDialog(pane);
+    contextualMenu.polylineDialog = new NanoguiPolylineDialog(pane);
+    contextualMenu.granuleDialog = new NanoguiGranuleDialog(pane);
+    pane->setVisible(false);
+
+    helpMenu.init(screen);
+    helpWindow = helpMenu.pane;
+    helpWindow->setVisible(false);
 }
 
 } // namespace Vorlanex

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ui/views/NanoguiContextualMenu.h"
+#include "ui/views/NanoguiHelpMenu.h"
+
 #include <memory>
 
 namespace nanogui {
@@ -9,7 +12,10 @@ class Widget;
 
 namespace Vorlanex {
 
+class NanoguiCameraControl;
 class NanoguiCornerAnchor;
+class NanoguiExtractionDialog;
+class NanoguiGranuleShowcase;
 class NanoguiMainMenu;
 class NanoguiSideMenu;
 class NanoguiTimeline;
@@ -39,14 +45,21 @@ public:
     NanoguiMainMenu* mainMenu = nullptr;
     nanogui::Button* catalogueButton = nullptr;
     nanogui::Button* helpButton = nullptr;
+    NanoguiGranuleShowcase* granuleShowcase = nullptr;
+    NanoguiExtractionDialog* extractionDialog = nullptr;
+    // The floating window of a picked object, with its three dialogs.
+    NanoguiContextualMenu contextualMenu;
+    NanoguiHelpMenu helpMenu;
     // The help menu's floating window.
     nanogui::Widget* helpWindow = nullptr;
+    NanoguiCameraControl* cameraPanel = nullptr;
 
     // True while the user edits a polygon or a polyline on the globe.
     bool shapeEdition = false;
 
 private:
     void buildSideMenu();
+    void buildMenus();
 };
 
 } // namespace Vorlanex

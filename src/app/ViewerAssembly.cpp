@@ -8,6 +8,11 @@
 #include "runtime/IWindow.h"
 #include "runtime/Log.h"
 #include "ui/NanoguiUI.h"
+#include "ui/views/NanoguiCameraControl.h"
+#include "ui/views/NanoguiGranuleDialog.h"
+#include "ui/views/NanoguiGranuleShowcase.h"
+#include "ui/views/NanoguiPolygonDialog.h"
+#include "ui/views/NanoguiPolylineDialog.h"
 #include "ui/views/NanoguiTimeline.h"
 #include "ui/widgets/NanoguiCornerAnchor.h"
 #include "ui/widgets/NanoguiMainMenu.h"
@@ -65,23 +70,51 @@ void ViewerAssembly::initControllers(ISocketsMonitor& monitor, ISocketFactory& f
 
 void ViewerAssembly::addDefaultComponents()
 {
-    Vorlanex::addDefaultComponents(_ui, DefaultComponents{nullptr, tree.timeline, nullptr});
+    Vorlanex::addDefaultComponents(_ui, DefaultComponents{nullptr, tree.timeline, tree.cameraPanel});
 }
 
 void ViewerAssembly::installCallbacks()
 {
     Engine& engine = _application.engine;
-    layoutCallbacks =
-        std::make_unique<LayoutCallbacks>(_ui, tree, *_application.stateStore, engine.state);
+    layoutCallbacks = std::make_unique<LayoutCallbacks>(_ui, tree, *_application.stateStore, engine.state);
     cameraCallbacks = std::make_unique<CameraCallbacks>(*_renderer, engineCallbacks);
+    selectionCallbacks = std::make_unique<SelectionCallbacks>(_application, *_renderer, _ui, tree);
     LayoutCallbacks& layout = *layoutCallbacks;
     CameraCallbacks& camera = *cameraCallbacks;
+    SelectionCallbacks& selection = *selectionCallbacks;
     MapMain& map = *_renderer->map;
+    NanoguiCameraControl& cameraPanel = *tree.cameraPanel;
+    NanoguiContextualMenu& menu = tree.contextualMenu;
 
+    camera.locationLabel = cameraPanel.locationLabel;
+    camera.altitudeLabel = cameraPanel.altitudeLabel;
+    camera.scale = cameraPanel.scale;
+    cameraPanel.zoomInCallback = [&camera] { camera.onZoomInPressed(); };
+    cameraPanel.zoomOutCallback = [&camera] { camera.onZoomOutPressed(); };
+    cameraPanel.resetCallback = [&camera] { camera.onResetViewPressed(); };
+    cameraPanel.alignWithPolesCallback = [&camera] { camera.onAlignWithPolesPressed(); };
+    cameraPanel.lockZRotationCallback = [&camera](bool pushed) { camera.onLockZRotationToggled(pushed); };
     _renderer->cameraChangedCallback = [&camera] { camera.onCameraChanged(); };
     map.setCursorCallback([&camera](const float& longitude, const float& latitude, const bool& valid) {
         camera.onCursorGeoPosition(longitude, latitude, valid);
     });
+
+    menu.closeCallback = [&selection] { selection.onContextualMenuClosed(); };
+    tree.helpMenu.closeCallback = [&layout] { layout.onHelpMenuClosed(); };
+    tree.granuleShowcase->monthCallback = [&layout](uint16_t year, uint8_t month) {
+        layout.onShowcaseMonthPicked(year, month);
+    };
+    tree.granuleShowcase->yearCallback = [&layout](uint16_t year) { layout.onShowcaseYearPicked(year); };
+    map.setPickingCallback(
+        [&selection](const RenderableId& id, const bool& selected) { selection.onGranulePicked(id, selected); });
+    menu.granuleDialog->centerTimelineCallback = [&selection](const RenderableId& id) {
+        selection.onCenterTimeline(id);
+    };
+    menu.granuleDialog->infoCallback = [&selection](const RenderableId& id) { selection.onShowGranuleInfo(id); };
+    menu.polygonDialog->extractCallback = [&selection] { selection.onExtractPolygonData(); };
+    menu.polygonDialog->deleteCallback = [&selection] { selection.onDeletePolygon(); };
+    menu.polylineDialog->deleteCallback = [&selection] { selection.onDeletePolyline(); };
+
     _ui.layoutSaveCallback = [&layout] { return layout.onSaveLayout(); };
     _ui.componentResizedCallback = [&layout](const std::string& name, int width, int height) {
         layout.onComponentResized(name, width, height);
@@ -114,6 +147,8 @@ void ViewerAssembly::fillWindowLists(EventHandler& sink)
     layoutCallbacks->onShowCatalogue();
     // Placing the anchor places the side menu with it.
     tree.cornerAnchor->updatePosition();
+    // The camera panel shows the start view before the first camera move.
+    cameraCallbacks->updateScale();
     _application.window->addEventHandler(&sink);
 }
 

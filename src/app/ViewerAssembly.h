@@ -5,6 +5,7 @@
 #include "app/HeadlessCatalogueView.h"
 #include "app/HeadlessRenderingListView.h"
 #include "app/LayoutCallbacks.h"
+#include "app/SelectionCallbacks.h"
 #include "app/UserInterfaceTree.h"
 
 #include <memory>
@@ -68,6 +69,7 @@ public:
     EngineCallbacks engineCallbacks;
     std::unique_ptr<LayoutCallbacks> layoutCallbacks;
     std::unique_ptr<CameraCallbacks> cameraCallbacks;
+    std::unique_ptr<SelectionCallbacks> selectionCallbacks;
 
 private:
     Application& _application;

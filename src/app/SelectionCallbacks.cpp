@@ -1,0 +1,215 @@
+#include "app/SelectionCallbacks.h"
+
+#include "app/Application.h"
+#include "app/UserInterfaceTree.h"
+#include "globe/MapMain.h"
+#include "globe/MapRenderer.h"
+#include "globe/Pickable.h"
+#include "globe/SelectionManager.h"
+#include "runtime/IWindow.h"
+#include "runtime/Log.h"
+#include "ui/NanoguiUI.h"
+#include "ui/views/NanoguiExtractionDialog.h"
+#include "ui/views/NanoguiGranuleDialog.h"
+#include "ui/views/NanoguiGranuleShowcase.h"
+#include "ui/views/NanoguiPolygonDialog.h"
+#include "ui/views/NanoguiPolylineDialog.h"
+#include "ui/widgets/NanoguiDraggablePane.h"
+#include "ui/widgets/NanoguiMainMenu.h"
+#include "ui/widgets/NanoguiSideMenu.h"
+
+#include <cmath>
+
+namespace Vorlanex {
+
+namespace {
+const std::string kSource{"Main"};
+}
+
+void SelectionCallbacks::dropSelectionDisplay()
+{
+    _tree.contextualMenu.pane->setVisible(false);
+    _tree.granuleShowcase->setVisible(false);
+    _tree.extractionDialog->setVisible(false);
+    _tree.mainMenu->reflow();
+    _tree.sideMenu->setRelayout(true);
+}
+
+void SelectionCallbacks::giveGlobeInput()
+{
+    _renderer.mouseEnabled = true;
+    _renderer.keysEnabled = true;
+}
+
+void SelectionCallbacks::placeBeside(int cx, int cy, int m, int n, int w, int h, int& x, int& y)
+{
+    x = static_cast<int>(std::floor(cx - 0.5 * m));
+    if (x < 0)
+        x = w < m + cx + 20 ? static_cast<int>(std::floor((w - m) * 0.5)) : cx + 20;
+    if (w < m + x)
+        x = cx - m > 19 ? cx - m - 20 : static_cast<int>(std::floor((w - m) * 0.5));
+    if (h < n + cy + 20) {
+        y = cy - 20 - n;
+        if (y < 0)
+            y = static_cast<int>(std::floor((h - n) * 0.5));
+    } else {
+        y = cy + 20;
+    }
+}
+
+void SelectionCallbacks::onGranulePicked(const RenderableId& id, bool selected)
+{
+    logMessage(LogLevel::debug, kSource, "Picking callback {}/{}/{}:{} => {}", id.granuleSourceId, id.collectionId,
+               id.granuleId, id.variableId, selected);
+    if (_tree.shapeEdition) {
+        giveGlobeInput();
+        return;
+    }
+    if (!selected) {
+        dropSelectionDisplay();
+        giveGlobeInput();
+        return;
+    }
+    // The globe ignores the mouse and the keyboard while the menu is open.
+    _renderer.mouseEnabled = false;
+    _renderer.keysEnabled = false;
+    GranuleInfo info;
+    uint8_t kind = NanoguiContextualMenu::Granule;
+    if (id.collectionSourceId == 1 && id.collectionId == 2) {
+        logMessage(LogLevel::debug, kSource, "Polyline selected");
+        kind = NanoguiContextualMenu::Polyline;
+    } else if (id.collectionSourceId == 1 && id.collectionId == 1) {
+        logMessage(LogLevel::debug, kSource, "Polygon selected");
+        kind = NanoguiContextualMenu::Polygon;
+    } else {
+        logMessage(LogLevel::debug, kSource, "Granule selected");
+        if (!_application.engine.getPickedObjectInfo(id, info)) {
+            logMessage(LogLevel::error, kSource, "Could not retrieve picked object info");
+            giveGlobeInput();
+            return;
+        }
+    }
+    NanoguiContextualMenu& menu = _tree.contextualMenu;
+    menu.showSelection(id, kind, info);
+
+    double cursorX = 0.;
+    double cursorY = 0.;
+    _application.window->getCursorPos(&cursorX, &cursorY);
+    const float ratio = _ui.renderer.pixelRatio() > 0.f ? _ui.renderer.pixelRatio() : 1.f;
+    const int cx = static_cast<int>(std::floor(std::lround(cursorX) / ratio));
+    const int cy = static_cast<int>(std::floor(std::lround(cursorY) / ratio));
+    nanogui::Widget* pane = menu.pane;
+    const nanogui::Widget* parent = pane->parent();
+    int x = 0;
+    int y = 0;
+    placeBeside(cx, cy, pane->width(), pane->height(), parent->width(), parent->height(), x, y);
+    pane->setPosition({x, y});
+
+    const bool wasHidden = !pane->visible();
+    pane->setVisible(true);
+    if (wasHidden) {
+        // The dialog takes the Delete key.
+        pane->requestFocus();
+        if (kind == NanoguiContextualMenu::Polygon)
+            menu.polygonDialog->requestFocus();
+        else if (kind == NanoguiContextualMenu::Polyline)
+            menu.polylineDialog->requestFocus();
+        else
+            menu.granuleDialog->requestFocus();
+    }
+}
+
+void SelectionCallbacks::onContextualMenuClosed()
+{
+    _tree.shapeEdition = false;
+    SelectionManager* selection = _renderer.map != nullptr ? _renderer.map->selectionManager.get() : nullptr;
+    if (selection != nullptr && selection->selected != nullptr) {
+        Pickable* object = selection->selected;
+        if (object == selection->hovered)
+            object->hovered = true;
+        object->state = Pickable::Normal;
+        const RenderableId id = object->id;
+        selection->selected = nullptr;
+        if (selection->selectionCallback)
+            selection->selectionCallback(id, false);
+    }
+    NanoguiContextualMenu& menu = _tree.contextualMenu;
+    menu.polygonDialog->disable();
+    menu.polylineDialog->disable();
+    menu.granuleDialog->disable();
+    menu.pane->setVisible(false);
+    giveGlobeInput();
+}
+
+void SelectionCallbacks::onCenterTimeline(const RenderableId& id)
+{
+    logMessage(LogLevel::debug, kSource, "center time callback");
+    GranuleInfo info;
+    if (!_application.engine.getPickedObjectInfo(id, info) || info.granule == nullptr) {
+        logMessage(LogLevel::error, kSource, "Could not retrieve picked object info");
+        return;
+    }
+    // The middle of the granule's time coverage, in seconds; halved part by
+    // part so that no sum of milliseconds overflows.
+    const uint64_t start = info.granule->start;
+    const uint64_t stop = info.granule->stop;
+    const uint64_t centre = start / 2000 + stop / 2000 + (start % 2000 + stop % 2000) / 2000;
+    logMessage(LogLevel::debug, kSource, "Center on {}", centre);
+    _application.engine.timeline.model.setDatetime(centre, false);
+}
+
+void SelectionCallbacks::onShowGranuleInfo(const RenderableId& id)
+{
+    GranuleInfo info;
+    if (!_application.engine.getPickedObjectInfo(id, info)) {
+        logMessage(LogLevel::error, kSource, "Could not retrieve picked object info");
+        return;
+    }
+    _tree.extractionDialog->setVisible(false);
+    _tree.granuleShowcase->displayInfo(info);
+    _tree.granuleShowcase->setVisible(true);
+    _tree.mainMenu->reflow();
+    _tree.sideMenu->setVisible(true);
+    _tree.sideMenu->setRelayout(true);
+}
+
+void SelectionCallbacks::showExtraction()
+{
+    _tree.extractionDialog->displayExtraction(_application.engine.extractions);
+    _tree.extractionDialog->setVisible(true);
+    _tree.granuleShowcase->setVisible(false);
+    _tree.mainMenu->reflow();
+    _tree.sideMenu->setVisible(true);
+    _tree.sideMenu->setRelayout(true);
+}
+
+void SelectionCallbacks::onExtractPolygonData()
+{
+    logMessage(LogLevel::debug, kSource, "Extract data");
+    _application.handleExtractionRequest(&_renderer);
+    showExtraction();
+}
+
+void SelectionCallbacks::deleteSelected(const char* what)
+{
+    logMessage(LogLevel::debug, kSource, "Delete {}", what);
+    MapMain* map = _renderer.map.get();
+    if (map == nullptr)
+        return;
+    RenderableId deleted;
+    if (map->selectionManager->deleteSelected(deleted) && map->userShapeRemovedCallback)
+        map->userShapeRemovedCallback(deleted);
+    map->pickingPassRequested = true;
+}
+
+void SelectionCallbacks::onDeletePolygon()
+{
+    deleteSelected("polygon");
+}
+
+void SelectionCallbacks::onDeletePolyline()
+{
+    deleteSelected("polyline");
+}
+
+} // namespace Vorlanex

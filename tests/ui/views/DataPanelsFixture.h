@@ -21,6 +21,8 @@ class NanoguiSourcesControl;
 namespace DataPanelsTests {
 
 using Vorlanex::VariableId;
+using WidgetTests::Rgb;
+using WidgetTests::Shot;
 
 constexpr uint64_t kMarch7Noon = 1741348800; // the demo source has data on that day
 // The demo source's variables once it is the second source.

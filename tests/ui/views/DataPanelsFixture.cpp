@@ -8,9 +8,18 @@
 #include "ui/widgets/NanoguiList.h"
 #include "ui/widgets/NanoguiSortedList.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 namespace DataPanelsTests {
+
+Rgb colourAt(const Vorlanex::Colormap& table, float fraction)
+{
+    const auto last = static_cast<float>(table.size() - 1);
+    const auto& colour = table.at(static_cast<size_t>(std::lround(std::clamp(fraction, 0.f, 1.f) * last)));
+    return {colour.r, colour.g, colour.b};
+}
 
 void DataPanelsFixture::SetUp()
 {

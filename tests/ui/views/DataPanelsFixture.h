@@ -3,6 +3,7 @@
 #include "WidgetFixture.h"
 
 #include "app/EngineCallbacks.h"
+#include "data/Colormap.h"
 #include "data/VariableId.h"
 #include "engine/Engine.h"
 #include "engine/FakeTimelineView.h"
@@ -31,6 +32,10 @@ const VariableId kWindArrows{2, 2, 1};
 const VariableId kWindBarbs{2, 2, 2};
 const VariableId kDrifters{2, 3, 1};
 const VariableId kSwath{2, 4, 1};
+
+// The colour of the table at a fraction (0 first colour, 1 last) of a bar
+// drawn from it.
+Rgb colourAt(const Vorlanex::Colormap& table, float fraction);
 
 // The data panels as the application builds them on its screen (the
 // rendering menu with its list, the palette panel, the catalogue and the

@@ -6,6 +6,7 @@
 #include "app/HeadlessTimelineView.h"
 #include "app/ListenAddress.h"
 #include "app/LocalCollections.h"
+#include "app/MemoryReuse.h"
 #include "app/UserInterfaceAssembly.h"
 #include "engine/DummyMetadataStore.h"
 #include "engine/InMemoryDataStore.h"
@@ -78,6 +79,7 @@ struct ProcessServices {
 
 int main(int argc, char** argv)
 {
+    reuseLargeBlocks();
     SettingsINI settingsStore;
     StateSQLite stateStore;
     WindowGLFW window;

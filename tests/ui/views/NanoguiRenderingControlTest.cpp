@@ -203,8 +203,9 @@ TEST_F(NanoguiRenderingControlTest, TheSettingsToggleOpensThePaletteOnItsRow)
         EXPECT_EQ(palette->visible(), c.shown != nullptr);
         EXPECT_EQ(sst->settingsButton()->pushed(), c.shown == sst);
         EXPECT_EQ(drifters->settingsButton()->pushed(), c.shown == drifters);
-        if (c.shown != nullptr)
+        if (c.shown != nullptr) {
             EXPECT_EQ(palette->units(), c.shown->name());
+        }
     }
 }
 

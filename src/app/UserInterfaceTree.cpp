@@ -1,11 +1,14 @@
 #include "app/UserInterfaceTree.h"
 
+#include "ui/views/NanoguiAdvancedRenderingControl.h"
 #include "ui/views/NanoguiCameraControl.h"
+#include "ui/views/NanoguiCollectionsControl.h"
 #include "ui/views/NanoguiExtractionDialog.h"
 #include "ui/views/NanoguiGranuleDialog.h"
 #include "ui/views/NanoguiGranuleShowcase.h"
 #include "ui/views/NanoguiPolygonDialog.h"
 #include "ui/views/NanoguiPolylineDialog.h"
+#include "ui/views/NanoguiSourcesControl.h"
 #include "ui/views/NanoguiTimeline.h"
 #include "ui/widgets/NanoguiDraggablePane.h"
 #include "ui/widgets/NanoguiCornerAnchor.h"
@@ -41,6 +44,8 @@ void UserInterfaceTree::build(nanogui::Widget* root)
     if (screen != nullptr || root == nullptr)
         return;
     screen = root;
+    renderingMenu.init(screen);
+    palette = new NanoguiAdvancedRenderingControl(screen);
     timeline = new NanoguiTimeline(screen);
     buildSideMenu();
     buildMenus();
@@ -67,8 +72,17 @@ void UserInterfaceTree::buildSideMenu()
     granuleShowcase->setVisible(false);
     extractionDialog = new NanoguiExtractionDialog(mainMenu);
     extractionDialog->setVisible(false);
+    // No button shows the sources panel: "embedded" is added at start-up.
+    sourcesPanel = new NanoguiSourcesControl(mainMenu);
+    sourcesPanel->setSize(sideMenuWidth, 110);
+    sourcesPanel->setVisible(false);
+    // Shown at start-up and by the Catalogue button.
+    cataloguePanel = new NanoguiCollectionsControl(mainMenu);
+    cataloguePanel->setVisible(false);
     mainMenu->granuleShowcase = granuleShowcase;
     mainMenu->extractionDialog = extractionDialog;
+    mainMenu->sourcesPanel = sourcesPanel;
+    mainMenu->cataloguePanel = cataloguePanel;
 
     nanogui::Widget* strip = sideMenu->strip();
     strip->setLayout(new nanogui::BoxLayout(nanogui::Orientation::Horizontal, nanogui::Alignment::Middle, 2, 3));

@@ -2,6 +2,7 @@
 
 #include "ui/views/NanoguiContextualMenu.h"
 #include "ui/views/NanoguiHelpMenu.h"
+#include "ui/views/NanoguiRenderingMenu.h"
 
 #include <memory>
 
@@ -12,12 +13,15 @@ class Widget;
 
 namespace Vorlanex {
 
+class NanoguiAdvancedRenderingControl;
 class NanoguiCameraControl;
+class NanoguiCollectionsControl;
 class NanoguiCornerAnchor;
 class NanoguiExtractionDialog;
 class NanoguiGranuleShowcase;
 class NanoguiMainMenu;
 class NanoguiSideMenu;
+class NanoguiSourcesControl;
 class NanoguiTimeline;
 
 // The views of the user interface and the widgets the application reaches,
@@ -39,6 +43,9 @@ public:
     void build(nanogui::Widget* screen);
 
     nanogui::Widget* screen = nullptr;
+    // The floating pane of the rendering list.
+    NanoguiRenderingMenu renderingMenu;
+    NanoguiAdvancedRenderingControl* palette = nullptr;
     NanoguiTimeline* timeline = nullptr;
     NanoguiSideMenu* sideMenu = nullptr;
     NanoguiCornerAnchor* cornerAnchor = nullptr;
@@ -47,6 +54,8 @@ public:
     nanogui::Button* helpButton = nullptr;
     NanoguiGranuleShowcase* granuleShowcase = nullptr;
     NanoguiExtractionDialog* extractionDialog = nullptr;
+    NanoguiSourcesControl* sourcesPanel = nullptr;
+    NanoguiCollectionsControl* cataloguePanel = nullptr;
     // The floating window of a picked object, with its three dialogs.
     NanoguiContextualMenu contextualMenu;
     NanoguiHelpMenu helpMenu;

@@ -8,7 +8,11 @@
 #include "runtime/IWindow.h"
 #include "runtime/Log.h"
 #include "ui/NanoguiUI.h"
+#include "ui/views/NanoguiAdvancedRenderingControl.h"
 #include "ui/views/NanoguiCameraControl.h"
+#include "ui/views/NanoguiCollectionsControl.h"
+#include "ui/views/NanoguiRenderingControl.h"
+#include "ui/views/NanoguiSourcesControl.h"
 #include "ui/views/NanoguiGranuleDialog.h"
 #include "ui/views/NanoguiGranuleShowcase.h"
 #include "ui/views/NanoguiPolygonDialog.h"
@@ -62,15 +66,18 @@ void ViewerAssembly::initEngine(IMetadataStore& metadata, IDataStore& data, IPlu
 void ViewerAssembly::initControllers(ISocketsMonitor& monitor, ISocketFactory& factory)
 {
     Engine& engine = _application.engine;
-    engine.collectionsControl.init(&engine.metadataMediator, &_catalogueView);
-    engine.renderingControl.init(&_renderingListView, &engine.colormapManager);
+    engine.collectionsControl.init(&engine.metadataMediator, tree.cataloguePanel);
+    engine.renderingControl.init(tree.renderingMenu.control(), &engine.colormapManager);
+    tree.palette->init(&engine.colormapManager);
+    engine.renderingControl.advanced.init(tree.palette);
     engine.timeline.init(tree.timeline, engine.settings.timeline);
+    engine.sourcesControl.init(tree.sourcesPanel);
     engine.socketsManager.init(&monitor, &factory);
 }
 
 void ViewerAssembly::addDefaultComponents()
 {
-    Vorlanex::addDefaultComponents(_ui, DefaultComponents{nullptr, tree.timeline, tree.cameraPanel});
+    Vorlanex::addDefaultComponents(_ui, DefaultComponents{tree.palette, tree.timeline, tree.cameraPanel});
 }
 
 void ViewerAssembly::installCallbacks()
@@ -86,6 +93,7 @@ void ViewerAssembly::installCallbacks()
     NanoguiCameraControl& cameraPanel = *tree.cameraPanel;
     NanoguiContextualMenu& menu = tree.contextualMenu;
 
+    tree.cataloguePanel->variablesAddedCallback = [&layout] { layout.onCatalogueVariablesAdded(); };
     camera.locationLabel = cameraPanel.locationLabel;
     camera.altitudeLabel = cameraPanel.altitudeLabel;
     camera.scale = cameraPanel.scale;
@@ -121,6 +129,7 @@ void ViewerAssembly::installCallbacks()
     };
     _ui.windowResizedCallback = [&layout](int width, int height) { layout.onWindowResized(width, height); };
     engineCallbacks.install(engine);
+    tree.renderingMenu.moreCallback = [&layout] { layout.onShowCatalogue(); };
     tree.catalogueButton->setChangeCallback([&layout](bool pushed) { layout.onCatalogueToggled(pushed); });
     tree.helpButton->setCallback([&layout] { layout.onHelpPressed(); });
 }
@@ -144,7 +153,7 @@ void ViewerAssembly::registerLocalCollections()
 void ViewerAssembly::fillWindowLists(EventHandler& sink)
 {
     Vorlanex::fillWindowLists(*_application.window, *_renderer, _ui.renderer);
-    layoutCallbacks->onShowCatalogue();
+    tree.renderingMenu.moreCallback();
     // Placing the anchor places the side menu with it.
     tree.cornerAnchor->updatePosition();
     // The camera panel shows the start view before the first camera move.

@@ -2,8 +2,6 @@
 
 #include "app/CameraCallbacks.h"
 #include "app/EngineCallbacks.h"
-#include "app/HeadlessCatalogueView.h"
-#include "app/HeadlessRenderingListView.h"
 #include "app/LayoutCallbacks.h"
 #include "app/SelectionCallbacks.h"
 #include "app/UserInterfaceTree.h"
@@ -75,8 +73,6 @@ private:
     Application& _application;
     NanoguiUI& _ui;
     std::unique_ptr<MapRenderer> _renderer;
-    HeadlessCatalogueView _catalogueView;
-    HeadlessRenderingListView _renderingListView;
 };
 
 } // namespace Vorlanex

@@ -1,11 +1,9 @@
 #include "ui/NanoguiRenderer.h"
 
 #include "runtime/WindowGLFW.h"
-#include "ui/widgets/WidgetTree.h"
 
 #include <GLFW/glfw3.h>
 
-#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -60,27 +58,6 @@ bool NanoguiRenderer::keyboardEvent(int key, int scancode, int action, int mods)
     if (nanogui::Screen::keyboardEvent(key, scancode, action, mods))
         return true;
     return keyCallback && keyCallback(key, scancode, action, mods);
-}
-
-void NanoguiRenderer::releaseWidget(nanogui::Widget* widget)
-{
-    auto* screen = dynamic_cast<NanoguiRenderer*>(WidgetTree::screenAbove(widget));
-    if (screen == nullptr || screen == widget)
-        return;
-    auto under = [widget](const nanogui::Widget* w) {
-        for (; w != nullptr; w = w->parent())
-            if (w == widget)
-                return true;
-        return false;
-    };
-    if (screen->mDragWidget != nullptr && under(screen->mDragWidget)) {
-        screen->mDragWidget = nullptr;
-        screen->mDragActive = false;
-    }
-    // The focus path runs from the focused widget up to the screen.
-    const auto& path = screen->mFocusPath;
-    if (std::find(path.begin(), path.end(), widget) != path.end())
-        screen->updateFocus(nullptr);
 }
 
 bool NanoguiRenderer::onChar(unsigned codepoint, int /*mods*/)

@@ -48,13 +48,6 @@ public:
     // Offers keys that no widget took to keyCallback before they go on.
     bool keyboardEvent(int key, int scancode, int action, int mods) override;
 
-    // Called before a widget leaves the tree while the program runs (a row
-    // removed, a dialog closed): the screen above it lets go of it and of
-    // everything under it. nanogui's screen keeps plain pointers to the
-    // focused widgets and to the widget a held button pressed, which would
-    // otherwise outlive them.
-    static void releaseWidget(nanogui::Widget* widget);
-
     // Called with the size of every resize event, after the screen took it.
     ResizeCallback resizeCallback;
     // The user interface's own shortcuts; true takes the key.

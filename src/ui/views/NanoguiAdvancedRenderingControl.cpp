@@ -1,7 +1,6 @@
 #include "ui/views/NanoguiAdvancedRenderingControl.h"
 
 #include "runtime/Log.h"
-#include "ui/NanoguiRenderer.h"
 #include "ui/widgets/NanoguiAnchored.h"
 #include "ui/widgets/NanoguiCheckbox.h"
 #include "ui/widgets/NanoguiColorbarList.h"
@@ -9,6 +8,7 @@
 #include "ui/widgets/NanoguiList.h"
 #include "ui/widgets/NanoguiNumberBox.h"
 #include "ui/widgets/WidgetTree.h"
+#include "ui/widgets/WidgetRemoval.h"
 
 #include <GLFW/glfw3.h>
 #include <fmt/format.h>
@@ -65,7 +65,7 @@ NanoguiAdvancedRenderingControl::~NanoguiAdvancedRenderingControl()
     _chooserPopup->setAnchor(nullptr);
     nanogui::Widget* screen = _chooserPopup->parent();
     if (screen != nullptr && screen->childIndex(_chooserPopup) >= 0) {
-        NanoguiRenderer::releaseWidget(_chooserPopup);
+        WidgetTree::releaseFromScreen(_chooserPopup);
         screen->removeChild(_chooserPopup);
     }
 }

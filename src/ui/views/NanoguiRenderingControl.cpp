@@ -1,10 +1,10 @@
 #include "ui/views/NanoguiRenderingControl.h"
 
 #include "runtime/Log.h"
-#include "ui/NanoguiRenderer.h"
 #include "ui/views/NanoguiRenderingWidget.h"
 #include "ui/widgets/NanoguiList.h"
 #include "ui/widgets/NanoguiSortedList.h"
+#include "ui/widgets/WidgetRemoval.h"
 
 #include <nanogui/layout.h>
 #include <nanogui/opengl.h>
@@ -100,7 +100,7 @@ bool NanoguiRenderingControl::removeRendering(IRenderingWidget* row)
         return false;
     }
     // The user may be holding or focusing something of the row right now.
-    NanoguiRenderer::releaseWidget(widget);
+    WidgetTree::releaseFromScreen(widget);
     _rows->removeChild(widget);
     _rows->sort();
     _needsLayout = true;

@@ -1,10 +1,10 @@
 #include "ui/views/NanoguiSourcesControl.h"
 
 #include "runtime/Log.h"
-#include "ui/NanoguiRenderer.h"
 #include "ui/views/NanoguiSourceWidget.h"
 #include "ui/widgets/NanoguiList.h"
 #include "ui/widgets/NanoguiSortedList.h"
+#include "ui/widgets/WidgetRemoval.h"
 
 #include <nanogui/button.h>
 #include <nanogui/entypo.h>
@@ -135,7 +135,7 @@ bool NanoguiSourcesControl::removeSource(ISourceWidget* source)
                    "removeSource: provided widget should be a NanoguiSourceWidget but is not");
         return false;
     }
-    NanoguiRenderer::releaseWidget(row);
+    WidgetTree::releaseFromScreen(row);
     _list->sortedList()->removeChild(row);
     _relayout = true;
     return true;

@@ -32,27 +32,29 @@ bool anyFocused(const nanogui::Widget* widget)
     return false;
 }
 
-void release(nanogui::Widget& parent, nanogui::Widget* child)
+} // namespace
+
+void releaseFromScreen(nanogui::Widget* widget)
 {
-    nanogui::Screen* screen = screenAbove(&parent);
-    if (screen == nullptr)
+    if (widget == nullptr)
         return;
-    if (anyFocused(child))
-        screen->updateFocus(&parent);
+    nanogui::Screen* screen = screenAbove(widget);
+    if (screen == nullptr || screen == widget)
+        return;
+    if (anyFocused(widget))
+        screen->updateFocus(widget->parent());
     nanogui::Widget*& dragged = DragAccess::widget(*screen);
-    if (holds(child, dragged)) {
+    if (holds(widget, dragged)) {
         dragged = nullptr;
         DragAccess::active(*screen) = false;
     }
 }
 
-} // namespace
-
 void removeChild(nanogui::Widget& parent, nanogui::Widget* child)
 {
     if (child == nullptr || child->parent() != &parent)
         return;
-    release(parent, child);
+    releaseFromScreen(child);
     parent.removeChild(child);
 }
 

@@ -1,0 +1,116 @@
+#include "AssembledViewer.h"
+
+#include "GLFixture.h"
+
+#include "globe/MapMain.h"
+#include "globe/MapRenderer.h"
+#include "globe/Pickable.h"
+#include "globe/SceneContext.h"
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace AppTests {
+
+using namespace Vorlanex;
+
+void AssembledViewer::SetUp()
+{
+    UIWindowTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    // The demo configuration's window size, where the default panels do not overlap.
+    glfwSetWindowSize(handle(), kViewerWidth, kViewerHeight);
+    ASSERT_TRUE(frameUntil([this] {
+        int width = 0;
+        int height = 0;
+        glfwGetFramebufferSize(handle(), &width, &height);
+        return width == kViewerWidth && height == kViewerHeight;
+    }));
+    const std::string workspace = VORLANEX_DEMO_WORKSPACE;
+    Engine& engine = application.engine;
+    ASSERT_TRUE(settingsStore.load(engine.settings, workspace + "/vorlanex.ini"));
+    engine.settings.plugins = std::filesystem::path(VORLANEX_DEMO_PLUGINS).parent_path().string();
+    engine.settings.colormaps = workspace + "/colormaps";
+    engine.settings.state = scratch.file("state.sqlite");
+    engine.settings.index = scratch.file("index");
+    resources.shadersDir = GLTestSupport::shadersDir();
+    resources.worldMapPath = workspace + "/images/earth_lowres.png";
+    resources.arrowsDir = workspace + "/images/arrows/pgm/";
+    resources.windBarbsDir = workspace + "/images/windBarbs/pgm/";
+    // What Application::init keeps of main's frame, and its data worker.
+    application.window = &window;
+    application.settingsStore = &settingsStore;
+    application.stateStore = &stateStore;
+    ASSERT_TRUE(application.dataWorkers.init(1, &application.dataScheduler));
+    engine.dataPool = &application.dataWorkers;
+
+    blueprintFactory.parent = &ui.renderer;
+    ASSERT_TRUE(ui.init(window, engine.settings, &engine.state));
+    assembly = std::make_unique<ViewerAssembly>(application, ui);
+    assembly->buildWidgetTree();
+    ASSERT_TRUE(assembly->createGlobeView(resources));
+    assembly->initEngine(metadataStore, dataStore, pluginsLoader, blueprintFactory);
+    assembly->initControllers(socketsMonitor, socketFactory);
+    assembly->addDefaultComponents();
+    ASSERT_TRUE(application.loadState());
+    assembly->installCallbacks();
+    assembly->startTimeline();
+    engine.sourcesControl.addSource("embedded");
+    assembly->registerLocalCollections();
+    assembly->fillWindowLists(below);
+    loopOnce();
+}
+
+bool AssembledViewer::resizeTo(int width, int height)
+{
+    glfwSetWindowSize(handle(), width, height);
+    return loopUntil([&] {
+        return globe().viewportWidth() == width && globe().viewportHeight() == height &&
+               ui.renderer.size() == nanogui::Vector2i(width, height);
+    });
+}
+
+void AssembledViewer::TearDown()
+{
+    application.stop();
+}
+
+void AssembledViewer::loopOnce()
+{
+    application.engine.mainThreadQueue.drain();
+    application.dispatchDisplayJobs(assembly->renderer());
+    frame();
+}
+
+bool AssembledViewer::loopUntil(const std::function<bool()>& condition)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        loopOnce();
+        // The data worker needs the processor more than the loop does.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+bool AssembledViewer::showOnGlobe(const VariableId& variable, RenderableId& shown)
+{
+    if (!engine().collectionsControl.model.setSelected(variable, true, false))
+        return false;
+    return loopUntil([&] {
+        bool found = false;
+        globe().map->sceneContext->index.forEach([&](Pickable* const& entity) {
+            if (!found && entity->id.collection() == variable.collection && entity->id.variableId == variable.variableId) {
+                shown = entity->id;
+                found = true;
+            }
+        });
+        return found;
+    });
+}
+
+} // namespace AppTests

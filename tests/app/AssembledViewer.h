@@ -1,0 +1,69 @@
+#pragma once
+
+#include "UIFixture.h"
+
+#include "app/Application.h"
+#include "app/ViewerAssembly.h"
+#include "engine/DummyMetadataStore.h"
+#include "engine/InMemoryDataStore.h"
+#include "engine/PluginsLoaderImpl.h"
+#include "gl/RendererResources.h"
+#include "protocol/SocketFactoryImpl.h"
+#include "protocol/SocketsMonitorImpl.h"
+#include "runtime/SettingsINI.h"
+#include "runtime/StateSQLite.h"
+#include "support/TempDir.h"
+#include "ui/NanoguiBlueprintFactory.h"
+#include "ui/NanoguiUI.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace AppTests {
+
+constexpr int kViewerWidth = 1280;
+constexpr int kViewerHeight = 800;
+constexpr uint64_t kMarch7Noon = 1741348800; // 2025-03-07 12:00 UTC: every demo collection has data
+const Vorlanex::VariableId kSst{2, 1, 1};    // the demo sea surface temperature
+
+// The whole viewer as main assembles it, in the test's window, on the demo
+// workspace's configuration and plug-ins with a state file of its own: the
+// views, the globe, the controllers, main's callbacks, the built-in source
+// and collections, and the frame loop's hand-over of display jobs. Events
+// nobody takes reach `below`, in place of main's sink.
+class AssembledViewer : public UITestSupport::UIWindowTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // One frame of the frame loop: control work, display jobs, then the window.
+    void loopOnce();
+    // Frames of the loop until the condition holds; false after a guard of 30 s.
+    bool loopUntil(const std::function<bool()>& condition);
+    // Resizes the window and runs the loop until the globe and the screen have the new size.
+    bool resizeTo(int width, int height);
+    // Ticks the demo variable in the catalogue (through the controller, as a
+    // click on its row does) and waits until the globe shows one of its
+    // granules; that granule's id.
+    bool showOnGlobe(const Vorlanex::VariableId& variable, Vorlanex::RenderableId& shown);
+
+    Vorlanex::Engine& engine() { return application.engine; }
+    Vorlanex::UserInterfaceTree& tree() { return assembly->tree; }
+    MapRenderer& globe() { return *assembly->renderer(); }
+
+    Vorlanex::TestSupport::TempDir scratch;
+    Vorlanex::SettingsINI settingsStore;
+    Vorlanex::StateSQLite stateStore;
+    Vorlanex::PluginsLoaderImpl pluginsLoader;
+    Vorlanex::SocketsMonitorImpl socketsMonitor;
+    Vorlanex::SocketFactoryImpl socketFactory;
+    Vorlanex::InMemoryDataStore dataStore;
+    Vorlanex::DummyMetadataStore metadataStore;
+    RendererResources resources;
+    Vorlanex::Application application;
+    Vorlanex::NanoguiBlueprintFactory blueprintFactory{nullptr};
+    Vorlanex::NanoguiUI ui;
+    std::unique_ptr<Vorlanex::ViewerAssembly> assembly;
+};
+
+} // namespace AppTests

@@ -97,7 +97,16 @@ void ThetaPhiManipulator::setLonLat(float longitude, float latitude)
     applyOrientation();
 }
 
-void ThetaPhiManipulator::reset() {}
+// The start view: the centre of the map at the start distance, north up.
+void ThetaPhiManipulator::reset()
+{
+    distance = 3.f;
+    zoomSteps = 1;
+    theta = 0.f;
+    phi = 0.f;
+    applyOrientation();
+    updateCamera();
+}
 
 void ThetaPhiManipulator::alignNorth() {}
 

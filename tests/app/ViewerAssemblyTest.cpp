@@ -1,6 +1,7 @@
 #include "AssembledViewer.h"
 
 #include "app/SelectionCallbacks.h"
+#include "globe/IScene.h"
 #include "globe/MapMain.h"
 #include "globe/MapRenderer.h"
 #include "globe/SelectionManager.h"
@@ -20,6 +21,7 @@
 #include "ui/widgets/NanoguiCornerAnchor.h"
 #include "ui/widgets/NanoguiDraggablePane.h"
 #include "ui/widgets/NanoguiMainMenu.h"
+#include "ui/widgets/NanoguiScale.h"
 #include "ui/widgets/NanoguiSideMenu.h"
 #include "ui/widgets/NanoguiSortedList.h"
 
@@ -40,11 +42,28 @@ nanogui::Vector2i middleOf(const nanogui::Widget& widget)
     return widget.absolutePosition() + widget.size() / 2;
 }
 
+// The button of that tooltip under the widget, or null.
+nanogui::Button* buttonWithTooltip(nanogui::Widget& widget, const std::string& tooltip)
+{
+    for (nanogui::Widget* child : widget.children()) {
+        if (auto* button = dynamic_cast<nanogui::Button*>(child); button != nullptr && button->tooltip() == tooltip)
+            return button;
+        if (nanogui::Button* found = buttonWithTooltip(*child, tooltip))
+            return found;
+    }
+    return nullptr;
+}
+
 class ViewerAssemblyTest : public AssembledViewer {
 protected:
+    // A click a second of nanogui's clock after the last one, so that no
+    // two clicks of a test make a double click.
     void clickOn(const nanogui::Widget& widget)
     {
         const nanogui::Vector2i at = middleOf(widget);
+        moveMouse(at.x(), at.y());
+        loopOnce();
+        glfwSetTime(glfwGetTime() + 1.0);
         click(at.x(), at.y());
         loopOnce();
     }
@@ -225,6 +244,66 @@ TEST_F(ViewerAssemblyTest, APickedGranuleOpensItsDialogBesideTheCursorAndHoldsTh
     EXPECT_EQ(globe().map->selectionManager->selected, nullptr);
     EXPECT_TRUE(globe().mouseEnabled);
     EXPECT_TRUE(globe().keysEnabled);
+}
+
+TEST_F(ViewerAssemblyTest, TheCameraPanelMovesTheCameraAndShowsItsAltitudeScaleAndCursor)
+{
+    NanoguiCameraControl& panel = *tree().cameraPanel;
+    CameraCallbacks& camera = *assembly->cameraCallbacks;
+    IScene& scene = *globe().map->scene;
+
+    const float home = scene.getDistance();
+    const std::string homeAltitude = panel.altitudeLabel->caption();
+    EXPECT_EQ(homeAltitude, CameraCallbacks::lengthText(static_cast<float>((home - 1.f) * 6371009.0), 10000.f));
+    // Two earth radii from the centre: one radius up.
+    scene.setDistance(2.f);
+    camera.updateScale();
+    EXPECT_EQ(panel.altitudeLabel->caption(), "6371.0km");
+    const float resolution = globe().metersPerPixel();
+    EXPECT_EQ(panel.scale->tooltip(),
+              fmt::format("1 pixel represents {:.0f}m \n(at the center of the screen)", resolution));
+    EXPECT_EQ(panel.scale->label()->caption(),
+              CameraCallbacks::lengthText(resolution * static_cast<float>(panel.scale->width()), 5000.f));
+
+    // Zooming in through the panel brings the camera down and the data follow.
+    log.clear();
+    nanogui::Button* zoomIn = buttonWithTooltip(panel, "Zoom in");
+    nanogui::Button* reset = buttonWithTooltip(panel, "Reset zoom and location");
+    ASSERT_NE(zoomIn, nullptr);
+    ASSERT_NE(reset, nullptr);
+    clickOn(*zoomIn);
+    EXPECT_LT(scene.getDistance(), 2.f);
+    EXPECT_NE(panel.altitudeLabel->caption(), "6371.0km");
+    EXPECT_TRUE(log.contains("Update renderables after spatial change", "debug"));
+    // A reset only writes the panel again: the data follow at the next move.
+    moveMouse(middleOf(*reset).x(), middleOf(*reset).y());
+    loopOnce();
+    log.clear();
+    clickOn(*reset);
+    EXPECT_FLOAT_EQ(scene.getDistance(), home);
+    EXPECT_EQ(panel.altitudeLabel->caption(), homeAltitude);
+    EXPECT_FALSE(log.contains("Update renderables after spatial change", "debug"));
+
+    // The position under the cursor, or none off the globe.
+    moveMouse(kWidth / 2, kHeight / 2);
+    ASSERT_TRUE(loopUntil([&] { return panel.locationLabel->caption().find("\u00b0, ") != std::string::npos; }));
+    moveMouse(5, kHeight / 2 + 50);
+    ASSERT_TRUE(loopUntil([&] { return panel.locationLabel->caption() == "Lost in space"; }));
+}
+
+TEST(CameraTextsTest, LengthsInMetresBelowTheLimitAndInKilometresFromIt)
+{
+    struct Case {
+        float metres;
+        float limit;
+        const char* text;
+    };
+    const Case cases[] = {
+        {650.f, 5000.f, "650m"},      {4999.6f, 5000.f, "5000m"}, {6500.f, 5000.f, "6.5km"},
+        {637.2f, 10000.f, "637m"},    {9999.f, 10000.f, "9999m"}, {6371009.f, 10000.f, "6371.0km"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CameraCallbacks::lengthText(c.metres, c.limit), c.text) << c.metres;
 }
 
 TEST(SelectionPlacementTest, ThePaneGoesBesideTheCursorOnTheSideWithRoom)

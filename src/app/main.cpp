@@ -196,6 +196,9 @@ int main(int argc, char** argv)
     EngineCallbacks callbacks;
     callbacks.install(engine);
     renderer->cameraChangedCallback = [&callbacks] { callbacks.onCameraChanged(); };
+    renderer->map->setUserShapeAddedCallback([&callbacks](const RenderableId& id) { callbacks.onUserShapeAdded(id); });
+    renderer->map->setUserShapeRemovedCallback(
+        [&callbacks](const RenderableId& id) { callbacks.onUserShapeRemoved(id); });
 
     TimelineModel& timeline = engine.timeline.model;
     auto now = static_cast<uint64_t>(std::max<std::time_t>(std::time(nullptr), 0));

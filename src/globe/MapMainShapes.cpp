@@ -27,11 +27,15 @@ namespace {
 const std::string kSource{"MapMain"};
 
 // Whether two edges of the closed outline that do not follow each other cross.
+// The first and the closing edge share the first vertex: rounding could make
+// them cross there, so they are never compared either.
 bool crossesItself(const std::vector<glm::vec3>& outline)
 {
     const size_t n = outline.size();
     for (size_t i = 0; i + 1 < n; ++i) {
         for (size_t k = i + 2; k < n; ++k) {
+            if (i == 0 && k == n - 1)
+                continue;
             if (segmentsIntersect(outline[i], outline[i + 1], outline[k], outline[(k + 1) % n]))
                 return true;
         }

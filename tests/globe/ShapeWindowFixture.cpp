@@ -47,6 +47,8 @@ void ShapeWindowTest::SetUp()
     ASSERT_TRUE(window.createWindow(kSize, kSize)) << "no window (is DISPLAY set?)";
 
     resources.shadersDir = GLTestSupport::shadersDir();
+    resources.arrowsDir = std::string(VORLANEX_DEMO_WORKSPACE) + "/images/arrows/pgm/";
+    resources.windBarbsDir = std::string(VORLANEX_DEMO_WORKSPACE) + "/images/windBarbs/pgm/";
     resources.worldMapPath = writeWorldMap(dir);
     renderer = std::make_unique<MapRenderer>();
     ASSERT_TRUE(renderer->initialize("OpenGL3", kSize, kSize, &colormaps, &resources, 1.f));
@@ -106,6 +108,8 @@ void ShapeWindowTest::type(unsigned keycode, unsigned modifiers)
 
 void ShapeWindowTest::hover(int x, int y)
 {
+    // GLFW drops a move to where the pointer already is: come from next door.
+    moveTo(x + 1, y);
     moveTo(x, y);
     // A pick started with the move is collected by a later frame.
     auto settled = [this] {

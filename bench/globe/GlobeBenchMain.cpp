@@ -1,8 +1,10 @@
 #include "GlobeBenchWindow.h"
 
+#include "app/MemoryReuse.h"
 #include "runtime/GUIDImpl.h"
 #include "runtime/Log.h"
 #include "runtime/PathImpl.h"
+#include "runtime/SettingsINI.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
@@ -16,6 +18,20 @@ namespace {
 
 RendererResources benchResources;
 Vorlanex::ColormapManager benchColormaps;
+
+// The window draws with the multisampling the demo configuration asks for, as
+// the viewer's window does.
+void askDemoAntialiasing()
+{
+    Vorlanex::Settings settings;
+    Vorlanex::SettingsINI ini;
+    if (!ini.load(settings, std::string(VORLANEX_DEMO_WORKSPACE) + "/vorlanex.ini")) {
+        std::fprintf(stderr, "The demo configuration could not be read: drawing without multisampling\n");
+        return;
+    }
+    if (settings.antialiasing && settings.antialiasingType == "msaa")
+        glfwWindowHint(GLFW_SAMPLES, settings.antialiasingFactor);
+}
 
 } // namespace
 
@@ -47,6 +63,7 @@ bool View::ready(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
+    Vorlanex::reuseLargeBlocks(); // as the viewer does
     setenv("TZ", "UTC", 1);
     Vorlanex::pathHandler = new Vorlanex::PathImpl();
     Vorlanex::guidGenerator = new Vorlanex::GUIDImpl();
@@ -59,7 +76,7 @@ int main(int argc, char** argv)
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-    glfwWindowHint(GLFW_SAMPLES, 4); // the demo configuration's MSAA
+    GlobeBench::askDemoAntialiasing();
     GLFWwindow* window =
         glfwCreateWindow(GlobeBench::kWidth, GlobeBench::kHeight, "Vorlanex globe benchmarks", nullptr, nullptr);
     if (window == nullptr) {
@@ -67,6 +84,9 @@ int main(int argc, char** argv)
         return 1;
     }
     glfwMakeContextCurrent(window);
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    std::printf("Window framebuffer: %d samples\n", samples);
     std::string workspace = VORLANEX_DEMO_WORKSPACE;
     GlobeBench::benchResources.shadersDir = workspace + "/GLSL/";
     GlobeBench::benchResources.worldMapPath = workspace + "/images/earth_highres.png";

@@ -18,6 +18,8 @@
 
 #include <GL/glew.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -72,14 +74,26 @@ struct Road {
     Application application;
 };
 
+// Pages the process had to fault in so far, whatever the machine's load: each
+// fresh page of a buffer costs a fault on first touch, a reused one none.
+long pageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+// page_faults: per tick, from the tick to the frame.
 void BM_TickToFirstFrame(benchmark::State& state)
 {
+    long faulted = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto road = std::make_unique<Road>();
         if (!road->view.ready(state))
             return;
         road->application.engine.timeline.model.setDatetime(kMarch7Noon, false);
+        const long faults = pageFaults();
         state.ResumeTiming();
 
         road->catalogue.click(kSst, true, false);
@@ -92,13 +106,77 @@ void BM_TickToFirstFrame(benchmark::State& state)
         glFinish();
 
         state.PauseTiming();
+        faulted += pageFaults() - faults;
         if (!road->shown())
             state.SkipWithError("the ticked variable never reached the scene");
         road.reset();
         state.ResumeTiming();
     }
+    state.counters["page_faults"] =
+        benchmark::Counter(static_cast<double>(faulted), benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK(BM_TickToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// Browsing in a view that has been drawing: from moving the timeline to the
+// next day with data to the first frame that shows that day's field.
+void BM_NextDayToFirstFrame(benchmark::State& state)
+{
+    Road road;
+    if (!road.view.ready(state))
+        return;
+    Engine& engine = road.application.engine;
+    auto showing = [&road, &engine](uint64_t day) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto& granules = engine.renderedGranules;
+        auto shownDay = [&] {
+            bool found = false;
+            road.view.renderer->map->sceneContext->index.forEach([&](Pickable* const& entity) {
+                found = found || (entity->id.collectionSourceId == 2 && entity->id.collectionId == 1 &&
+                                  entity->id.granuleId == day);
+            });
+            return found;
+        };
+        while (!shownDay() && std::chrono::steady_clock::now() < deadline) {
+            road.application.dispatchDisplayJobs(road.view.renderer.get());
+            std::this_thread::yield();
+        }
+        road.view.renderer->render();
+        glFinish();
+        return !granules.empty() && shownDay();
+    };
+    uint64_t t = kMarch7Noon;
+    engine.timeline.model.setDatetime(t, false);
+    road.catalogue.click(kSst, true, false);
+    if (!showing(engine.renderedGranules.begin()->second.front().granuleId)) {
+        state.SkipWithError("the ticked variable never reached the scene");
+        return;
+    }
+    long faulted = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // The next day that holds data, found before the clock runs.
+        uint64_t day = 0;
+        do {
+            t += 86400;
+            std::vector<CollectionRequest> requests{{kSst.collection, false}};
+            MetadataMediator::GranulesByCollection found;
+            engine.metadataMediator.searchGranules(t, t, t, requests, 0.f, found);
+            day = found.empty() ? 0 : found.begin()->second.front().granuleId;
+        } while (day == 0);
+        const long faults = pageFaults();
+        state.ResumeTiming();
+        engine.timeline.model.setDatetime(t, false);
+        if (!showing(day)) {
+            state.SkipWithError("the next day never reached the scene");
+            return;
+        }
+        faulted += pageFaults() - faults;
+    }
+    state.counters["page_faults"] =
+        benchmark::Counter(static_cast<double>(faulted), benchmark::Counter::kAvgIterations);
+}
+
+BENCHMARK(BM_NextDayToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
 } // namespace

@@ -1,18 +1,26 @@
 // The control server's throughput through the whole in-process stack:
 // loopback socket, sockets monitor, framing, internal workers, the hand-off
-// to the thread standing for the frame loop, and the reply.
+// to the thread standing for the frame loop, and the reply; how long a
+// client waits behind others that flood the server or never read; and what
+// checking a request whose offsets alias one another costs.
 
+#include "protocol/AliasedRequests.h"
 #include "protocol/ControlClient.h"
 #include "protocol/ControlServerStack.h"
+#include "protocol/RequestVerifier.h"
 
 #include "runtime/GUIDImpl.h"
 #include "runtime/PathImpl.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace Vorlanex;
@@ -77,6 +85,96 @@ void BM_AddGranule2048x1024(benchmark::State& state)
         static_cast<double>(state.iterations() * values.size() * sizeof(float)) / 1.0e6, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_AddGranule2048x1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A GetCurrentDatetime round trip of one client while another pipelines
+// requests whose replies are about 12 MB (reading them as fast as it can) and
+// four more have asked for such replies and never read them. Reports the
+// frames of the stand-in frame loop that each round trip took.
+void BM_RoundTripBehindFloodersAndNonReaders(benchmark::State& state)
+{
+    ExtractionBucket& bucket = server->engine.extractions[RenderableId(true, 1, 12, 1, 7, 3)];
+    bucket.image.allocate(1712, 1712, 1, 4, nullptr); // 11.7 MB of values
+    bucket.image.dataType = Image::Float32;
+    bucket.image.filled = true;
+    const std::string extraction = ControlClient::framed(FramingTest::command(API::OpCode::GetExtraction));
+
+    std::vector<ControlClient> silent(4);
+    for (auto& client : silent) {
+        if (!client.connect(server->port())) {
+            state.SkipWithError("could not connect");
+            return;
+        }
+        for (int k = 0; k < 16; ++k)
+            client.sendRaw(extraction);
+    }
+    std::atomic<bool> flooding{true};
+    std::atomic<uint64_t> flooded{0};
+    std::thread flooder([&] {
+        ControlClient client;
+        if (!client.connect(server->port()))
+            return;
+        std::string reply;
+        // 64 in flight at a time.
+        for (int k = 0; k < 64; ++k)
+            client.sendRaw(extraction);
+        while (flooding && client.readReply(reply)) {
+            flooded += reply.size();
+            client.sendRaw(extraction);
+        }
+    });
+
+    ControlClient client;
+    if (!client.connect(server->port())) {
+        state.SkipWithError("could not connect");
+        flooding = false;
+        flooder.join();
+        return;
+    }
+    const std::string framed = ControlClient::framed(FramingTest::command(API::OpCode::GetCurrentDatetime));
+    std::string reply;
+    std::vector<double> waits;
+    const uint64_t firstFrame = server->frames;
+    const auto started = std::chrono::steady_clock::now();
+    const uint64_t floodedBefore = flooded;
+    for (auto _ : state) {
+        const auto sent = std::chrono::steady_clock::now();
+        if (!roundTrip(client, framed, reply)) {
+            state.SkipWithError("no reply");
+            break;
+        }
+        waits.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count());
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    state.counters["frames/round_trip"] =
+        static_cast<double>(server->frames - firstFrame) / static_cast<double>(state.iterations());
+    state.counters["flooder_MB/s"] = static_cast<double>(flooded - floodedBefore) / 1.0e6 / seconds;
+    if (!waits.empty()) {
+        std::sort(waits.begin(), waits.end());
+        state.counters["p99_ms"] = waits[waits.size() * 99 / 100];
+        state.counters["max_ms"] = waits.back();
+    }
+    flooding = false;
+    flooder.join();
+}
+BENCHMARK(BM_RoundTripBehindFloodersAndNonReaders)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Checking the requests of the outside report that alias one table or string
+// many times: refused once their budget is spent, before anything is copied.
+void BM_CheckAliasedRequest(benchmark::State& state)
+{
+    const std::vector<uint8_t> message = state.range(0) == 0
+                                             ? AliasedRequests::granuleResolutionsAliased(10000, 10000)
+                                             : AliasedRequests::collectionVariablesAliased(10000, 100000);
+    bool refused = true;
+    for (auto _ : state)
+        refused = refused && RequestVerifier::check(message.data(), message.size()) ==
+                                 RequestVerifier::Result::overBudget;
+    if (!refused)
+        state.SkipWithError("the request was not refused");
+    state.SetLabel(std::string(state.range(0) == 0 ? "AddGranule " : "AddCollection ") +
+                   std::to_string(message.size() / 1000) + " KB");
+}
+BENCHMARK(BM_CheckAliasedRequest)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

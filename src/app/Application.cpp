@@ -126,8 +126,9 @@ bool Application::run(MapRenderer* renderer)
     renderer->extractionRequestCallback = [this, renderer] { handleExtractionRequest(renderer); };
     do {
         // Control requests first: the display jobs they cause go out in the
-        // same frame.
-        engine.mainThreadQueue.drain();
+        // same frame. They get a bounded share of the frame, the connections
+        // taking turns.
+        engine.mainThreadQueue.drain(MainThreadQueue::frameBudget);
         dispatchDisplayJobs(renderer);
     } while (!_stopRequested && window->frame());
     return true;

@@ -83,21 +83,10 @@ void EngineCallbacks::onSearchPrevNext(uint64_t& t)
     std::vector<uint64_t> candidates;
     for (const auto& [sourceId, collections] : groups) {
         logMessage(LogLevel::debug, source, "add source to search: {}", sourceId);
-        IIndexServiceConnector* index = nullptr;
-        if (sourceId == 1) {
-            index = &_engine->localIndex;
-        } else {
-            bool found = false;
-            IndexHandle* handle = _engine->sourcesControl.model.getIndex(sourceId, found);
-            if (handle == nullptr || handle->instance == nullptr) {
-                logMessage(LogLevel::error, source, "Could not find a suitable index plugin for source {}", sourceId);
-                return;
-            }
-            logMessage(LogLevel::debug, source, "Index found for source {}", sourceId);
-            index = handle->instance;
-        }
         uint64_t bound = t;
-        bool found = index->searchClosestBound(t, collections, bound);
+        bool found = false;
+        if (!_engine->metadataMediator.searchClosestBound(sourceId, t, collections, bound, found))
+            return; // no index for the source: the mediator has said so
         logMessage(LogLevel::debug, source, "Plugin responded: {} [{}]", bound, found);
         if (found)
             candidates.push_back(bound);

@@ -6,6 +6,8 @@
 #include "app/HeadlessTimelineView.h"
 #include "app/ListenAddress.h"
 #include "app/LocalCollections.h"
+#include "app/MemoryReuse.h"
+#include "app/UserInterfaceAssembly.h"
 #include "engine/DummyMetadataStore.h"
 #include "engine/InMemoryDataStore.h"
 #include "engine/PluginsLoaderImpl.h"
@@ -24,6 +26,8 @@
 #include "runtime/WindowGLFW.h"
 #include "runtime/State.h"
 #include "runtime/StateSQLite.h"
+#include "ui/NanoguiBlueprintFactory.h"
+#include "ui/NanoguiUI.h"
 
 // GCC 12 reports std::regex, which the option parser uses, as maybe reading
 // an uninitialised std::function: a known false report of the library.
@@ -75,6 +79,7 @@ struct ProcessServices {
 
 int main(int argc, char** argv)
 {
+    reuseLargeBlocks();
     SettingsINI settingsStore;
     StateSQLite stateStore;
     WindowGLFW window;
@@ -91,6 +96,10 @@ int main(int argc, char** argv)
     // Declared after the window, the loader, the sockets monitor and the
     // stores, which its destructor still uses.
     Application application;
+    // The user interface goes before the application destroys the window:
+    // its widgets give their GL names back in the window's context.
+    NanoguiBlueprintFactory blueprintFactory;
+    NanoguiUI ui;
 
     setenv("TZ", "UTC", 1);
     tzset();
@@ -157,8 +166,15 @@ int main(int argc, char** argv)
     }
     Engine& engine = application.engine;
 
-    // The user interface joins here: its screen is bound to the window and its
-    // widget tree built before the globe view.
+    // The screen is bound to the window before any widget exists; blueprints
+    // are made on it.
+    blueprintFactory.parent = &ui.renderer;
+    if (!ui.init(window, engine.settings, &engine.state)) {
+        std::cerr << "Could not initialize user interface." << std::endl;
+        application.stop();
+        return 1;
+    }
+    // The views' widget tree joins here, before the globe view.
 
     int framebufferWidth = 0;
     int framebufferHeight = 0;
@@ -176,7 +192,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    engine.init(renderer.get(), &metadataStore, &dataStore, &pluginsLoader, nullptr);
+    engine.init(renderer.get(), &metadataStore, &dataStore, &pluginsLoader, &blueprintFactory);
     engine.renderSet = &renderer->renderSet;
 
     // The other controllers are initialised with their views once the user
@@ -187,6 +203,8 @@ int main(int argc, char** argv)
     engine.timeline.init(&timelineView, engine.settings.timeline);
     engine.socketsManager.init(&socketsMonitor, &socketFactory);
 
+    // Before the saved layout is read, which then replaces their geometry.
+    addDefaultComponents(ui, DefaultComponents{});
     if (!application.loadState()) {
         std::cerr << "Could not load state" << std::endl;
         application.stop();
@@ -199,6 +217,7 @@ int main(int argc, char** argv)
     renderer->map->setUserShapeAddedCallback([&callbacks](const RenderableId& id) { callbacks.onUserShapeAdded(id); });
     renderer->map->setUserShapeRemovedCallback(
         [&callbacks](const RenderableId& id) { callbacks.onUserShapeRemoved(id); });
+    ui.layoutSaveCallback = [&stateStore, &engine] { return saveLayout(stateStore, engine.state); };
 
     TimelineModel& timeline = engine.timeline.model;
     auto now = static_cast<uint64_t>(std::max<std::time_t>(std::time(nullptr), 0));
@@ -210,8 +229,7 @@ int main(int argc, char** argv)
     engine.sourcesControl.addSource("embedded");
     registerLocalCollections(engine, *renderer->map);
 
-    window.addRenderer(renderer.get());
-    window.addEventHandler(renderer.get());
+    fillWindowLists(window, *renderer, ui.renderer);
     window.addEventHandler(&sink);
 
     // Last, once everything a request can reach exists.

@@ -6,7 +6,7 @@
 
 namespace Vorlanex {
 
-bool ColormapFile::read(const std::string& path, Colormap& out)
+bool ColormapFile::read(const std::string& path, Colormap& out, size_t maxEntries)
 {
     std::ifstream file(path);
     if (!file)
@@ -14,14 +14,14 @@ bool ColormapFile::read(const std::string& path, Colormap& out)
     int rgb[3];
     int count = 0;
     int value = 0;
-    while (file >> value) {
+    while (out.size() <= maxEntries && file >> value) {
         rgb[count++] = value;
         if (count == 3) {
             out.emplace_back(static_cast<uint8_t>(rgb[0]), static_cast<uint8_t>(rgb[1]), static_cast<uint8_t>(rgb[2]));
             count = 0;
         }
     }
-    if (!file.eof())
+    if (!file.eof() && out.size() <= maxEntries)
         logMessage(LogLevel::warn, "ColormapManager", "Colormap {} holds a value that is not an integer", path);
     return true;
 }

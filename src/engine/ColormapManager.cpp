@@ -8,7 +8,7 @@
 
 namespace Vorlanex {
 
-bool ColormapManager::loadDirectory(const std::string& directory)
+bool ColormapManager::loadDirectory(const std::string& directory, size_t maxEntries)
 {
     std::forward_list<std::string> entries;
     if (pathHandler == nullptr || !pathHandler->listDirectory(directory, entries))
@@ -18,9 +18,15 @@ bool ColormapManager::loadDirectory(const std::string& directory)
             continue;
         logMessage(LogLevel::debug, "Engine", "Load colormap: {}", path);
         Colormap colormap;
-        if (!ColormapFile::read(path, colormap)) {
+        if (!ColormapFile::read(path, colormap, maxEntries)) {
             logMessage(LogLevel::error, "ColormapManager", "Could not read colormap from {}", path);
             return false;
+        }
+        if (colormap.size() > maxEntries) {
+            logMessage(LogLevel::error, "ColormapManager",
+                       "Colormap {} holds more than {} colours, the most this GPU draws: it is not used", path,
+                       maxEntries);
+            continue;
         }
         addColormap(ColormapFile::nameOf(path), colormap);
     }

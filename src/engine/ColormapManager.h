@@ -2,6 +2,8 @@
 
 #include "data/Colormap.h"
 
+#include <cstddef>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -14,8 +16,10 @@ public:
     virtual ~ColormapManager() = default;
 
     // Reads every ".rgb" file of the directory. Stops with false at a file that
-    // cannot be read; what was registered before stays.
-    bool loadDirectory(const std::string& directory);
+    // cannot be read; what was registered before stays. A table of more than
+    // maxEntries colours (the GPU's texture limit) is left out with an error
+    // line, and drawing falls back as for a name without a table.
+    bool loadDirectory(const std::string& directory, size_t maxEntries = std::numeric_limits<size_t>::max());
 
     // Registers a colour table unless the name is taken; false when it was.
     bool addColormap(const std::string& name, const Colormap& colormap);

@@ -1,6 +1,7 @@
 #include "engine/DataMediator.h"
 
 #include "engine/IDataStore.h"
+#include "engine/PluginCall.h"
 #include "engine/SourcesControlModel.h"
 #include "runtime/Log.h"
 
@@ -48,10 +49,17 @@ void DataMediator::run(const GranuleId& granule, const std::string& uri, const s
     // The plug-in fills a storage of its own: the main thread reads the same
     // key in the store meanwhile, and storeFields is the guarded hand-over.
     FieldStorage loaded;
-    bool complete = datastream->instance->loadData(granule, uri, missingFields, model, loaded);
+    bool threw = true;
+    bool complete = callPlugin(datastream->name, "loadData", false, [&] {
+        bool result = datastream->instance->loadData(granule, uri, missingFields, model, loaded);
+        threw = false;
+        return result;
+    });
+    if (threw)
+        loaded.clear(); // half-made fields are not kept
     logMessage(LogLevel::debug, kSource, "Data loading complete? {}", complete);
     if (!loaded.empty())
-        _dataStore->storeFields(uri, loaded);
+        _dataStore->storeFields(uri, loaded, Retention::Reloadable); // the plug-in can load them again
     if (!complete) {
         logMessage(LogLevel::error, kSource, "No extracted data");
         return;

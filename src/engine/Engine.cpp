@@ -99,7 +99,9 @@ void Engine::init(IMapView* inRenderer, IMetadataStore* metadataStore, IDataStor
     dynamic<ICatalogueServiceConnector>::manager = &pluginsManager;
     dynamic<IIndexServiceConnector>::manager = &pluginsManager;
     dynamic<IDatastreamServiceConnector>::manager = &pluginsManager;
-    if (!colormapManager.loadDirectory(settings.colormaps)) {
+    // A colour table is one texture row: it must fit the GPU's texture limit.
+    const size_t maxColours = maxTextureSize > 0 ? maxTextureSize : std::numeric_limits<size_t>::max();
+    if (!colormapManager.loadDirectory(settings.colormaps, maxColours)) {
         logMessage(LogLevel::error, kSource, "Colormaps initialization failed");
         return;
     }

@@ -20,6 +20,7 @@ struct DataSetLoad {
     uint8_t renderMethod = RenderRaster;
     RenderableId id;
     std::set<std::string> fields;
+    std::shared_ptr<void> lease; // the store keeps the values until the load has used them
 };
 
 namespace {
@@ -116,6 +117,17 @@ void Engine::updateRenderSet()
         }
     }
 
+    // What is shown now keeps its values in the store; the rest may make room.
+    if (IDataStore* store = dataMediator.dataStore()) {
+        std::set<std::string> shownKeys;
+        for (const auto& id : job.renderSet) {
+            auto uri = requestedUris.find(id);
+            if (uri != requestedUris.end())
+                shownKeys.insert(uri->second);
+        }
+        store->setShown(std::move(shownKeys));
+    }
+
     job.kind = DisplayJobKind::Prune;
     displayQueue.addJob(job);
 }
@@ -205,11 +217,12 @@ bool Engine::loadGranuleData(const IDFDescriptor& resolution, const std::set<std
                              const GranuleId& granule, const DataModel& model, const RenderingCfg* cfg,
                              const RenderableId& id)
 {
-    DataSetLoad load{resolution, cfg, cfg != nullptr ? cfg->renderMethod : uint8_t{RenderRaster}, id, fields};
+    IDataStore* store = dataMediator.dataStore();
+    DataSetLoad load{resolution, cfg, cfg != nullptr ? cfg->renderMethod : uint8_t{RenderRaster}, id, fields,
+                     store != nullptr ? store->reserve(resolution.uri) : nullptr};
     std::function<void()> completion = [this, load]() { completeLoad(load); };
     logMessage(LogLevel::debug, kSource, "Will try to load data from {}", resolution.uri);
 
-    IDataStore* store = dataMediator.dataStore();
     std::set<std::string> missing;
     for (const auto& field : fields)
         if (store == nullptr || !store->hasData(resolution.uri, field))
@@ -252,7 +265,7 @@ void Engine::completeLoad(const DataSetLoad& load)
     BucketInfo info;
     bool found = false;
     IDataStore* store = dataMediator.dataStore();
-    const Image* values = store != nullptr ? store->getData(load.resolution.uri, load.fields, info, found) : nullptr;
+    ImageHandle values = store != nullptr ? store->getData(load.resolution.uri, load.fields, info, found) : nullptr;
     if (values == nullptr || !found) {
         logMessage(LogLevel::error, kSource, "Getting data from the store failed for {}", load.resolution.uri);
         return;

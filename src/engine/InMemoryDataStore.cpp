@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unistd.h>
+#include <vector>
 
 namespace Vorlanex {
 
@@ -54,50 +56,139 @@ bool sameShape(const BucketInfo& a, const BucketInfo& b)
            a.bytesPerSample() == b.bytesPerSample() && a.dataType == b.dataType;
 }
 
+size_t bucketBytes(const DataBucket& bucket)
+{
+    return bucket.image.byteSize();
+}
+
 } // namespace
 
-FieldStorage& InMemoryDataStore::getStorage(const std::string& key)
+InMemoryDataStore::InMemoryDataStore(size_t budget) : _budget(budget) {}
+
+size_t InMemoryDataStore::defaultBudget()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    constexpr size_t fallback = size_t{1} << 30; // when the machine does not say
+    if (pages <= 0 || pageSize <= 0)
+        return fallback;
+    return static_cast<size_t>(pages) / 32 * static_cast<size_t>(pageSize);
+}
+
+size_t InMemoryDataStore::heldBytes() const
 {
     std::lock_guard lock(_mutex);
-    return _storage[key];
+    return _held;
+}
+
+InMemoryDataStore::Entry& InMemoryDataStore::use(const std::string& key)
+{
+    Entry& entry = _entries[key];
+    entry.lastUse = ++_clock;
+    return entry;
 }
 
 bool InMemoryDataStore::hasData(const std::string& key, const std::string& field)
 {
     std::lock_guard lock(_mutex);
-    auto storage = _storage.find(key);
-    return storage != _storage.end() && storage->second.count(field) != 0;
+    auto entry = _entries.find(key);
+    if (entry == _entries.end() || entry->second.fields.count(field) == 0)
+        return false;
+    entry->second.lastUse = ++_clock;
+    return true;
 }
 
-void InMemoryDataStore::storeFields(const std::string& key, FieldStorage& fields)
+std::shared_ptr<void> InMemoryDataStore::reserve(const std::string& key)
 {
     std::lock_guard lock(_mutex);
-    FieldStorage& storage = _storage[key];
+    Entry& entry = use(key);
+    std::shared_ptr<void> lease = entry.lease.lock();
+    if (!lease) {
+        lease = std::make_shared<char>(0);
+        entry.lease = lease;
+    }
+    return lease;
+}
+
+void InMemoryDataStore::setShown(std::set<std::string> keys)
+{
+    std::lock_guard lock(_mutex);
+    _shown = std::move(keys);
+    stayWithinBudget({});
+}
+
+void InMemoryDataStore::storeFields(const std::string& key, FieldStorage& fields, Retention retention)
+{
+    std::lock_guard lock(_mutex);
+    Entry& entry = use(key);
+    entry.kept = entry.kept || retention == Retention::Kept;
     std::set<std::string> replaced;
     while (!fields.empty()) {
-        auto node = fields.extract(fields.begin());
-        auto old = storage.find(node.key());
-        if (old != storage.end()) {
-            replaced.insert(node.key());
-            _retired.push_back(storage.extract(old));
+        // The node keeps the values where the plug-in put them: nothing is copied.
+        auto node = std::make_shared<FieldStorage::node_type>(fields.extract(fields.begin()));
+        Bucket bucket(node, &node->mapped());
+        const size_t bytes = bucketBytes(*bucket);
+        auto& slot = entry.fields[node->key()];
+        if (slot) {
+            replaced.insert(node->key());
+            entry.bytes -= bucketBytes(*slot);
+            _held -= bucketBytes(*slot);
         }
-        storage.insert(std::move(node));
+        slot = std::move(bucket); // what was there is freed once no reader holds it
+        entry.bytes += bytes;
+        _held += bytes;
     }
     // A combination made of a replaced field would serve the old values.
-    for (auto combination = _combined.lower_bound({key, {}});
-         combination != _combined.end() && combination->first.first == key;) {
-        const std::set<std::string>& combined = combination->first.second;
-        bool stale = std::any_of(combined.begin(), combined.end(),
-                                 [&replaced](const std::string& field) { return replaced.count(field) > 0; });
-        auto next = std::next(combination);
-        if (stale)
-            _retiredCombinations.push_back(_combined.extract(combination));
-        combination = next;
+    forgetCombinations(entry, replaced);
+    stayWithinBudget(key);
+}
+
+void InMemoryDataStore::forgetCombinations(Entry& entry, const std::set<std::string>& replaced)
+{
+    for (auto combination = entry.combined.begin(); combination != entry.combined.end();) {
+        const std::set<std::string>& parts = combination->first;
+        if (std::none_of(parts.begin(), parts.end(),
+                         [&replaced](const std::string& field) { return replaced.count(field) > 0; })) {
+            ++combination;
+            continue;
+        }
+        entry.bytes -= bucketBytes(*combination->second);
+        _held -= bucketBytes(*combination->second);
+        combination = entry.combined.erase(combination);
     }
 }
 
-const Image* InMemoryDataStore::getData(const std::string& key, const std::set<std::string>& fields,
-                                        BucketInfo& info, bool& found)
+void InMemoryDataStore::stayWithinBudget(const std::string& except)
+{
+    // Keys that were reserved or looked up and never filled hold nothing.
+    for (auto entry = _entries.begin(); entry != _entries.end();) {
+        const Entry& held = entry->second;
+        if (held.fields.empty() && held.combined.empty() && held.lease.expired())
+            entry = _entries.erase(entry);
+        else
+            ++entry;
+    }
+    if (_held <= _budget)
+        return;
+    std::vector<std::pair<uint64_t, std::string>> droppable;
+    for (const auto& [key, entry] : _entries) {
+        if (!entry.kept && entry.bytes > 0 && key != except && _shown.count(key) == 0 && entry.lease.expired())
+            droppable.emplace_back(entry.lastUse, key);
+    }
+    std::sort(droppable.begin(), droppable.end());
+    for (const auto& [lastUse, key] : droppable) {
+        if (_held <= _budget)
+            break;
+        auto entry = _entries.find(key);
+        logMessage(LogLevel::debug, kSource, "Dropped the values of {} ({} bytes) to stay within {} bytes", key,
+                   entry->second.bytes, _budget);
+        _held -= entry->second.bytes;
+        _entries.erase(entry); // readers still holding values keep them until they let go
+    }
+}
+
+ImageHandle InMemoryDataStore::getData(const std::string& key, const std::set<std::string>& fields,
+                                       BucketInfo& info, bool& found)
 {
     found = false;
     if (fields.empty()) {
@@ -105,55 +196,56 @@ const Image* InMemoryDataStore::getData(const std::string& key, const std::set<s
         return nullptr;
     }
     std::lock_guard lock(_mutex);
-    auto storage = _storage.find(key);
-    if (storage == _storage.end()) {
+    auto held = _entries.find(key);
+    if (held == _entries.end() || (held->second.fields.empty() && held->second.combined.empty())) {
         logMessage(LogLevel::error, kSource, "Data for granule {}  not found", key);
         return nullptr;
     }
+    Entry& entry = held->second;
+    entry.lastUse = ++_clock;
     if (fields.size() > 1)
-        return getCombined(key, storage->second, fields, info, found);
+        return getCombined(key, entry, fields, info, found);
 
     const std::string& field = *fields.begin();
-    auto bucket = storage->second.find(field);
-    if (bucket == storage->second.end()) {
+    auto bucket = entry.fields.find(field);
+    if (bucket == entry.fields.end()) {
         logMessage(LogLevel::error, kSource, "Data for granule {} not found for field {}", key, field);
-        for (const auto& held : storage->second)
-            logMessage(LogLevel::debug, kSource, " - field {}", held.first);
+        for (const auto& [name, unused] : entry.fields)
+            logMessage(LogLevel::debug, kSource, " - field {}", name);
         return nullptr;
     }
-    if (!checked(key, field, bucket->second))
+    if (!checked(key, field, *bucket->second))
         return nullptr;
-    info = bucket->second.info;
+    info = bucket->second->info;
     found = true;
-    return &bucket->second.image;
+    return ImageHandle(bucket->second, &bucket->second->image);
 }
 
-const Image* InMemoryDataStore::getCombined(const std::string& key, const FieldStorage& storage,
-                                            const std::set<std::string>& fields, BucketInfo& info, bool& found)
+ImageHandle InMemoryDataStore::getCombined(const std::string& key, Entry& entry,
+                                           const std::set<std::string>& fields, BucketInfo& info, bool& found)
 {
-    const auto combinedKey = std::make_pair(key, fields);
-    auto cached = _combined.find(combinedKey);
-    if (cached != _combined.end()) {
-        info = cached->second.info;
+    auto cached = entry.combined.find(fields);
+    if (cached != entry.combined.end()) {
+        info = cached->second->info;
         found = true;
-        return &cached->second.image;
+        return ImageHandle(cached->second, &cached->second->image);
     }
 
     std::vector<const DataBucket*> parts;
     for (const auto& field : fields) {
-        auto bucket = storage.find(field);
-        if (bucket == storage.end()) {
+        auto bucket = entry.fields.find(field);
+        if (bucket == entry.fields.end()) {
             logMessage(LogLevel::error, kSource, "Data for granule {} not found for field {} **", key, field);
             return nullptr;
         }
-        if (!checked(key, field, bucket->second))
+        if (!checked(key, field, *bucket->second))
             return nullptr;
-        if (!parts.empty() && !sameShape(parts.front()->info, bucket->second.info)) {
+        if (!parts.empty() && !sameShape(parts.front()->info, bucket->second->info)) {
             logMessage(LogLevel::error, kSource, "Data for granule {}: fields {} and {} differ in size or type", key,
                        *fields.begin(), field);
             return nullptr;
         }
-        parts.push_back(&bucket->second);
+        parts.push_back(bucket->second.get());
     }
     const BucketInfo& first = parts.front()->info;
     size_t channels = parts.size() * first.channels;
@@ -163,40 +255,43 @@ const Image* InMemoryDataStore::getCombined(const std::string& key, const FieldS
     }
 
     // Each field's samples keep their whole width: a float field stays floats.
-    DataBucket& combination = _combined[combinedKey];
-    combination.info.channels = static_cast<uint8_t>(channels);
-    combination.info.width = first.width;
-    combination.info.height = first.height;
-    combination.info.dataType = first.dataType;
+    auto combination = std::make_shared<DataBucket>();
+    combination->info.channels = static_cast<uint8_t>(channels);
+    combination->info.width = first.width;
+    combination->info.height = first.height;
+    combination->info.dataType = first.dataType;
     const size_t sample = first.bytesPerSample();
-    combination.image.allocate(first.width, first.height, static_cast<unsigned>(channels),
-                               static_cast<unsigned>(sample), nullptr);
-    if (combination.image.data() == nullptr) {
-        _combined.erase(combinedKey);
+    combination->image.allocate(first.width, first.height, static_cast<unsigned>(channels),
+                                static_cast<unsigned>(sample), nullptr);
+    if (combination->image.data() == nullptr)
         return nullptr; // the image has logged why
-    }
-    combination.image.dataType = first.dataType == BucketInfo::Float32 ? Image::Float32 : Image::UInt8;
-    combination.image.filled = true;
+    combination->image.dataType = first.dataType == BucketInfo::Float32 ? Image::Float32 : Image::UInt8;
+    combination->image.filled = true;
 
     const size_t pixels = size_t{first.width} * first.height;
     const size_t partPixel = first.channels * sample;
     const size_t pixel = channels * sample;
-    uint8_t* out = combination.image.data();
+    uint8_t* out = combination->image.data();
     for (size_t i = 0; i < parts.size(); ++i) {
         const uint8_t* in = parts[i]->image.data();
         for (size_t k = 0; k < pixels; ++k)
             std::memcpy(out + k * pixel + i * partPixel, in + k * partPixel, partPixel);
         const BucketInfo& part = parts[i]->info;
-        combination.info.offsets.insert(combination.info.offsets.end(), part.offsets.begin(),
-                                        part.offsets.begin() + part.channels);
-        combination.info.scaleFactors.insert(combination.info.scaleFactors.end(), part.scaleFactors.begin(),
-                                             part.scaleFactors.begin() + part.channels);
-        combination.info.fillValues.insert(combination.info.fillValues.end(), part.fillValues.begin(),
-                                           part.fillValues.begin() + part.channels);
+        combination->info.offsets.insert(combination->info.offsets.end(), part.offsets.begin(),
+                                         part.offsets.begin() + part.channels);
+        combination->info.scaleFactors.insert(combination->info.scaleFactors.end(), part.scaleFactors.begin(),
+                                              part.scaleFactors.begin() + part.channels);
+        combination->info.fillValues.insert(combination->info.fillValues.end(), part.fillValues.begin(),
+                                            part.fillValues.begin() + part.channels);
     }
-    info = combination.info;
+    info = combination->info;
     found = true;
-    return &combination.image;
+    const size_t bytes = bucketBytes(*combination);
+    entry.bytes += bytes;
+    _held += bytes;
+    entry.combined[fields] = combination;
+    stayWithinBudget(key);
+    return ImageHandle(combination, &combination->image);
 }
 
 } // namespace Vorlanex

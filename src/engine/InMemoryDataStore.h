@@ -2,38 +2,63 @@
 
 #include "engine/IDataStore.h"
 
-#include <list>
+#include <cstddef>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
-#include <utility>
 
 namespace Vorlanex {
 
-// The data store in memory. Its maps are guarded by one mutex; writers that
-// fill a storage obtained from getStorage must not share a key with readers on
-// other threads (storeFields is the guarded way).
+// The data store in memory, guarded by one mutex. Reloadable values that
+// nothing shows, reserves or reads any more are dropped, least recently used
+// first, once everything held exceeds the memory budget.
 class InMemoryDataStore : public virtual IDataStore {
 public:
-    FieldStorage& getStorage(const std::string& key) override;
-    const Image* getData(const std::string& key, const std::set<std::string>& fields, BucketInfo& info,
-                         bool& found) override;
+    // budget: bytes held before reloadable values are dropped.
+    explicit InMemoryDataStore(size_t budget = defaultBudget());
+    // A thirty-second of the machine's memory.
+    static size_t defaultBudget();
+
+    using IDataStore::storeFields;
+    ImageHandle getData(const std::string& key, const std::set<std::string>& fields, BucketInfo& info,
+                        bool& found) override;
     bool hasData(const std::string& key, const std::string& field) override;
-    void storeFields(const std::string& key, FieldStorage& fields) override;
+    void storeFields(const std::string& key, FieldStorage& fields, Retention retention) override;
+    std::shared_ptr<void> reserve(const std::string& key) override;
+    void setShown(std::set<std::string> keys) override;
+
+    size_t budget() const { return _budget; }
+    // Bytes of values held now (replaced values still read elsewhere excluded).
+    size_t heldBytes() const;
 
 private:
-    const Image* getCombined(const std::string& key, const FieldStorage& storage,
-                             const std::set<std::string>& fields, BucketInfo& info, bool& found);
+    using Bucket = std::shared_ptr<const DataBucket>;
 
-    std::map<std::string, FieldStorage> _storage;
-    // (key, fields) -> combination. Kept as the pair itself: keys and field
-    // names are the sources' own texts, and any separator may occur in them.
-    std::map<std::pair<std::string, std::set<std::string>>, DataBucket> _combined;
-    std::list<FieldStorage::node_type> _retired; // replaced fields, kept for readers holding them
-    // Combinations of replaced fields, kept for the same readers.
-    std::list<decltype(_combined)::node_type> _retiredCombinations;
-    std::mutex _mutex;
+    struct Entry {
+        std::map<std::string, Bucket> fields;
+        std::map<std::set<std::string>, Bucket> combined; // field set -> combination
+        size_t bytes = 0;
+        uint64_t lastUse = 0;
+        bool kept = false;
+        std::weak_ptr<void> lease;
+    };
+
+    Entry& use(const std::string& key);
+    void forgetCombinations(Entry& entry, const std::set<std::string>& replaced);
+    ImageHandle getCombined(const std::string& key, Entry& entry, const std::set<std::string>& fields,
+                            BucketInfo& info, bool& found);
+    // Drops reloadable values until the budget holds, except those of `except`.
+    void stayWithinBudget(const std::string& except);
+
+    const size_t _budget;
+    std::map<std::string, Entry> _entries;
+    std::set<std::string> _shown;
+    size_t _held = 0;
+    uint64_t _clock = 0;
+    mutable std::mutex _mutex;
 };
 
 } // namespace Vorlanex

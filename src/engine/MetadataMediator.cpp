@@ -2,6 +2,7 @@
 
 #include "engine/CollectionDump.h"
 #include "engine/GranuleCheck.h"
+#include "engine/PluginCall.h"
 #include "runtime/Log.h"
 
 #include <optional>
@@ -72,7 +73,9 @@ bool MetadataMediator::getCollectionCfg(const CollectionId& id, CollectionCfg& o
         return false;
     }
     std::vector<RenderingCfg*> renderingCfgs;
-    if (!catalogue->instance->getCollection(id.collectionId, out, renderingCfgs)) {
+    if (!callPlugin(catalogue->name, "getCollection", false, [&] {
+            return catalogue->instance->getCollection(id.collectionId, out, renderingCfgs);
+        })) {
         logMessage(LogLevel::error, kSource, "Could not get collection {} configuration from catalogue",
                    id.collectionId);
         std::set<RenderingCfg*> seen;
@@ -102,15 +105,18 @@ bool MetadataMediator::getVariableCfg(const CollectionId& collection, uint32_t v
     return true;
 }
 
-IIndexServiceConnector* MetadataMediator::indexFor(uint32_t sourceId)
+IIndexServiceConnector* MetadataMediator::indexFor(uint32_t sourceId, std::string& name)
 {
     IIndexServiceConnector* index = nullptr;
     if (sourceId == kLocalSourceId) {
         index = _localIndex;
+        name = "local index";
     } else if (_sources != nullptr) {
         bool found = false;
         IndexHandle* handle = _sources->getIndex(sourceId, found);
         index = handle != nullptr ? handle->instance : nullptr;
+        if (handle != nullptr)
+            name = handle->name;
     }
     if (index == nullptr)
         logMessage(LogLevel::error, kSource, "Could not find a suitable index plugin for source {}", sourceId);
@@ -125,12 +131,18 @@ bool MetadataMediator::searchGranules(uint64_t current, uint64_t start, uint64_t
     for (const auto& request : requests)
         bySource[request.collection.sourceId][request.collection.collectionId] = request.mustBeCurrent;
     for (const auto& [sourceId, collections] : bySource) {
-        IIndexServiceConnector* index = indexFor(sourceId);
+        std::string name;
+        IIndexServiceConnector* index = indexFor(sourceId, name);
         if (index == nullptr)
             return false;
         GranuleSearchQuery query{current, start, stop, spatialConstraint, collections};
         std::vector<GranuleMetadata> found;
-        index->searchGranules(query, found);
+        // What a search that threw had found so far is not trusted.
+        if (!callPlugin(name, "searchGranules", false, [&] {
+                index->searchGranules(query, found);
+                return true;
+            }))
+            found.clear();
         for (auto& granule : found) {
             std::string why;
             if (!checkGranuleGrids(granule, why)) {
@@ -160,13 +172,17 @@ bool MetadataMediator::searchPrevNext(uint64_t current, const std::set<Collectio
     std::optional<uint64_t> nextDistance;
     for (const auto& [sourceId, sourceCollections] : groups) {
         logMessage(LogLevel::debug, kSource, "add source to search: {}", sourceId);
-        IIndexServiceConnector* index = indexFor(sourceId);
+        std::string name;
+        IIndexServiceConnector* index = indexFor(sourceId, name);
         if (index == nullptr)
             return false;
         logMessage(LogLevel::debug, kSource, "Index found for source {}", sourceId);
         uint64_t p = current;
         uint64_t n = current;
-        auto [hasPrevious, hasNext] = index->searchPrevNext(current, sourceCollections, p, n, minDelta);
+        const std::set<CollectionId>& asked = sourceCollections;
+        auto [hasPrevious, hasNext] = callPlugin(name, "searchPrevNext", std::pair<bool, bool>(false, false), [&] {
+            return index->searchPrevNext(current, asked, p, n, minDelta);
+        });
         logMessage(LogLevel::debug, kSource, "Plugin responded: {} [{}] {} [{}]", p, hasPrevious, n, hasNext);
         if (hasPrevious) {
             uint64_t distance = current - p;
@@ -198,13 +214,28 @@ void MetadataMediator::groupBySource(const std::set<CollectionId>& collections,
 
 bool MetadataMediator::getDataCoverage(const CollectionId& id, EventsCoverage& out)
 {
-    IIndexServiceConnector* index = indexFor(id.sourceId);
+    std::string name;
+    IIndexServiceConnector* index = indexFor(id.sourceId, name);
     if (index == nullptr)
         return false;
-    if (!index->getCollectionCoverage(id, out)) {
+    if (!callPlugin(name, "getCollectionCoverage", false, [&] { return index->getCollectionCoverage(id, out); })) {
         logMessage(LogLevel::error, kSource, "Could not retrieve data coverage from source {}", id.sourceId);
         return false;
     }
+    return true;
+}
+
+bool MetadataMediator::searchClosestBound(uint32_t sourceId, uint64_t t, const std::set<CollectionId>& collections,
+                                          uint64_t& bound, bool& found)
+{
+    std::string name;
+    IIndexServiceConnector* index = indexFor(sourceId, name);
+    found = false;
+    if (index == nullptr)
+        return false;
+    logMessage(LogLevel::debug, kSource, "Index found for source {}", sourceId);
+    found = callPlugin(name, "searchClosestBound", false,
+                       [&] { return index->searchClosestBound(t, collections, bound); });
     return true;
 }
 

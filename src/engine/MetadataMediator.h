@@ -50,13 +50,19 @@ public:
     static void groupBySource(const std::set<CollectionId>& collections,
                               std::map<uint32_t, std::set<CollectionId>>& groups);
     bool getDataCoverage(const CollectionId& id, EventsCoverage& out);
+    // Asks the index of one source for the granule bound closest to t (seconds).
+    // False when the source has no index; found tells whether a bound was found.
+    bool searchClosestBound(uint32_t sourceId, uint64_t t, const std::set<CollectionId>& collections,
+                            uint64_t& bound, bool& found);
 
     // Receives each rendering configuration of a newly registered collection
     // and answers whether it took it over.
     std::function<bool(RenderingCfg*)> registrationCallback;
 
 private:
-    IIndexServiceConnector* indexFor(uint32_t sourceId);
+    // The local index or the plug-in bound to the source; name is the one its
+    // failures are logged under.
+    IIndexServiceConnector* indexFor(uint32_t sourceId, std::string& name);
 
     IMetadataStore* _metadataStore = nullptr;
     SourcesControlModel* _sources = nullptr;

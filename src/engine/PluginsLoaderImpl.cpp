@@ -1,5 +1,6 @@
 #include "engine/PluginsLoaderImpl.h"
 
+#include "engine/PluginCall.h"
 #include "runtime/IPathHandler.h"
 #include "runtime/Log.h"
 
@@ -126,7 +127,8 @@ bool PluginsLoaderImpl::resolveEntryPoints(PluginInfo& info)
     for (const auto& text : texts) {
         ::dlerror();
         auto entry = reinterpret_cast<PluginTextEntryPoint>(::dlsym(info.library, text.symbol));
-        const char* value = entry != nullptr ? entry() : nullptr;
+        const char* value =
+            entry != nullptr ? callPlugin<const char*>(info.path, text.symbol, nullptr, entry) : nullptr;
         if (value == nullptr) {
             missingEntryPoint(text.symbol, entry == nullptr ? lastDlError() : std::string(text.symbol) + " gave no text");
             releasePlugin(info);

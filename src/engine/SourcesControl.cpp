@@ -1,5 +1,6 @@
 #include "engine/SourcesControl.h"
 
+#include "engine/PluginCall.h"
 #include "runtime/Log.h"
 
 namespace Vorlanex {
@@ -50,7 +51,8 @@ void SourcesControl::addSource(const std::string& uri)
         return;
     }
     std::set<uint32_t> ids;
-    if (!catalogue->instance->listCollections(ids)) {
+    if (!callPlugin(catalogue->name, "listCollections", false,
+                    [catalogue, &ids] { return catalogue->instance->listCollections(ids); })) {
         logMessage(LogLevel::error, kSource, "Could not list collections for source {}", id);
         return;
     }

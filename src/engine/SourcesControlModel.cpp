@@ -1,5 +1,6 @@
 #include "engine/SourcesControlModel.h"
 
+#include "engine/PluginCall.h"
 #include "runtime/Log.h"
 
 namespace Vorlanex {
@@ -18,7 +19,15 @@ void createInstance(std::list<dynamic<T>>& handles, const char* kind, const Plug
         handles.pop_front();
         return;
     }
-    handles.front().instance->init(settings);
+    // The result of init means nothing, but an instance whose initialisation
+    // threw halfway is in no state to serve.
+    auto& handle = handles.front();
+    const bool thrown = !callPlugin(handle.name, "init", false, [&handle, &settings] {
+        handle.instance->init(settings);
+        return true;
+    });
+    if (thrown)
+        handles.pop_front();
 }
 
 } // namespace
@@ -74,7 +83,8 @@ dynamic<T>* SourcesControlModel::bind(std::list<dynamic<T>>& handles, std::map<u
         return nullptr;
     }
     for (auto& handle : handles) {
-        if (handle.instance != nullptr && handle.instance->canHandle(uri->second)) {
+        if (handle.instance != nullptr &&
+            callPlugin(handle.name, "canHandle", false, [&] { return handle.instance->canHandle(uri->second); })) {
             bindings[sourceId] = &handle;
             found = true;
             if (announced != nullptr)

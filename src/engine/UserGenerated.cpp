@@ -122,9 +122,15 @@ bool UserGenerated::searchGranules(const GranuleSearchQuery& query, std::vector<
                        granule.id, granule.collectionId);
             return true;
         }
-        if (!(granule.start < stopMs && startMs < granule.stop))
+        // A granule holding the current time belongs to a window that holds
+        // it too, even when it starts exactly where the window ends (a window
+        // with no future part at a granule boundary would otherwise show
+        // nothing of a collection that must be current).
+        const bool holdsCurrent = granule.start <= currentMs && currentMs < granule.stop;
+        const bool windowHoldsCurrent = startMs <= currentMs && currentMs <= stopMs;
+        if (!(granule.start < stopMs && startMs < granule.stop) && !(holdsCurrent && windowHoldsCurrent))
             return true;
-        if (collection->second && !(granule.start <= currentMs && currentMs < granule.stop)) {
+        if (collection->second && !holdsCurrent) {
             logMessage(LogLevel::debug, kIndex, "Skipped 'coz not current");
             return true;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/PluginCall.h"
 #include "engine/PluginsManager.h"
 #include "runtime/Log.h"
 
@@ -46,7 +47,7 @@ public:
             return false;
         }
         auto entry = reinterpret_cast<T* (*)()>(info->createPlugin);
-        T* created = entry != nullptr ? entry() : nullptr;
+        T* created = entry != nullptr ? callPlugin<T*>(name, "createPlugin", nullptr, entry) : nullptr;
         if (created == nullptr) {
             logMessage(LogLevel::error, "dynamic<T>", "Plugin {}/{}@{} did not create an instance", kind, name,
                        version);

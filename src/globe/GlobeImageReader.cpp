@@ -196,15 +196,19 @@ bool readPpmFile(const char* path, int& width, int& height, int& channels, unsig
 bool readGlobeImage(const std::string& path, int& width, int& height, int& channels, unsigned char*& data)
 {
     data = nullptr;
+    // The extension is the file name's: a dot in a directory name is none.
+    const size_t slash = path.rfind('/');
     const size_t dot = path.rfind('.');
-    if (dot == std::string::npos)
-        return false;
-    const std::string extension = path.substr(dot + 1);
+    const bool named = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string extension = named ? path.substr(dot + 1) : std::string();
     bool ok = false;
     if (extension == "png")
         ok = readPngFile(path.c_str(), width, height, channels, data);
     else if (extension == "ppm")
         ok = readPpmFile(path.c_str(), width, height, channels, data);
+    else
+        std::printf("ERROR: The globe image %s has %s%s%s: png or ppm expected.\n", path.c_str(),
+                    named ? "the extension \"" : "no extension", extension.c_str(), named ? "\"" : "");
     if (!ok)
         std::printf("ERROR: An error occurred during texture loading.\n");
     return ok;

@@ -14,6 +14,6 @@ bool readPngFile(const char* path, int& width, int& height, int& channels, unsig
 // Binary PPM ("P6") with a maximum value of 255; channels is always 3.
 bool readPpmFile(const char* path, int& width, int& height, int& channels, unsigned char*& data);
 
-// Chooses the reader by the text after the last dot ("png" or "ppm", case
-// sensitive). A path without a dot reads nothing and says nothing.
+// Chooses the reader by the file name's extension ("png" or "ppm", case
+// sensitive); any other extension, or none, is refused with an error line.
 bool readGlobeImage(const std::string& path, int& width, int& height, int& channels, unsigned char*& data);

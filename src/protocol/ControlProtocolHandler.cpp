@@ -1,7 +1,6 @@
 #include "protocol/ControlProtocolHandler.h"
 
 #include "engine/Engine.h"
-#include "protocol/ISocketsMonitor.h"
 #include "protocol/LogText.h"
 #include "protocol/RequestVerifier.h"
 #include "runtime/Log.h"
@@ -11,7 +10,6 @@
 #include <cstring>
 #include <exception>
 #include <new>
-#include <sys/socket.h>
 #include <utility>
 
 namespace Vorlanex {
@@ -24,26 +22,37 @@ const std::string kWorker{"Control protocol handler: worker"};
 constexpr uint64_t headerSize = 8;
 // What a header alone makes us reserve; the rest grows as the bytes come.
 constexpr uint64_t initialReserve = 64 * 1024;
-// Requests of one connection run together on the main thread, up to these
-// bounds, so that a client sending back to back is not held to one request
-// per frame.
+// Requests of one connection checked by one job, up to these bounds; what
+// comes meanwhile goes in a new job, so that the other connections' jobs take
+// their turns on the workers.
 constexpr size_t batchMessages = 64;
 constexpr uint64_t batchBytes = 16 * 1024 * 1024;
-// Replies up to this size go out with their length in one write.
-constexpr uint64_t combinedSendLimit = 64 * 1024;
+
+using Clock = std::chrono::steady_clock;
 
 } // namespace
 
-ControlProtocolHandler::ControlProtocolHandler(ThreadsPool* workers, Engine* engine, uint64_t queueLimit)
-    : _workers(workers), _engine(engine), _grunt(engine), _queueLimit(queueLimit)
+ControlProtocolHandler::ControlProtocolHandler(ThreadsPool* workers, Engine* engine, uint64_t queueLimit,
+                                               uint64_t unreadLimit)
+    : _workers(workers), _engine(engine), _grunt(engine), _lastReceived(Clock::now().time_since_epoch().count()),
+      _turn(std::make_shared<MainThreadTurn>(static_cast<IMainThreadWork*>(this))), _queueLimit(queueLimit), _unreadLimit(unreadLimit)
 {
 }
 
 ControlProtocolHandler::~ControlProtocolHandler()
 {
+    {
+        std::lock_guard lock(_mutex);
+        _detached = true;
+        _whenIdle = nullptr;
+        abandonLocked();
+    }
+    // Its request on the main thread, if one runs, ends first; the queue may
+    // hold the turn a while longer (or be gone already, at the program's
+    // end): it runs nothing more. The job sees it is abandoned and hands
+    // nothing more on.
+    _turn->end();
     std::unique_lock lock(_mutex);
-    _detached = true;
-    clearQueue();
     _idle.wait(lock, [this] { return !_jobActive; });
 }
 
@@ -51,7 +60,8 @@ bool ControlProtocolHandler::parseStream(int64_t fd, const uint8_t* data, uint64
                                          uint64_t& consumed)
 {
     consumed = 0;
-    if (_broken || _sendFailed) {
+    _lastReceived = Clock::now().time_since_epoch().count();
+    if (_broken || _outbox.failed()) {
         // The framing is lost: nothing more of this stream means anything.
         consumed = count;
         return false;
@@ -113,9 +123,9 @@ bool ControlProtocolHandler::complete(int64_t fd)
 
     {
         std::lock_guard lock(_mutex);
-        if (_detached || _sendFailed)
+        if (_detached || _abandoned)
             return false;
-        if (!_queue.empty() && _queuedBytes + cost > _queueLimit) {
+        if ((!_queue.empty() || !_ready.empty()) && _queuedBytes + cost > _queueLimit) {
             logMessage(LogLevel::error, kSource,
                        "Requests of {} bytes waiting to run (at most {}): closing the connection",
                        _queuedBytes + cost, _queueLimit);
@@ -141,7 +151,9 @@ bool ControlProtocolHandler::complete(int64_t fd)
     }
     logMessage(LogLevel::error, kSource, "Failed to submit message parsing job");
     std::lock_guard lock(_mutex);
-    clearQueue();
+    // Only this message waited: the job runs until the queue is empty.
+    _queue.clear();
+    _queuedBytes -= cost;
     _jobActive = false;
     _idle.notify_all();
     return false;
@@ -166,70 +178,61 @@ void ControlProtocolHandler::resetMessage()
     _buffer = std::vector<uint8_t>();
 }
 
-void ControlProtocolHandler::clearQueue()
-{
-    _queue.clear();
-    _queuedBytes = 0;
-}
-
-bool ControlProtocolHandler::detach(std::function<void()> whenIdle)
-{
-    std::lock_guard lock(_mutex);
-    _detached = true;
-    if (!_jobActive) {
-        clearQueue();
-        return true;
-    }
-    _whenIdle = std::move(whenIdle);
-    return false;
-}
-
 void ControlProtocolHandler::executeMessage()
 {
     for (;;) {
         std::vector<Message> batch;
-        std::function<void()> whenIdle;
+        std::function<void()> notice;
         {
             std::lock_guard lock(_mutex);
-            // A detached peer may only have shut down its sending side: what it
-            // sent before still runs and is answered. A failed send ends that.
-            if (_sendFailed)
-                clearQueue();
             uint64_t bytes = 0;
             while (!_queue.empty() && batch.size() < batchMessages && (batch.empty() || bytes < batchBytes)) {
                 bytes += _queue.front().bytes.size();
-                _queuedBytes -= sizeof(Message) + _queue.front().bytes.size();
                 batch.push_back(std::move(_queue.front()));
                 _queue.pop_front();
             }
             if (batch.empty()) {
                 _jobActive = false;
-                whenIdle = std::move(_whenIdle);
-                _whenIdle = nullptr;
                 _idle.notify_all();
+                notice = idleNoticeLocked();
             }
         }
         if (batch.empty()) {
             // The handler may be gone from here on: only locals are touched.
-            if (whenIdle)
-                whenIdle();
+            if (notice)
+                notice();
             return;
         }
 
-        try {
-            runBatch(batch);
-        } catch (const std::exception& error) {
-            logMessage(LogLevel::error, kWorker, "Execution failed: {}", std::string(error.what()));
-        } catch (...) {
-            logMessage(LogLevel::error, kWorker, "Execution failed");
-        }
+        std::vector<bool> valid(batch.size());
+        for (size_t i = 0; i < batch.size(); ++i)
+            valid[i] = checked(batch[i]);
 
-        // What came meanwhile goes in a new job, so that the other
-        // connections' jobs take their turns on the workers.
+        size_t refused = 0;
+        {
+            std::lock_guard lock(_mutex);
+            for (size_t i = 0; i < batch.size(); ++i) {
+                if (valid[i] && !_abandoned) {
+                    _ready.push_back(std::move(batch[i]));
+                } else {
+                    _queuedBytes -= std::min(_queuedBytes, sizeof(Message) + batch[i].bytes.size());
+                }
+            }
+            // At shut-down the main thread takes nothing more: they all fail.
+            if (!_ready.empty() && !scheduleLocked()) {
+                refused = _ready.size();
+                for (const Message& message : _ready)
+                    _queuedBytes -= std::min(_queuedBytes, sizeof(Message) + message.bytes.size());
+                _ready.clear();
+            }
+        }
+        for (size_t i = 0; i < refused; ++i)
+            logMessage(LogLevel::error, kWorker, "Execution failed");
+
         bool more = false;
         {
             std::lock_guard lock(_mutex);
-            more = !_queue.empty() && !_sendFailed;
+            more = !_queue.empty();
         }
         std::string id;
         if (more && submitJob(id))
@@ -237,62 +240,99 @@ void ControlProtocolHandler::executeMessage()
     }
 }
 
-void ControlProtocolHandler::runBatch(std::vector<Message>& batch)
+bool ControlProtocolHandler::checked(const Message& message)
 {
-    struct Request {
-        const Message* message = nullptr;
-        bool valid = false;
-        flatbuffers::FlatBufferBuilder builder{1024};
-        const uint8_t* reply = nullptr;
-        uint64_t size = 0;
-        bool ok = false;
-    };
-    std::deque<Request> requests;
-    bool anyValid = false;
-    for (const Message& message : batch) {
-        if (logHandler != nullptr)
-            logMessage(LogLevel::debug, kWorker, "Message complete from {}: [{}] {}", message.fd,
-                       message.bytes.size(), logText(message.bytes.data(), message.bytes.size()));
-        Request& request = requests.emplace_back();
-        request.message = &message;
-        request.valid = RequestVerifier::verify(message.bytes.data(), message.bytes.size());
-        if (!request.valid)
-            logMessage(LogLevel::error, kWorker, "Malformed request of {} bytes", message.bytes.size());
-        anyValid = anyValid || request.valid;
+    if (logHandler != nullptr)
+        logMessage(LogLevel::debug, kWorker, "Message complete from {}: [{}] {}", message.fd, message.bytes.size(),
+                   logText(message.bytes.data(), message.bytes.size()));
+    switch (RequestVerifier::check(message.bytes.data(), message.bytes.size())) {
+    case RequestVerifier::Result::valid:
+        return true;
+    case RequestVerifier::Result::overBudget:
+        logMessage(LogLevel::error, kWorker,
+                   "Request of {} bytes refused: its tables, vectors and strings read as more than {} bytes",
+                   message.bytes.size(), RequestVerifier::decodedBudget(message.bytes.size()));
+        break;
+    case RequestVerifier::Result::malformed:
+        logMessage(LogLevel::error, kWorker, "Malformed request of {} bytes", message.bytes.size());
+        break;
     }
+    logMessage(LogLevel::error, kWorker, "Execution failed");
+    return false;
+}
 
-    // The commands touch what the main thread draws from: they run there, in
-    // order. At shut-down the call is refused and every request fails.
-    if (anyValid && _engine != nullptr) {
-        _engine->mainThreadQueue.call([this, &requests] {
-            for (Request& request : requests) {
-                if (!request.valid)
-                    continue;
-                try {
-                    request.reply =
-                        execute(request.builder, request.message->bytes.data(), request.size, request.ok);
-                } catch (...) {
-                    request.ok = false; // never into the frame loop
-                }
-                if (!request.ok)
-                    request.size = 0;
-            }
-        });
+bool ControlProtocolHandler::scheduleLocked()
+{
+    // A paused connection comes back when its client has read.
+    if (_paused)
+        return true;
+    return _engine != nullptr && _engine->mainThreadQueue.schedule(_turn);
+}
+
+bool ControlProtocolHandler::runNext()
+{
+    Message message;
+    {
+        std::lock_guard lock(_mutex);
+        if (_abandoned || _ready.empty())
+            return false;
+        if (_outbox.pending() >= _unreadLimit) {
+            logMessage(LogLevel::debug, kSource, "Requests of fd {} wait: {} reply bytes unread", _ready.front().fd,
+                       _outbox.pending());
+            _paused = true;
+            return false;
+        }
+        message = std::move(_ready.front());
+        _ready.pop_front();
+        _queuedBytes -= std::min(_queuedBytes, sizeof(Message) + message.bytes.size());
+        _executing = true;
     }
+    run(message);
+    std::function<void()> notice;
+    bool more = false;
+    {
+        std::lock_guard lock(_mutex);
+        _executing = false;
+        more = !_ready.empty() && !_abandoned;
+        notice = idleNoticeLocked();
+    }
+    // The handler may be gone once told: more is a local.
+    if (notice)
+        notice();
+    return more;
+}
 
-    for (Request& request : requests) {
-        if (!request.ok) {
-            logMessage(LogLevel::error, kWorker, "Execution failed");
-            continue;
-        }
-        if (request.size == 0)
-            continue;
-        logMessage(LogLevel::debug, kWorker, "Result ready to be sent: {} bytes [{}]", request.size,
-                   request.reply == nullptr);
-        if (!sendResult(request.message->fd, request.reply, request.size)) {
-            logMessage(LogLevel::error, kWorker, "Failed to send data");
-            return; // the connection is shut down: the rest would not be read
-        }
+void ControlProtocolHandler::run(const Message& message)
+{
+    flatbuffers::FlatBufferBuilder builder(1024);
+    uint64_t size = 0;
+    bool ok = false;
+    const uint8_t* reply = nullptr;
+    try {
+        reply = execute(builder, message.bytes.data(), size, ok);
+    } catch (...) {
+        ok = false; // never into the frame loop
+    }
+    if (!ok) {
+        logMessage(LogLevel::error, kWorker, "Execution failed");
+        return;
+    }
+    if (size == 0)
+        return;
+    logMessage(LogLevel::debug, kWorker, "Result ready to be sent: {} bytes [{}]", size, reply == nullptr);
+    bool sent = false;
+    if (reply == builder.GetBufferPointer() && size == builder.GetSize()) {
+        // The builder's memory goes out as it is: no copy of a large reply.
+        sent = _outbox.post(static_cast<int>(message.fd), builder.Release());
+        if (!sent)
+            logMessage(LogLevel::error, kSource, "Failed to send data through the socket");
+    } else {
+        sent = sendResult(message.fd, reply, size);
+    }
+    if (!sent) {
+        logMessage(LogLevel::error, kWorker, "Failed to send data");
+        std::lock_guard lock(_mutex);
+        abandonLocked();
     }
 }
 
@@ -304,39 +344,85 @@ const uint8_t* ControlProtocolHandler::execute(flatbuffers::FlatBufferBuilder& b
 
 bool ControlProtocolHandler::sendResult(int64_t fd, const uint8_t* data, uint64_t size)
 {
-    ISocketsMonitor* monitor = _engine != nullptr ? _engine->socketsManager.monitor() : nullptr;
-    uint8_t header[headerSize];
-    for (uint64_t i = 0; i < headerSize; ++i)
-        header[i] = static_cast<uint8_t>(size >> (8 * i));
-    const int socket = static_cast<int>(fd);
-
-    if (_sendFailed || monitor == nullptr || (data == nullptr && size > 0)) {
+    if (data == nullptr && size > 0) {
         logMessage(LogLevel::error, kSource, "Failed to send data size through the socket");
         return false;
     }
-    bool sent = false;
-    if (size <= combinedSendLimit) {
-        std::vector<uint8_t> whole(headerSize + size);
-        std::memcpy(whole.data(), header, headerSize);
-        if (size > 0)
-            std::memcpy(whole.data() + headerSize, data, size);
-        sent = monitor->send(socket, whole.data(), static_cast<int64_t>(whole.size()));
-        if (!sent)
-            logMessage(LogLevel::error, kSource, "Failed to send data through the socket");
-    } else if (!monitor->send(socket, header, headerSize)) {
-        logMessage(LogLevel::error, kSource, "Failed to send data size through the socket");
-    } else {
-        sent = monitor->send(socket, data, static_cast<int64_t>(size));
-        if (!sent)
-            logMessage(LogLevel::error, kSource, "Failed to send data through the socket");
+    if (!_outbox.post(static_cast<int>(fd), data, size)) {
+        logMessage(LogLevel::error, kSource, "Failed to send data through the socket");
+        return false;
     }
-    if (!sent && !_sendFailed.exchange(true)) {
-        // Part of the reply may be on the wire: whatever followed would be read
-        // as its rest. Shutting down wakes the monitor, which closes the
-        // connection; the descriptor stays open until this job is done.
-        ::shutdown(socket, SHUT_RDWR);
+    return true;
+}
+
+bool ControlProtocolHandler::writable(int64_t fd)
+{
+    const bool ok = _outbox.flush(static_cast<int>(fd));
+    std::function<void()> notice;
+    {
+        std::lock_guard lock(_mutex);
+        if (!ok) {
+            logMessage(LogLevel::error, kSource, "Failed to send data through the socket");
+            abandonLocked();
+        } else if (_paused && _outbox.pending() < _unreadLimit) {
+            _paused = false;
+            if (!_ready.empty() && !scheduleLocked())
+                abandonLocked();
+        }
+        notice = idleNoticeLocked();
     }
-    return sent;
+    if (notice)
+        notice();
+    return ok;
+}
+
+std::chrono::steady_clock::time_point ControlProtocolHandler::lastActivity() const
+{
+    return std::max(Clock::time_point(Clock::duration(_lastReceived.load())), _outbox.lastSent());
+}
+
+bool ControlProtocolHandler::detach(std::function<void()> whenIdle)
+{
+    std::lock_guard lock(_mutex);
+    _detached = true;
+    if (idleLocked())
+        return true;
+    _whenIdle = std::move(whenIdle);
+    return false;
+}
+
+void ControlProtocolHandler::abandon()
+{
+    std::function<void()> notice;
+    {
+        std::lock_guard lock(_mutex);
+        abandonLocked();
+        notice = idleNoticeLocked();
+    }
+    if (notice)
+        notice();
+}
+
+void ControlProtocolHandler::abandonLocked()
+{
+    _abandoned = true;
+    _paused = false;
+    _queue.clear();
+    _ready.clear();
+    _queuedBytes = 0;
+    _outbox.close();
+}
+
+bool ControlProtocolHandler::idleLocked() const
+{
+    return !_jobActive && !_executing && _queue.empty() && _ready.empty() && _outbox.pending() == 0;
+}
+
+std::function<void()> ControlProtocolHandler::idleNoticeLocked()
+{
+    if (!_detached || !_whenIdle || !idleLocked())
+        return {};
+    return std::exchange(_whenIdle, nullptr);
 }
 
 } // namespace Vorlanex

@@ -2,12 +2,16 @@
 
 #include "protocol/CommandGrunt.h"
 #include "protocol/IProtocolHandler.h"
+#include "protocol/ReplyOutbox.h"
+#include "runtime/MainThreadQueue.h"
+#include "runtime/MainThreadTurn.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -18,38 +22,51 @@ class Engine;
 class ThreadsPool;
 
 // One control connection: cuts its bytes into requests (an 8-byte big-endian
-// length, then a Command flatbuffer), runs them in order on the internal
-// workers and writes each reply as an 8-byte little-endian length and the
-// reply's bytes.
+// length, then a Command flatbuffer), checks them on the internal workers,
+// runs them on the main thread and writes each reply as an 8-byte
+// little-endian length and the reply's bytes.
 //
-// A connection has at most one job in the pool at a time, and that job runs
-// the connection's requests in the order they came, so that they take effect
-// and are answered in that order and its replies never interleave; other
-// connections run on the other worker meanwhile.
-class ControlProtocolHandler : public virtual IProtocolHandler {
+// A connection has at most one job in the pool at a time, which checks its
+// requests in the order they came; the main thread then runs them in that
+// order, one per turn of the connection, so that they take effect and are
+// answered in that order while the other connections take their turns in
+// between. Replies go out as the socket takes them (ReplyOutbox): a client
+// that does not read holds up nobody; past a limit of unread reply bytes its
+// next requests wait until it reads.
+class ControlProtocolHandler : public virtual IProtocolHandler, private IMainThreadWork {
 public:
     // Below flatbuffers' own 2 GiB limit; a larger announced message breaks the
     // connection before anything is allocated for it.
     static constexpr uint64_t maxMessageSize = 1ull << 30;
-    // Requests waiting for the main thread, in bytes: a client sending faster
-    // than the frame loop runs them is closed past this. One request is always
-    // taken, however large.
+    // Requests waiting to run, in bytes: a client sending faster than the
+    // frame loop runs them is closed past this. One request is always taken,
+    // however large.
     static constexpr uint64_t maxQueuedBytes = 1ull << 30;
+    // Reply bytes the client has not read yet, past which its requests wait.
+    static constexpr uint64_t maxUnreadReplyBytes = 16ull << 20;
 
-    ControlProtocolHandler(ThreadsPool* workers, Engine* engine, uint64_t queueLimit = maxQueuedBytes);
-    // Waits for the connection's job to finish (its queued requests are dropped).
+    ControlProtocolHandler(ThreadsPool* workers, Engine* engine, uint64_t queueLimit = maxQueuedBytes,
+                           uint64_t unreadLimit = maxUnreadReplyBytes);
+    // Drops what is queued and waits for the work in progress (the
+    // connection's job, its request on the main thread) to finish.
     ~ControlProtocolHandler() override;
     ControlProtocolHandler(const ControlProtocolHandler&) = delete;
     ControlProtocolHandler& operator=(const ControlProtocolHandler&) = delete;
 
     bool parseStream(int64_t fd, const uint8_t* data, uint64_t offset, uint64_t count, uint64_t& consumed) override;
+    // Queues the reply (copied) and sends what the socket takes now.
     bool sendResult(int64_t fd, const uint8_t* data, uint64_t size) override;
     bool isReady() override { return true; }
     bool broken() const override { return _broken; }
-    // A reply could not be written whole: the peer's framing is lost, the
-    // connection is shut down and nothing more of it runs.
-    bool sendFailed() const { return _sendFailed; }
     bool detach(std::function<void()> whenIdle) override;
+    void abandon() override;
+    bool writable(int64_t fd) override;
+    std::chrono::steady_clock::time_point lastActivity() const override;
+
+    // A reply could not be written: the peer's framing is lost, the
+    // connection is shut down and nothing more of it runs.
+    bool sendFailed() const { return _outbox.failed(); }
+    uint64_t unreadReplyBytes() const { return _outbox.pending(); }
 
 protected:
     // Runs one verified request; called on the main thread.
@@ -65,12 +82,18 @@ private:
     bool parse(int64_t fd, const uint8_t* data, uint64_t offset, uint64_t count, uint64_t& consumed);
     bool complete(int64_t fd);
     bool submitJob(std::string& id);
-    // The job body: runs the connection's waiting messages, in order, a batch
-    // at a time.
+    // The job body: checks the connection's waiting messages, in order, a
+    // batch at a time, and hands the valid ones to the main thread.
     void executeMessage();
-    void runBatch(std::vector<Message>& batch);
+    bool checked(const Message& message);
+    // On the main thread: the connection's next request, in its turn.
+    bool runNext() override;
+    void run(const Message& message);
+    bool scheduleLocked();
     void resetMessage();
-    void clearQueue(); // _mutex held
+    void abandonLocked();
+    bool idleLocked() const;
+    std::function<void()> idleNoticeLocked();
 
     // The message being received; touched on the monitor thread only.
     bool _receiving = false;
@@ -81,16 +104,25 @@ private:
     ThreadsPool* _workers = nullptr;
     Engine* _engine = nullptr;
     CommandGrunt _grunt;
+    ReplyOutbox _outbox;
+    std::atomic<std::chrono::steady_clock::rep> _lastReceived;
+    // Its place in the main thread's turns; ended when the handler goes.
+    std::shared_ptr<MainThreadTurn> _turn;
 
-    // Shared between the monitor thread and the connection's job.
-    std::mutex _mutex;
+    // Shared between the monitor thread, the connection's job and the main
+    // thread. Taken before the outbox's own lock, never after it.
+    mutable std::mutex _mutex;
     std::condition_variable _idle;
-    std::deque<Message> _queue;
+    std::deque<Message> _queue; // received, not yet checked
+    std::deque<Message> _ready; // checked, waiting for the main thread
     uint64_t _queuedBytes = 0;
     const uint64_t _queueLimit;
-    std::atomic<bool> _sendFailed{false};
+    const uint64_t _unreadLimit;
     bool _jobActive = false; // a job of this connection is in the pool or running
+    bool _executing = false; // its request runs on the main thread
+    bool _paused = false;    // out of the turn until its client reads
     bool _detached = false;
+    bool _abandoned = false;
     std::function<void()> _whenIdle;
 };
 

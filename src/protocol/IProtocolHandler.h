@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -23,12 +24,22 @@ public:
     // True once the stream can no longer be followed (a header announcing
     // more than a message may hold): the monitor then closes the connection.
     virtual bool broken() const = 0;
-    // The connection is gone. True when no work of it is pending, so that the
-    // handler and its descriptor can go now; otherwise the handler calls
-    // whenIdle once, from the thread that finished its last work, and the
-    // descriptor stays open until then so that its number cannot be reused
-    // under a reply still being written.
+    // The peer sends no more (or the connection is gone). What it sent still
+    // runs and is answered, as far as the socket takes the replies. True when
+    // nothing of it is pending, so that the handler and its descriptor can go
+    // now; otherwise the handler calls whenIdle once, from the thread that
+    // finished its last work, and the descriptor stays open until then so
+    // that its number cannot be reused under a reply still being written.
     virtual bool detach(std::function<void()> whenIdle) = 0;
+    // Nothing more can reach the peer: what the connection still had to run
+    // or to send is dropped. A detached handler then becomes idle as soon as
+    // the work in progress ends.
+    virtual void abandon() = 0;
+    // The socket has room again: the handler writes what it kept waiting.
+    // False when the socket failed, and the connection is to be closed.
+    virtual bool writable(int64_t fd) = 0;
+    // When bytes last went either way on the connection (or it was made).
+    virtual std::chrono::steady_clock::time_point lastActivity() const = 0;
 };
 
 } // namespace Vorlanex

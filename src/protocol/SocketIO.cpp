@@ -19,10 +19,7 @@ bool sendAll(int fd, const void* data, int64_t size, std::chrono::milliseconds t
     int64_t sent = 0;
     // The time-out counts from the last progress: a slow reader is served, a
     // stalled one is dropped.
-    const auto start = Clock::now();
-    auto deadline = start + timeout;
-    const auto overall = start + timeout + std::chrono::milliseconds(size / minimumSendRate * 1000 +
-                                                                      size % minimumSendRate * 1000 / minimumSendRate);
+    auto deadline = Clock::now() + timeout;
     while (sent < size) {
         ssize_t written = ::send(fd, bytes + sent, static_cast<size_t>(size - sent), MSG_NOSIGNAL);
         if (written > 0) {
@@ -33,7 +30,7 @@ bool sendAll(int fd, const void* data, int64_t size, std::chrono::milliseconds t
         if (written < 0 && errno == EINTR)
             continue;
         if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            auto left = std::chrono::ceil<std::chrono::milliseconds>(std::min(deadline, overall) - Clock::now()).count();
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0)
                 return false;
             pollfd watched{fd, POLLOUT, 0};

@@ -176,9 +176,10 @@ bool SocketsMonitorImpl::subscribe(int64_t fd, IProtocolHandler* handler, Connec
     watch->factory = std::move(factory);
     watch->buffer = buffer;
     // No EPOLLRDHUP: a peer that shuts down its sending side after a request
-    // still expects the reply. Its read of 0 closes the connection, and the
-    // handler's pending work keeps the descriptor until the reply is out.
-    watch->registration.events = EPOLLIN | EPOLLET;
+    // still expects the reply. Its read of 0 ends the connection's input, and
+    // the handler's pending work keeps the descriptor until the reply is out.
+    // Connections also report room to write, for the replies kept waiting.
+    watch->registration.events = handler != nullptr ? EPOLLIN | EPOLLOUT | EPOLLET : EPOLLIN | EPOLLET;
     watch->registration.data.fd = static_cast<int>(fd);
     if (::epoll_ctl(_epoll, EPOLL_CTL_ADD, static_cast<int>(fd), &watch->registration) != 0) {
         _watches.erase(fd);
@@ -206,18 +207,20 @@ void SocketsMonitorImpl::unsubscribe(int64_t fd)
         _pool.release(watch.buffer);
         return;
     }
+    watch.handler->abandon();
     detachConnection(static_cast<int>(fd), watch.handler, watch.buffer);
 }
 
-void SocketsMonitorImpl::closeWatched(int64_t fd)
+void SocketsMonitorImpl::closeWatched(int64_t fd, Ending ending)
 {
     logMessage(LogLevel::debug, kSource, "Unsubscribe {}", fd);
     auto found = _watches.find(fd);
     if (found == _watches.end())
         return;
+    const bool graceful = ending == Ending::graceful && found->second.handler != nullptr;
     // Going on regardless: closing the descriptor ends its registration, and
     // a kept entry would hold its pool slot for good.
-    if (::epoll_ctl(_epoll, EPOLL_CTL_DEL, static_cast<int>(fd), nullptr) != 0)
+    if (!graceful && ::epoll_ctl(_epoll, EPOLL_CTL_DEL, static_cast<int>(fd), nullptr) != 0)
         logMessage(LogLevel::error, kSource, "Could not remove epoll event from the watchlist");
     Watch watch = std::move(found->second);
     _watches.erase(found);
@@ -228,7 +231,52 @@ void SocketsMonitorImpl::closeWatched(int64_t fd)
         _pool.release(watch.buffer);
         return;
     }
+    if (!graceful)
+        watch.handler->abandon();
     detachConnection(static_cast<int>(fd), watch.handler, watch.buffer);
+}
+
+SocketsMonitorImpl::Closing* SocketsMonitorImpl::closingOf(int fd)
+{
+    for (Closing& closing : _closing) {
+        if (closing.fd == fd && fd >= 0)
+            return &closing;
+    }
+    return nullptr;
+}
+
+bool SocketsMonitorImpl::makeRoom()
+{
+    using Clock = std::chrono::steady_clock;
+    int oldestFd = -1;
+    bool oldestClosing = false;
+    auto oldest = Clock::time_point::max();
+    for (const auto& [fd, watch] : _watches) {
+        if (watch.handler != nullptr && watch.handler->lastActivity() < oldest) {
+            oldest = watch.handler->lastActivity();
+            oldestFd = static_cast<int>(fd);
+            oldestClosing = false;
+        }
+    }
+    for (const Closing& closing : _closing) {
+        if (closing.fd >= 0 && closing.handler->lastActivity() < oldest) {
+            oldest = closing.handler->lastActivity();
+            oldestFd = closing.fd;
+            oldestClosing = true;
+        }
+    }
+    const auto idle = Clock::now() - oldest;
+    if (oldestFd < 0 || idle <= std::chrono::milliseconds(_idleLimit.load()))
+        return false;
+    logMessage(LogLevel::warn, kSource, "Connection {} idle for {} s closed to make room for a new client", oldestFd,
+               std::chrono::duration_cast<std::chrono::seconds>(idle).count());
+    if (oldestClosing)
+        closingOf(oldestFd)->handler->abandon();
+    else
+        closeWatched(oldestFd, Ending::abandoned);
+    // Idle handlers go at once; one whose request is running goes when it ends.
+    reclaimIdle();
+    return _pool.available() > 0;
 }
 
 void SocketsMonitorImpl::detachConnection(int fd, IProtocolHandler* handler, Buffer* buffer)
@@ -356,21 +404,42 @@ void SocketsMonitorImpl::dispatch(const epoll_event& event)
         readWakePipe();
         return;
     }
-    if ((event.events & EPOLLIN) == 0 || (event.events & (EPOLLERR | EPOLLHUP)) != 0) {
+    auto found = _watches.find(fd);
+    if (found == _watches.end()) {
+        if (Closing* closing = closingOf(fd)) {
+            dispatchClosing(*closing, event.events);
+            return;
+        }
+    }
+    if ((event.events & (EPOLLIN | EPOLLOUT)) == 0 || (event.events & (EPOLLERR | EPOLLHUP)) != 0) {
         logMessage(LogLevel::error, kSource, "An error occured on the socket. Closing the {}\u00A0file descriptor...",
                    fd);
         closeWatched(fd);
         return;
     }
     logMessage(LogLevel::debug, kSource, "handling another socket {}", fd);
-    if (_watches.count(fd) == 0) {
+    if (found == _watches.end()) {
         logMessage(LogLevel::warn, kSource, "Reacted on an unmonitored socket ({}).", fd);
         return;
     }
+    if ((event.events & EPOLLOUT) != 0 && found->second.handler != nullptr && !found->second.handler->writable(fd)) {
+        closeWatched(fd);
+        return;
+    }
     // Its turn comes later in this pass.
-    if (_turn.contains(fd))
+    if ((event.events & EPOLLIN) == 0 || _turn.contains(fd))
         return;
     serve(fd);
+}
+
+void SocketsMonitorImpl::dispatchClosing(Closing& closing, uint32_t events)
+{
+    // Its input is over: only room to write, or the end, matters now. The
+    // handler tells when it is idle; the slot is reclaimed then.
+    if ((events & (EPOLLERR | EPOLLHUP)) != 0)
+        closing.handler->abandon();
+    else if ((events & EPOLLOUT) != 0 && !closing.handler->writable(closing.fd))
+        closing.handler->abandon();
 }
 
 void SocketsMonitorImpl::serve(int fd)
@@ -422,9 +491,14 @@ void SocketsMonitorImpl::receive(int fd, Watch& watch)
         } while (n < 0 && errno == EINTR);
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             return;
-        // 0 is the peer closing its side: a request already complete still
-        // gets its reply, as the handler's pending work holds the descriptor.
-        if (n <= 0) {
+        // 0 is the peer closing its side: the requests it sent still run and
+        // are answered, as the handler's pending work holds the descriptor.
+        if (n == 0) {
+            logMessage(LogLevel::debug, kSource, "Nothing received from client, closing connection");
+            closeWatched(fd, Ending::graceful);
+            return;
+        }
+        if (n < 0) {
             logMessage(LogLevel::debug, kSource, "Nothing received from client, closing connection");
             closeWatched(fd);
             return;
@@ -495,6 +569,8 @@ void SocketsMonitorImpl::accept(int fd, Watch& watch)
             ok = false;
         }
         if (ok && handler != nullptr) {
+            if (_pool.available() == 0)
+                makeRoom();
             if (!subscribe(client, handler, {})) {
                 delete handler;
                 closeClient(client);
@@ -517,17 +593,20 @@ void SocketsMonitorImpl::closeAll()
             ::close(socket);
             _pool.release(watch.buffer);
         } else {
+            watch.handler->abandon();
             detachConnection(socket, watch.handler, watch.buffer);
         }
     }
     _watches.clear();
     _ready.clear();
     _turn.clear();
-    // Replies still being written to closed connections fail at once; the
-    // descriptors close when their handlers are idle, or with the monitor.
+    // Nothing more is sent to closed connections; the descriptors close when
+    // their handlers are idle, or with the monitor.
     for (const Closing& closing : _closing) {
-        if (closing.fd >= 0)
+        if (closing.fd >= 0) {
+            closing.handler->abandon();
             ::shutdown(closing.fd, SHUT_RDWR);
+        }
     }
     reclaimIdle();
     ::close(_epoll);

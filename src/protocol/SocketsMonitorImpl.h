@@ -29,10 +29,19 @@ class IProtocolHandler;
 // a peer sending without pause cannot hold the thread from the others, from
 // new connections or from a stop request.
 //
+// Connections are also watched for room to write: the handlers keep the reply
+// bytes a socket does not take at once and write them when it has room, so
+// that no thread ever waits on a client that does not read.
+//
 // The monitor owns the connection handlers. A closed connection whose handler
-// still has work pending keeps its descriptor open (unwatched) and its buffer
-// until the handler reports idle, so that no reply of it can reach a newer
-// connection given the same descriptor number.
+// still has work pending keeps its descriptor open and its buffer until the
+// handler reports idle, so that no reply of it can reach a newer connection
+// given the same descriptor number. A peer that only shut down its sending
+// side still gets every reply: its connection stays watched for room to
+// write until then.
+//
+// When every place is taken, a new client takes the place of the connection
+// idle longest, if that one has been idle for more than the idle limit.
 class SocketsMonitorImpl : public virtual ISocketsMonitor {
 public:
     static constexpr size_t bufferCount = 20;
@@ -40,6 +49,7 @@ public:
     static constexpr int maxEvents = 64;
     static constexpr int readsPerTurn = 16;
     static constexpr std::chrono::milliseconds sendTimeout = defaultSendTimeout;
+    static constexpr std::chrono::milliseconds idleLimit{60000};
 
     using BufferPool = SequentialBufferPool<bufferCount, bufferCapacity>;
     using Buffer = BufferPool::Buffer;
@@ -67,10 +77,12 @@ public:
     // this succeeds; when refused, it stays the caller's.
     bool subscribe(int64_t fd, IProtocolHandler* handler, ConnectionHandlerFactory factory);
     // Stops watching fd. A listening socket's descriptor goes back to the
-    // caller; a connection is closed and reclaimed by the monitor.
+    // caller; a connection is dropped, closed and reclaimed by the monitor.
     void unsubscribe(int64_t fd);
 
     void setSendTimeout(std::chrono::milliseconds timeout) { _sendTimeout = timeout.count(); }
+    // How long a connection must have been idle to give its place to a new client.
+    void setIdleLimit(std::chrono::milliseconds limit) { _idleLimit = limit.count(); }
 
 private:
     struct Watch {
@@ -80,12 +92,16 @@ private:
         epoll_event registration{};
     };
     // A closed connection waiting for its handler's pending work; a free
-    // slot has fd -1.
+    // slot has fd -1. One whose peer only stopped sending stays registered,
+    // so that its replies still go out as the socket has room.
     struct Closing {
         int fd = -1;
         IProtocolHandler* handler = nullptr;
         Buffer* buffer = nullptr;
     };
+    // How a watched connection ends: what it sent still runs and is answered,
+    // or nothing more of it can reach the peer.
+    enum class Ending { graceful, abandoned };
     // Watched descriptors in turn order. Each holds a buffer, so the list
     // never needs more room than the pool has buffers.
     class FdList {
@@ -103,6 +119,7 @@ private:
     };
 
     void dispatch(const epoll_event& event);
+    void dispatchClosing(Closing& closing, uint32_t events);
     void serve(int fd);
     // Runs one event's work; what it throws closes that connection only.
     template <typename Work>
@@ -111,8 +128,12 @@ private:
     void receive(int fd, Watch& watch);
     void accept(int fd, Watch& watch);
     // Stops watching fd and closes it (a busy connection: once it is idle).
-    void closeWatched(int64_t fd);
+    void closeWatched(int64_t fd, Ending ending = Ending::abandoned);
     void detachConnection(int fd, IProtocolHandler* handler, Buffer* buffer);
+    Closing* closingOf(int fd);
+    // Every place is taken: closes the connection idle longest if it has been
+    // idle over the limit. True when a place is free then.
+    bool makeRoom();
     std::function<void()> idleNotice(int fd);
     void reclaimIdle();
     void reclaim(Closing& closing);
@@ -139,6 +160,7 @@ private:
     std::mutex _idleMutex;
     std::vector<int> _idle;
     std::atomic<int64_t> _sendTimeout{sendTimeout.count()};
+    std::atomic<int64_t> _idleLimit{idleLimit.count()};
 };
 
 } // namespace Vorlanex

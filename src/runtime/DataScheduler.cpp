@@ -4,7 +4,6 @@
 #include "runtime/IGUIDImplementation.h"
 #include "runtime/Log.h"
 
-#include <algorithm>
 
 namespace Vorlanex {
 
@@ -28,9 +27,33 @@ bool DataScheduler::addJob(Job& job, std::string& outId)
     }
     if (job.name == "downloadData") {
         outId = downloadKey(dataJob->granuleSourceId, dataJob->granuleId, dataJob->uri, dataJob->fields);
-        if (std::find(_downloadKeys.begin(), _downloadKeys.end(), outId) != _downloadKeys.end())
-            return false;
-        _downloadKeys.push_back(outId);
+        {
+            std::lock_guard lock(_downloads->mutex);
+            if (!_downloads->keys.insert(outId).second)
+                return false;
+        }
+        // The key is released when the body ends (run, removed from the queue
+        // or dropped unrun): the ticket lives exactly as long as its copies.
+        struct Ticket {
+            Ticket(std::shared_ptr<Downloads> inDownloads, std::string inKey)
+                : downloads(std::move(inDownloads)), key(std::move(inKey))
+            {
+            }
+            Ticket(const Ticket&) = delete;
+            Ticket& operator=(const Ticket&) = delete;
+            ~Ticket()
+            {
+                std::lock_guard lock(downloads->mutex);
+                downloads->keys.erase(key);
+            }
+            std::shared_ptr<Downloads> downloads;
+            std::string key;
+        };
+        auto ticket = std::make_shared<const Ticket>(_downloads, outId);
+        job.body = [ticket, body = std::move(job.body)](const std::string& argument) {
+            if (body)
+                body(argument);
+        };
     } else if (guidGenerator == nullptr || !guidGenerator->generate(outId)) {
         logMessage(LogLevel::error, "DataScheduler", "Could not generate GUID for new job");
         return false;

@@ -15,6 +15,8 @@ public:
 
     virtual bool isDirectory(const std::string& path) = 0;
     virtual bool exists(const std::string& path) = 0;
+    // A regular file, or a link to one: no directory, device, fifo or socket.
+    virtual bool isRegularFile(const std::string& path) = 0;
     virtual bool fileSize(const std::string& path, int64_t& size) = 0;
     // Creates missing parent directories and the file itself; keeps existing content.
     virtual bool ensureWritableFile(const std::string& path) = 0;

@@ -39,4 +39,23 @@ void logMessage(const std::string& level, const std::string& source, fmt::format
     }
 }
 
+// Writes "[source] text" on standard error; used by reportError.
+void writeErrorLine(const std::string& source, const std::string& text);
+
+// For what the user must correct before the program can start (a setting, the
+// state file): an error line that is logged, or, with logging off, written to
+// standard error all the same.
+template <typename... Args>
+void reportError(const std::string& source, fmt::format_string<Args...> format, Args&&... args)
+{
+    if (logHandler != nullptr) {
+        logMessage(LogLevel::error, source, format, std::forward<Args>(args)...);
+        return;
+    }
+    try {
+        writeErrorLine(source, fmt::format(format, std::forward<Args>(args)...));
+    } catch (...) {
+    }
+}
+
 } // namespace Vorlanex

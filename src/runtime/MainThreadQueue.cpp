@@ -1,8 +1,11 @@
 #include "runtime/MainThreadQueue.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Vorlanex {
+
+MainThreadQueue::MainThreadQueue() : _callsWork(std::make_shared<Calls>(*this)) {}
 
 MainThreadQueue::~MainThreadQueue()
 {
@@ -17,28 +20,86 @@ bool MainThreadQueue::call(std::function<void()> task)
     if (_closed)
         return false;
     _calls.push_back(pending);
+    scheduleLocked(_callsWork);
     // A call already running finishes even after close: its caller's state is
     // in use until then.
-    _finished.wait(lock, [&] { return pending->done || (_closed && !pending->started); });
+    _changed.wait(lock, [&] { return pending->done || (_closed && !pending->started); });
     return pending->done;
 }
 
-size_t MainThreadQueue::drain()
+bool MainThreadQueue::Calls::runNext()
 {
-    std::deque<std::shared_ptr<Call>> taken;
+    std::shared_ptr<Call> next;
     {
-        std::lock_guard lock(_mutex);
-        taken.swap(_calls);
-        for (auto& pending : taken)
-            pending->started = true;
+        std::lock_guard lock(_queue._mutex);
+        if (_queue._calls.empty())
+            return false;
+        next = std::move(_queue._calls.front());
+        _queue._calls.pop_front();
+        next->started = true;
     }
-    for (auto& pending : taken) {
-        pending->task();
-        std::lock_guard lock(_mutex);
-        pending->done = true;
-        _finished.notify_all();
+    next->task();
+    std::lock_guard lock(_queue._mutex);
+    next->done = true;
+    _queue._changed.notify_all();
+    return !_queue._calls.empty();
+}
+
+bool MainThreadQueue::schedule(const std::shared_ptr<IMainThreadWork>& work)
+{
+    std::lock_guard lock(_mutex);
+    return scheduleLocked(work);
+}
+
+bool MainThreadQueue::scheduleLocked(const std::shared_ptr<IMainThreadWork>& work)
+{
+    if (_closed || work == nullptr)
+        return false;
+    if (work == _running) {
+        _runAgain = true;
+        return true;
     }
-    return taken.size();
+    if (std::find(_turn.begin(), _turn.end(), work) == _turn.end()) {
+        _turn.push_back(work);
+        _changed.notify_all();
+    }
+    return true;
+}
+
+size_t MainThreadQueue::drain(Clock::duration budget)
+{
+    const auto start = Clock::now();
+    size_t ran = 0;
+    for (;;) {
+        std::shared_ptr<IMainThreadWork> work;
+        {
+            std::lock_guard lock(_mutex);
+            if (_turn.empty())
+                break;
+            work = std::move(_turn.front());
+            _turn.pop_front();
+            _running = work;
+            _runAgain = false;
+        }
+        bool more = work->runNext();
+        ++ran;
+        {
+            std::lock_guard lock(_mutex);
+            // Behind the others: each takes its turn before this one's next.
+            if ((more || _runAgain) && !_closed)
+                _turn.push_back(work);
+            _running = nullptr;
+        }
+        if (Clock::now() - start >= budget)
+            break;
+    }
+    return ran;
+}
+
+bool MainThreadQueue::waitForWork(Clock::duration timeout)
+{
+    std::unique_lock lock(_mutex);
+    return _changed.wait_for(lock, timeout, [this] { return !_turn.empty() || _closed; }) && !_turn.empty();
 }
 
 void MainThreadQueue::close()
@@ -46,7 +107,14 @@ void MainThreadQueue::close()
     std::lock_guard lock(_mutex);
     _closed = true;
     _calls.clear();
-    _finished.notify_all();
+    _turn.clear();
+    _changed.notify_all();
+}
+
+size_t MainThreadQueue::scheduled() const
+{
+    std::lock_guard lock(_mutex);
+    return _turn.size();
 }
 
 bool MainThreadQueue::closed() const

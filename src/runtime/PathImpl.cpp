@@ -46,6 +46,12 @@ bool PathImpl::exists(const std::string& path)
     return ::stat(path.c_str(), &info) == 0;
 }
 
+bool PathImpl::isRegularFile(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 bool PathImpl::fileSize(const std::string& path, int64_t& size)
 {
     struct stat info {};
@@ -65,7 +71,8 @@ bool PathImpl::ensureWritableFile(const std::string& path)
         if (!isDirectory(parent) && !makeDirectories(parent, 0755))
             return false;
     }
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    // Non-blocking: opening a fifo for writing would otherwise wait for a reader.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0)
         return false;
     ::close(fd);

@@ -9,6 +9,7 @@ class PathImpl : public virtual IPathHandler {
 public:
     bool isDirectory(const std::string& path) override;
     bool exists(const std::string& path) override;
+    bool isRegularFile(const std::string& path) override;
     bool fileSize(const std::string& path, int64_t& size) override;
     bool ensureWritableFile(const std::string& path) override;
     bool makeDirectory(const std::string& path, int mode) override;

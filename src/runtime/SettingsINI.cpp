@@ -52,9 +52,70 @@ void readList(const std::string& text, const std::string& kind, size_t partsNeed
     }
 }
 
-uint64_t toSeconds(const std::string& text)
+// The accepted ranges of the values that would otherwise wrap around or show
+// nothing. Years: datetimes count from 1970 and are shown with four digits.
+constexpr int64_t kMaxWindowSide = 65535;
+constexpr int64_t kMaxSamples = 32;
+constexpr int64_t kFirstYear = 1970;
+constexpr int64_t kLastYear = 9999;
+// From 1970 to the end of 9999: the widest window the timeline can hold.
+constexpr int64_t kMaxSeconds = 253402300800;
+
+// Reads the values that have an accepted range, and reports each one outside
+// it with its key, its value and the range.
+class Checked {
+public:
+    // An integer of [low, high] read the C way (leading digits, trailing text
+    // ignored); no number or one outside the range is reported and gives low.
+    int64_t integer(const char* section, const char* key, const std::string& text, int64_t low, int64_t high)
+    {
+        int64_t value = 0;
+        if (parse(text, value) && value >= low && value <= high)
+            return value;
+        invalid(section, key, text, fmt::format("{} to {}", low, high));
+        return low;
+    }
+
+    static bool parse(const std::string& text, int64_t& value)
+    {
+        const char* start = text.c_str();
+        char* end = nullptr;
+        // Beyond 64 bits strtoll saturates, which every range refuses.
+        value = std::strtoll(start, &end, 10);
+        return end != start;
+    }
+
+    void invalid(const char* section, const char* key, const std::string& value, const std::string& accepted)
+    {
+        reportError(kSource, "Invalid value for {} in [{}]: '{}' (accepted: {})", key, section, value, accepted);
+        ok = false;
+    }
+
+    bool ok = true;
+};
+
+// Seconds of a time frame or step, or nothing when out of range.
+bool toSeconds(const std::string& text, uint64_t& seconds)
 {
-    return static_cast<uint64_t>(std::strtol(text.c_str(), nullptr, 10));
+    int64_t value = 0;
+    if (!Checked::parse(text, value) || value < 0 || value > kMaxSeconds)
+        return false;
+    seconds = static_cast<uint64_t>(value);
+    return true;
+}
+
+// A default label must name one of the list's items.
+template <typename Item>
+void checkDefault(Checked& checked, const char* key, const std::string& label, const std::vector<Item>& items)
+{
+    std::string names;
+    for (const auto& item : items) {
+        if (item.label == label)
+            return;
+        names += (names.empty() ? "" : ", ") + item.label;
+    }
+    if (!label.empty())
+        checked.invalid("timeline", key, label, names.empty() ? "empty: none is configured" : "empty or one of " + names);
 }
 
 } // namespace
@@ -88,6 +149,7 @@ bool SettingsINI::load(Settings& settings, const std::string& path)
     // Fill a copy so that the caller's record only changes on success.
     Settings loaded = settings;
     auto get = [&parser](const char* section, const char* key) { return parser.get(section, key); };
+    Checked checked;
 
     loaded.plugins = get("paths", "plugins");
     loaded.colormaps = get("paths", "colormaps");
@@ -99,27 +161,48 @@ bool SettingsINI::load(Settings& settings, const std::string& path)
     loaded.glRenderer = get("rendering", "glRenderer");
     loaded.glContextMajor = toUnsigned<uint8_t>(get("rendering", "glContextMajor"));
     loaded.glContextMinor = toUnsigned<uint8_t>(get("rendering", "glContextMinor"));
-    loaded.windowWidth = toUnsigned<uint16_t>(get("rendering", "windowWidth"));
-    loaded.windowHeight = toUnsigned<uint16_t>(get("rendering", "windowHeight"));
+    // A full-screen window takes the monitor's size: its own may be left out.
+    loaded.fullscreen = toBool(get("rendering", "fullscreen"));
+    for (auto [key, side] : {std::pair{"windowWidth", &loaded.windowWidth}, {"windowHeight", &loaded.windowHeight}}) {
+        const std::string text = get("rendering", key);
+        *side = loaded.fullscreen && text.empty()
+                    ? 0
+                    : static_cast<uint16_t>(checked.integer("rendering", key, text, 1, kMaxWindowSide));
+    }
     loaded.vsync = toBool(get("rendering", "vsync"));
     loaded.antialiasing = toBool(get("rendering", "antialiasing"));
     loaded.antialiasingType = get("rendering", "antialiasingType");
-    loaded.antialiasingFactor = toUnsigned<uint8_t>(get("rendering", "antialiasingFactor"));
-    loaded.fullscreen = toBool(get("rendering", "fullscreen"));
+    const std::string samples = get("rendering", "antialiasingFactor"); // missing: no multisampling
+    loaded.antialiasingFactor = static_cast<uint8_t>(
+        checked.integer("rendering", "antialiasingFactor", samples.empty() ? "0" : samples, 0, kMaxSamples));
     loaded.minGranuleScreenEstate =
         static_cast<float>(std::strtod(get("rendering", "minGranuleScreenEstate").c_str(), nullptr));
 
     TimelineCfg& timeline = loaded.timeline;
-    timeline.minYear = toUnsigned<uint16_t>(get("timeline", "minYear"));
-    timeline.maxYear = toUnsigned<uint16_t>(get("timeline", "maxYear"));
-    readList(get("timeline", "timespans"), "timespan", 4, [&timeline](const std::vector<std::string>& parts) {
-        timeline.timeframes.emplace_back(parts[0], parts[1], toSeconds(parts[2]), toSeconds(parts[3]));
+    timeline.minYear =
+        static_cast<uint16_t>(checked.integer("timeline", "minYear", get("timeline", "minYear"), kFirstYear, kLastYear));
+    timeline.maxYear = static_cast<uint16_t>(
+        checked.integer("timeline", "maxYear", get("timeline", "maxYear"), timeline.minYear, kLastYear));
+    const std::string secondsRange = fmt::format("a label, a tooltip, then seconds from 0 to {}", kMaxSeconds);
+    readList(get("timeline", "timespans"), "timespan", 4, [&](const std::vector<std::string>& parts) {
+        uint64_t past = 0;
+        uint64_t future = 0;
+        if (parts[0].empty() || !toSeconds(parts[2], past) || !toSeconds(parts[3], future))
+            checked.invalid("timeline", "timespans", fmt::format("{}", fmt::join(parts, "|")), secondsRange);
+        else
+            timeline.timeframes.emplace_back(parts[0], parts[1], past, future);
     });
     timeline.defaultTimespan = get("timeline", "defaultTimespan");
-    readList(get("timeline", "timesteps"), "timestep", 3, [&timeline](const std::vector<std::string>& parts) {
-        timeline.timesteps.emplace_back(parts[0], parts[1], toSeconds(parts[2]));
+    readList(get("timeline", "timesteps"), "timestep", 3, [&](const std::vector<std::string>& parts) {
+        uint64_t step = 0;
+        if (parts[0].empty() || !toSeconds(parts[2], step))
+            checked.invalid("timeline", "timesteps", fmt::format("{}", fmt::join(parts, "|")), secondsRange);
+        else
+            timeline.timesteps.emplace_back(parts[0], parts[1], step);
     });
     timeline.defaultTimestep = get("timeline", "defaultTimestep");
+    checkDefault(checked, "defaultTimespan", timeline.defaultTimespan, timeline.timeframes);
+    checkDefault(checked, "defaultTimestep", timeline.defaultTimestep, timeline.timesteps);
     timeline.useNearestMode = toBool(get("timeline", "useNearestMode"));
     timeline.useNearestInDayMode = toBool(get("timeline", "useNearestInDayMode"));
 
@@ -132,6 +215,12 @@ bool SettingsINI::load(Settings& settings, const std::string& path)
     loaded.processorAddress = get("processor", "address");
     loaded.processorPort = std::strtoll(get("processor", "port").c_str(), nullptr, 10);
 
+    // Every faulty value has been reported; going on with any of them would
+    // show a vanished globe, an empty timeline or a wrapped-around number.
+    if (!checked.ok) {
+        logMessage(LogLevel::error, kSource, "Could not load settings from '{}'", path);
+        return false;
+    }
     settings = std::move(loaded);
     return true;
 }

@@ -121,11 +121,23 @@ int applyLayoutRow(void* argument, int count, char** values, char** names)
 
 bool StateSQLite::setPath(const std::string& path)
 {
-    if (pathHandler == nullptr || !pathHandler->ensureWritableFile(path)) {
+    if (pathHandler == nullptr) {
         logMessage(LogLevel::error, kSource, "The state file {} is not writable", path);
         return false;
     }
+    // A device, a fifo or a directory is no database: opening one as such may
+    // block, or fail and have the failure path remove what it never made.
+    const bool existed = pathHandler->exists(path);
+    if (existed && !pathHandler->isRegularFile(path)) {
+        reportError(kSource, "The state file {} is not a regular file", path);
+        return false;
+    }
+    if (!pathHandler->ensureWritableFile(path)) {
+        reportError(kSource, "The state file {} is not writable", path);
+        return false;
+    }
     _path = path;
+    _created = !existed;
     return true;
 }
 
@@ -150,8 +162,12 @@ bool StateSQLite::initialize()
         }
     }
     if (!ok) {
-        logMessage(LogLevel::error, kSource, "Could not initialize state file");
-        pathHandler->removeFile(_path);
+        reportError(kSource, "Could not initialize state file");
+        // Only a file this start-up made is removed, so that the next start
+        // tries again; what the user had is left as it was.
+        if (_created)
+            pathHandler->removeFile(_path);
+        _created = false;
         return false;
     }
     logMessage(LogLevel::debug, kSource, "SQLite state created? {}", true);
@@ -176,8 +192,7 @@ bool StateSQLite::load(State& state)
     char* error = nullptr;
     if (sqlite3_exec(database.handle(), "SELECT * FROM layout WHERE 1;", applyLayoutRow, &state, &error) !=
         SQLITE_OK) {
-        logMessage(LogLevel::error, kSource, "Could not retrieve layout: {}",
-                   std::string(error != nullptr ? error : ""));
+        reportError(kSource, "Could not retrieve layout: {}", std::string(error != nullptr ? error : ""));
         sqlite3_free(error);
         return false;
     }

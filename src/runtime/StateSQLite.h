@@ -10,7 +10,8 @@ namespace Vorlanex {
 // written; the database is opened for each call and closed before it returns.
 class StateSQLite : public virtual IStateStore {
 public:
-    // Creates the file and its parent directories when missing.
+    // Creates the file and its parent directories when missing; refuses a
+    // path that exists but is no regular file.
     bool setPath(const std::string& path) override;
     // Initialises a new or empty file, then applies every saved layout row.
     bool load(State& state) override;
@@ -22,6 +23,7 @@ private:
     bool initialize();
 
     std::string _path;
+    bool _created = false; // setPath made the file: a failed initialisation removes it
 };
 
 } // namespace Vorlanex

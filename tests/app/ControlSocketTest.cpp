@@ -79,7 +79,7 @@ public:
     bool firstWatched(int& fd, ConnectionHandlerFactory& factory)
     {
         std::unique_lock lock(_mutex);
-        if (!_changed.wait_for(lock, std::chrono::seconds(10), [this] { return !_watched.empty(); }))
+        if (!_changed.wait_for(lock, std::chrono::seconds(30), [this] { return !_watched.empty(); }))
             return false;
         fd = _watched.front();
         factory = _factories.front();

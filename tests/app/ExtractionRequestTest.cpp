@@ -342,8 +342,9 @@ TEST_F(ExtractionRequestTest, AlongAPolylineEachScreenPixelGivesASampleWithItsPo
         const glm::ivec2 window = windowOf(sample.lon, sample.lat);
         EXPECT_NEAR(sample.i, window.x, 1) << s;
         EXPECT_NEAR(sample.j, kHeight - 1 - window.y, 1) << s;
-        if (s > 0)
+        if (s > 0) {
             EXPECT_LE(std::hypot(sample.i - mask.gcps[s - 1].i, sample.j - mask.gcps[s - 1].j), 2.0) << s;
+        }
         const float value = pixelAt(field->image, static_cast<uint32_t>(s), 0)[0];
         const double l = landness(sample.lon, sample.lat);
         if (value == kFill) {

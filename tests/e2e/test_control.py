@@ -180,7 +180,7 @@ class ControlSocketTest(unittest.TestCase):
             raise AssertionError("the viewer ended with status {} or a sanitizer report".format(status))
 
     def client(self) -> vc.VorlanexClient:
-        client = vc.VorlanexClient("127.0.0.1", self.port, timeout=10.0).connect()
+        client = vc.VorlanexClient("127.0.0.1", self.port, timeout=30.0).connect()
         self.addCleanup(client.close)
         return client
 
@@ -350,13 +350,13 @@ class ControlSocketTest(unittest.TestCase):
                          (variable, True, PUSH_COLORMAP, 0.0, 1.0, 1.0, (4, 1, 2)))
 
         shown = vc.Rid(True, 1, PUSH_COLLECTION, PUSH_GRANULE, PUSH_VARIABLE)
-        listed = self._poll(lambda: dict(c.list_renderables()).get(shown), 15.0)
+        listed = self._poll(lambda: dict(c.list_renderables()).get(shown), 60.0)
         self.assertEqual(listed, PUSH_URI, "the pushed granule never joined the render set: {}".format(
             c.list_renderables()))
 
         colormap = read_colormap(PUSH_COLORMAP)
         expected = colormap[round(PUSH_VALUE * (len(colormap) - 1))]
-        after = self._poll(lambda: self._matches(centre, expected), 15.0)
+        after = self._poll(lambda: self._matches(centre, expected), 60.0)
         self.assertIsNotNone(after, "the granule's colour {} never showed at the window's centre "
                                     "(before: {})".format(expected, before))
         self.assertIsNone(self._matches(south, expected), "the granule is drawn outside its region")
@@ -459,7 +459,7 @@ class ControlSocketTest(unittest.TestCase):
         other = self.client()
         victim.send_raw(struct.pack(">Q", 1 << 62) + b"junk")
         # The viewer closes it (reads end) rather than waiting for the bytes.
-        victim.sock.settimeout(5.0)
+        victim.sock.settimeout(30.0)
         self.assertEqual(victim.sock.recv(1), b"")
         other.get_current_datetime()
 

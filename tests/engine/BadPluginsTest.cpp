@@ -74,10 +74,11 @@ TEST_F(BadPluginsTest, InconsistentAnswersAreRefusedAndNothingStoredIsLost)
     EXPECT_TRUE(log.contains("Could not retrieve data coverage from source 3", "error"));
 
     // Fields: what does not hold what it announces is never handed out.
-    FieldStorage& kept = data.store.getStorage("garbage/2");
+    FieldStorage kept;
     kept["f"].info = BucketInfo{1, 1, 1, BucketInfo::UInt8, {0.f}, {1.f}, {0.f}};
     const uint8_t one = 1;
     kept["f"].image.allocate(1, 1, 1, 1, &one);
+    data.store.storeFields("garbage/2", kept);
     bool found = false;
     DatastreamHandle* datastream = plugins.sources.model.getDatastream(3, found);
     FieldStorage loaded;
@@ -90,7 +91,7 @@ TEST_F(BadPluginsTest, InconsistentAnswersAreRefusedAndNothingStoredIsLost)
     EXPECT_EQ(log.count("Data for granule garbage/2 field g is inconsistent: 1000x1000 pixels of 1 channels announced, "
                         "2x2 of 1 held"),
               2u);
-    const Image* still = data.store.getData("garbage/2", {"f"}, info, found);
+    ImageHandle still = data.store.getData("garbage/2", {"f"}, info, found);
     ASSERT_NE(still, nullptr);
     EXPECT_EQ(still->data()[0], 1);
 }

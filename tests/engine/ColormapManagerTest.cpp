@@ -43,6 +43,22 @@ TEST_F(ColormapManagerTest, ReadsTriplesWithOrWithoutTheFinalLineBreak)
     EXPECT_TRUE(load("empty").empty());
 }
 
+TEST_F(ColormapManagerTest, ATableBeyondTheTextureLimitIsLeftOutAndTheOthersLoad)
+{
+    std::string four;
+    for (int i = 0; i < 4; ++i)
+        four += "1 2 3\n";
+    dir.write("fits.rgb", four);
+    dir.write("long.rgb", four + "4 5 6\n7 8 9\n");
+    ASSERT_TRUE(manager.loadDirectory(dir.path(), 4));
+    EXPECT_EQ(load("fits").size(), 4u);
+    Colormap none;
+    EXPECT_FALSE(manager.getColormap("long", none));
+    EXPECT_TRUE(log.contains("Colormap " + dir.file("long.rgb") +
+                                 " holds more than 4 colours, the most this GPU draws: it is not used",
+                             "error"));
+}
+
 TEST_F(ColormapManagerTest, OnlyLowerCaseRgbFilesAreRead)
 {
     dir.write("a.rgb", "1 2 3\n");

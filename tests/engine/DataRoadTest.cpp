@@ -2,6 +2,7 @@
 
 #include "FakeRenderingViews.h"
 #include "globe/DataSet.h"
+#include "runtime/DataLoadingJob.h"
 #include "runtime/DataScheduler.h"
 #include "runtime/ThreadsPool.h"
 #include "support/EngineServices.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <future>
 #include <optional>
 
 using namespace Vorlanex;
@@ -246,12 +248,19 @@ TEST_F(DataRoadTest, ResolutionChoice)
 
 TEST_F(DataRoadTest, MissingFieldsAreDownloadedOnceByKey)
 {
+    // The worker is kept busy, so that the download is still waiting when it
+    // is asked again.
+    std::promise<void> release;
+    DataLoadingJob busy("loadData", [wait = release.get_future().share()](const std::string&) { wait.wait(); });
+    std::string id;
+    ASSERT_TRUE(pool.addJob(busy, id));
     GranuleMetadata granule = seaGranule();
     const RenderingCfg* cfg = engine.renderingControl.model.collectionCfg(kTemperature);
     EXPECT_TRUE(engine.loadGranuleData(granule.resolutions[1], {"sst"}, granule.id(), granule.dataModel, cfg, sea));
     EXPECT_TRUE(log.contains("Add data job: downloadData => 1/5_sea/5/mid_sst+"));
     EXPECT_FALSE(engine.loadGranuleData(granule.resolutions[1], {"sst"}, granule.id(), granule.dataModel, cfg, sea));
     EXPECT_TRUE(log.contains("Could not load data", "error"));
+    release.set_value();
     auto jobs = finish();
     // No datastream serves the local source: the job ends without data.
     EXPECT_TRUE(log.contains("Could not find a suitable datastream plugin for source 1", "error"));

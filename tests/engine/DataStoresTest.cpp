@@ -14,25 +14,33 @@ namespace {
 
 class DataStoreTest : public ::testing::Test {
 protected:
-    // A 2 x 2 field of one channel, bytes or floats.
+    // A one-channel field, bytes or floats, 2 x 2 unless told.
     template <typename Sample>
-    void put(const std::string& field, std::vector<Sample> values, float offset = 0.f, uint16_t width = 2,
-             uint16_t height = 2)
+    static void fill(DataBucket& bucket, const std::vector<Sample>& values, float offset = 0.f, uint16_t width = 2,
+                     uint16_t height = 2)
     {
-        DataBucket& bucket = store.getStorage("k")[field];
         uint32_t type = sizeof(Sample) == 4 ? BucketInfo::Float32 : BucketInfo::UInt8;
         bucket.info = BucketInfo{1, width, height, type, {offset}, {1.f}, {offset + 100.f}};
         bucket.image.allocate(width, height, 1, sizeof(Sample), values.data());
     }
 
-    const Image* get(const std::set<std::string>& fields)
+    template <typename Sample>
+    void put(const std::string& field, std::vector<Sample> values, float offset = 0.f, uint16_t width = 2,
+             uint16_t height = 2)
+    {
+        FieldStorage fields;
+        fill(fields[field], values, offset, width, height);
+        store.storeFields("k", fields);
+    }
+
+    ImageHandle get(const std::set<std::string>& fields)
     {
         found = false;
         return store.getData("k", fields, info, found);
     }
 
     template <typename Sample>
-    static std::vector<Sample> samples(const Image* image)
+    static std::vector<Sample> samples(const ImageHandle& image)
     {
         std::vector<Sample> out(image->byteSize() / sizeof(Sample));
         std::memcpy(out.data(), image->data(), image->byteSize());
@@ -73,10 +81,11 @@ TEST_F(DataStoreTest, MissingDataIsReportedAndNull)
 TEST_F(DataStoreTest, OneFieldIsServedFromTheStore)
 {
     put<float>("t", {1.5f, 2.5f, -3.f, 4.f}, 273.15f);
-    const Image* image = get({"t"});
+    ImageHandle image = get({"t"});
     ASSERT_NE(image, nullptr);
     EXPECT_TRUE(found);
-    EXPECT_EQ(image, &store.getStorage("k")["t"].image);
+    EXPECT_EQ(get({"t"}), image); // served, not copied
+    EXPECT_EQ(samples<float>(image), (std::vector<float>{1.5f, 2.5f, -3.f, 4.f}));
     EXPECT_EQ(info.dataType, BucketInfo::Float32);
     EXPECT_EQ(info.offsets, std::vector<float>{273.15f});
 }
@@ -85,17 +94,14 @@ TEST_F(DataStoreTest, FieldsCombineOneChannelEachAndTheCombinationIsKept)
 {
     put<uint8_t>("u", {1, 2, 3, 4}, 10.f);
     put<uint8_t>("v", {5, 6, 7, 8}, 20.f);
-    const Image* image = get({"u", "v"});
+    ImageHandle image = get({"u", "v"});
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(samples<uint8_t>(image), (std::vector<uint8_t>{1, 5, 2, 6, 3, 7, 4, 8}));
     EXPECT_EQ(info.channels, 2);
     EXPECT_EQ(info.dataType, BucketInfo::UInt8);
     EXPECT_EQ(info.offsets, (std::vector<float>{10.f, 20.f}));
     EXPECT_EQ(info.fillValues, (std::vector<float>{110.f, 120.f}));
-
-    put<uint8_t>("u", {9, 9, 9, 9}, 10.f);
     EXPECT_EQ(get({"u", "v"}), image);
-    EXPECT_EQ(samples<uint8_t>(image)[0], 1);
 }
 
 TEST_F(DataStoreTest, CombinationsOfOtherFieldsAreNeverServedInstead)
@@ -106,10 +112,10 @@ TEST_F(DataStoreTest, CombinationsOfOtherFieldsAreNeverServedInstead)
     put<uint8_t>("b,c", {2, 2, 2, 2});
     put<uint8_t>("a,b", {3, 3, 3, 3});
     put<uint8_t>("c", {4, 4, 4, 4});
-    const Image* first = get({"a", "b,c"});
+    ImageHandle first = get({"a", "b,c"});
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(samples<uint8_t>(first), (std::vector<uint8_t>{1, 2, 1, 2, 1, 2, 1, 2}));
-    const Image* second = get({"a,b", "c"});
+    ImageHandle second = get({"a,b", "c"});
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
     EXPECT_EQ(samples<uint8_t>(second), (std::vector<uint8_t>{3, 4, 3, 4, 3, 4, 3, 4}));
@@ -119,7 +125,7 @@ TEST_F(DataStoreTest, FloatFieldsCombineAsFloats)
 {
     put<float>("u", {1.5f, 2.5f, 3.5f, 4.5f});
     put<float>("v", {-1.25f, -2.25f, -3.25f, -4.25f});
-    const Image* image = get({"u", "v"});
+    ImageHandle image = get({"u", "v"});
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(info.dataType, BucketInfo::Float32);
     EXPECT_EQ(image->bytesPerChannel, 4u);
@@ -143,11 +149,13 @@ TEST_F(DataStoreTest, FieldsOfDifferentShapesDoNotCombine)
 
 TEST_F(DataStoreTest, AFieldThatDoesNotHoldWhatItAnnouncesIsRefused)
 {
-    put<uint8_t>("big", {1, 2, 3, 4});
-    store.getStorage("k")["big"].info.width = 1000;
-    put<uint8_t>("bare", {1, 2, 3, 4});
-    store.getStorage("k")["bare"].info.offsets.clear();
-    store.getStorage("k")["empty"].info.channels = 1;
+    FieldStorage fields;
+    fill<uint8_t>(fields["big"], {1, 2, 3, 4});
+    fields["big"].info.width = 1000;
+    fill<uint8_t>(fields["bare"], {1, 2, 3, 4});
+    fields["bare"].info.offsets.clear();
+    fields["empty"].info.channels = 1;
+    store.storeFields("k", fields);
 
     EXPECT_EQ(get({"big"}), nullptr);
     EXPECT_TRUE(log.contains("Data for granule k field big is inconsistent: 1000x2 pixels of 1 channels announced, "
@@ -162,49 +170,97 @@ TEST_F(DataStoreTest, AFieldThatDoesNotHoldWhatItAnnouncesIsRefused)
     EXPECT_FALSE(found);
 }
 
-TEST_F(DataStoreTest, StoredFieldsReplaceOlderOnesWhoseValuesStayReadable)
+// A key stored again, as a pushed granule sent four times: one copy is held,
+// and each replaced one lives only as long as a reader holds it.
+TEST_F(DataStoreTest, ReplacedValuesAreFreedOnceNoReaderHoldsThem)
 {
-    put<uint8_t>("a", {1, 2, 3, 4});
-    const Image* old = get({"a"});
-    ASSERT_NE(old, nullptr);
-
-    FieldStorage loaded;
-    loaded["a"].info = BucketInfo{1, 1, 1, BucketInfo::UInt8, {0.f}, {1.f}, {0.f}};
-    const uint8_t value = 9;
-    loaded["a"].image.allocate(1, 1, 1, 1, &value);
-    loaded["b"].info = loaded["a"].info;
-    loaded["b"].image.allocate(1, 1, 1, 1, &value);
-    store.storeFields("k", loaded);
-
-    EXPECT_TRUE(loaded.empty());
-    EXPECT_TRUE(store.hasData("k", "b"));
-    const Image* now = get({"a"});
-    ASSERT_NE(now, nullptr);
-    EXPECT_EQ(now->data()[0], 9);
-    EXPECT_EQ(old->data()[3], 4);
+    const std::vector<float> values(256 * 256, 1.f);
+    const size_t oneCopy = values.size() * sizeof(float);
+    std::vector<std::weak_ptr<const Image>> copies;
+    ImageHandle firstRead;
+    for (int push = 0; push < 4; ++push) {
+        FieldStorage fields;
+        fill<float>(fields["a"], values, 0.f, 256, 256);
+        fill<float>(fields["b"], values, 0.f, 256, 256);
+        store.storeFields("k", fields);
+        EXPECT_TRUE(fields.empty());
+        ImageHandle read = get({"a"});
+        ASSERT_NE(read, nullptr);
+        if (push == 0)
+            firstRead = read;
+        copies.push_back(read);
+        ASSERT_NE(get({"a", "b"}), nullptr) << "a combination, made anew after each push";
+        EXPECT_EQ(store.heldBytes(), 4 * oneCopy) << "a, b and their combination, once each; push " << push;
+    }
+    EXPECT_FALSE(copies[0].expired()) << "a reader of the first push still reads it";
+    EXPECT_EQ(samples<float>(firstRead)[0], 1.f);
+    EXPECT_TRUE(copies[1].expired());
+    EXPECT_TRUE(copies[2].expired());
+    EXPECT_FALSE(copies[3].expired()) << "the values held now";
+    firstRead.reset();
+    EXPECT_TRUE(copies[0].expired());
 }
 
-TEST_F(DataStoreTest, ACombinationOfAReplacedFieldIsMadeAgain)
+// Fields a plug-in can load again make room, least recently used first, once
+// the store holds more than its budget; what is pushed, shown, reserved for a
+// load under way or still read elsewhere is never lost.
+TEST(DataStoreBudgetTest, ReloadableValuesBeyondTheBudgetGoLeastRecentlyUsedFirst)
 {
-    put<uint8_t>("u", {1, 2, 3, 4});
-    put<uint8_t>("v", {5, 6, 7, 8});
-    put<uint8_t>("w", {0, 0, 0, 0});
-    const Image* before = get({"u", "v"});
-    const Image* untouched = get({"v", "w"});
-    ASSERT_NE(before, nullptr);
-    ASSERT_NE(untouched, nullptr);
+    LogCapture log;
+    constexpr size_t kUnit = 1000;
+    InMemoryDataStore store(3 * kUnit);
+    auto storeOne = [&store](const std::string& key, Retention retention) {
+        FieldStorage fields;
+        const std::vector<uint8_t> bytes(kUnit, 7);
+        fields["f"].info = BucketInfo{1, static_cast<uint16_t>(kUnit), 1, BucketInfo::UInt8, {0.f}, {1.f}, {0.f}};
+        fields["f"].image.allocate(kUnit, 1, 1, 1, bytes.data());
+        store.storeFields(key, fields, retention);
+    };
+    auto read = [&store](const std::string& key) {
+        BucketInfo info;
+        bool found = false;
+        return store.getData(key, {"f"}, info, found);
+    };
+    auto held = [&store](const std::vector<std::string>& keys) {
+        std::string out;
+        for (const auto& key : keys)
+            out += store.hasData(key, "f") ? key : "-";
+        return out;
+    };
+    const std::vector<std::string> all{"a", "b", "c", "d", "p", "s", "r"};
 
-    FieldStorage loaded;
-    loaded["u"].info = BucketInfo{1, 2, 2, BucketInfo::UInt8, {0.f}, {1.f}, {100.f}};
-    const uint8_t values[4] = {9, 9, 9, 9};
-    loaded["u"].image.allocate(2, 2, 1, 1, values);
-    store.storeFields("k", loaded);
+    storeOne("p", Retention::Kept); // pushed
+    storeOne("a", Retention::Reloadable);
+    storeOne("b", Retention::Reloadable);
+    EXPECT_EQ(store.heldBytes(), 3 * kUnit);
+    ASSERT_NE(read("a"), nullptr); // a is now used after b
+    storeOne("c", Retention::Reloadable);
+    EXPECT_EQ(held(all), "a-c-p--") << "b, the least recently used, made room";
+    EXPECT_TRUE(log.contains("Dropped the values of b (1000 bytes) to stay within 3000 bytes", "debug"));
 
-    const Image* after = get({"u", "v"});
-    ASSERT_NE(after, nullptr);
-    EXPECT_EQ(samples<uint8_t>(after), (std::vector<uint8_t>{9, 5, 9, 6, 9, 7, 9, 8}));
-    EXPECT_EQ(samples<uint8_t>(before)[0], 1) << "a reader of the old combination still reads it";
-    EXPECT_EQ(get({"v", "w"}), untouched);
+    ImageHandle reading = read("a");
+    store.setShown({"c"});
+    std::shared_ptr<void> lease = store.reserve("r"); // a download under way
+    storeOne("r", Retention::Reloadable);
+    storeOne("s", Retention::Reloadable);
+    // Over budget, with only a (read elsewhere, but not shown) to give: a goes,
+    // its reader keeps reading; c is shown, r reserved, p pushed, s just stored.
+    EXPECT_EQ(held(all), "--c-psr");
+    EXPECT_EQ(reading->data()[0], 7);
+    EXPECT_EQ(store.heldBytes(), 4 * kUnit) << "nothing more may go";
+
+    // Once nothing shows c and the load has used r, they may make room again,
+    // the older first.
+    lease.reset();
+    store.setShown({});
+    EXPECT_EQ(held(all), "----psr");
+    EXPECT_EQ(store.heldBytes(), 3 * kUnit);
+
+    // Pushed values stay whatever the budget.
+    for (const char* key : {"p2", "p3", "p4"})
+        storeOne(key, Retention::Kept);
+    EXPECT_EQ(held({"p", "p2", "p3", "p4"}), "pp2p3p4");
+    EXPECT_EQ(held({"s"}), "-");
 }
 
 TEST(DummyMetadataStoreTest, KeepsTheFirstRegistrationAndRefusesBadVariables)

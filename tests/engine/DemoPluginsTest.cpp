@@ -60,7 +60,7 @@ protected:
     }
 
     // What the data worker does: the datastream fills the fields, the store keeps them.
-    const Image* load(const GranuleMetadata& granule, size_t level, const std::set<std::string>& fields)
+    ImageHandle load(const GranuleMetadata& granule, size_t level, const std::set<std::string>& fields)
     {
         bool found = false;
         DatastreamHandle* datastream = plugins.sources.model.getDatastream(2, found);
@@ -160,6 +160,10 @@ TEST_F(DemoPluginsTest, ASearchFindsEachCollectionsGranules)
     // Six-hourly wind: the one containing 13:00, or the five overlapping the day before.
     EXPECT_EQ(search(kWind, kMarch7Noon + 3600, kDay, true).size(), 1u);
     EXPECT_EQ(search(kWind, kMarch7Noon + 3600, kDay, false).size(), 5u);
+    // At noon sharp the granule that starts then is the current one.
+    auto noon = search(kWind, kMarch7Noon, kDay, true);
+    ASSERT_EQ(noon.size(), 1u);
+    EXPECT_EQ(noon[0].start, kMarch7Noon * 1000);
     EXPECT_EQ(search(kSwath, kMarch7Noon, kDay, false).size(), 2u);
     EXPECT_EQ(search(kDrifters, kMarch7Noon, kDay, false).size(), 1u);
     EXPECT_TRUE(search(kSst, kPeriod - kDay, kDay, false).empty());
@@ -168,7 +172,7 @@ TEST_F(DemoPluginsTest, ASearchFindsEachCollectionsGranules)
 TEST_F(DemoPluginsTest, SeaSurfaceTemperatureFollowsItsFormula)
 {
     GranuleMetadata granule = search(kSst, kMarch7Noon, kDay, true).at(0);
-    const Image* image = load(granule, 0, {"sst"});
+    ImageHandle image = load(granule, 0, {"sst"});
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(info.dataType, BucketInfo::Float32);
     EXPECT_EQ(info.fillValues, std::vector<float>{-999.f});
@@ -193,7 +197,7 @@ TEST_F(DemoPluginsTest, SeaSurfaceTemperatureFollowsItsFormula)
     EXPECT_GT(land, 50);
 
     // The one-degree field of the same day.
-    const Image* coarse = load(granule, 2, {"sst"});
+    ImageHandle coarse = load(granule, 2, {"sst"});
     ASSERT_NE(coarse, nullptr);
     EXPECT_EQ(coarse->width, 360u);
     EXPECT_NEAR(reinterpret_cast<const float*>(coarse->data())[90 * 360], 271.15 + 30 + 0.5 * std::cos(-2 * 179.5 * kDegree),
@@ -203,7 +207,7 @@ TEST_F(DemoPluginsTest, SeaSurfaceTemperatureFollowsItsFormula)
 TEST_F(DemoPluginsTest, WindComponentsCombineIntoTwoFloatChannels)
 {
     GranuleMetadata granule = search(kWind, kMarch7Noon + 3600, kDay, true).at(0);
-    const Image* image = load(granule, 1, {"u", "v"});
+    ImageHandle image = load(granule, 1, {"u", "v"});
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(info.channels, 2);
     EXPECT_EQ(info.dataType, BucketInfo::Float32);
@@ -248,7 +252,7 @@ TEST_F(DemoPluginsTest, ASwathFollowsAPolarTrack)
     for (size_t c = 0; c + 1 < 13; ++c)
         EXPECT_LE(greatCircle(finest.grid.gcps[60 * 13 + c], finest.grid.gcps[60 * 13 + c + 1]), 2.0) << c;
 
-    const Image* image = load(granule, 0, {"brightness"});
+    ImageHandle image = load(granule, 0, {"brightness"});
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(info.dataType, BucketInfo::UInt8);
     EXPECT_EQ(info.scaleFactors, std::vector<float>{0.5f});
@@ -268,7 +272,7 @@ TEST_F(DemoPluginsTest, ATrajectoryHasOneValuePerPoint)
     const IDFDescriptor& points = granule.resolutions.at(0);
     EXPECT_EQ(points.grid.nx, 73);
     EXPECT_EQ(points.grid.ny, 1);
-    const Image* image = load(granule, 0, {"speed"});
+    ImageHandle image = load(granule, 0, {"speed"});
     ASSERT_NE(image, nullptr);
     ASSERT_EQ(image->width, 73u);
     const double index = static_cast<double>(granule.granuleId % 100000 - 1);

@@ -161,6 +161,21 @@ TEST_F(GranulesIndexTest, SearchKeepsGranulesOverlappingTheWindow)
     EXPECT_EQ(search(10, 0, 30, true).size(), 1u);
 }
 
+TEST_F(GranulesIndexTest, AGranuleStartingWhereAWindowWithNoFutureEndsIsCurrent)
+{
+    span("before", 0, 10);
+    span("after", 10, 20);
+    // The window [0, 10] at current time 10: "after" holds the current time.
+    for (bool mustBeCurrent : {true, false}) {
+        SCOPED_TRACE(mustBeCurrent);
+        auto found = search(10, 0, 10, mustBeCurrent);
+        ASSERT_EQ(found.size(), mustBeCurrent ? 1u : 2u);
+        EXPECT_EQ(found.back().dataId, "after");
+    }
+    // A current time outside the window adds nothing.
+    EXPECT_TRUE(search(15, 0, 10, true).empty());
+}
+
 TEST_F(GranulesIndexTest, PreviousAndNextAreTheNearestCentresBeyondMinDelta)
 {
     const uint64_t now = 100000;

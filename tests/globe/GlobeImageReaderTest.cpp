@@ -191,16 +191,21 @@ TEST(GlobeImageReader, ChoosesTheReaderByTheExactExtension)
     writePng(upper, 1, 1, PNG_COLOR_TYPE_RGB, 8, rows);
     Read read = readImage(upper);
     EXPECT_FALSE(read.ok);
-    EXPECT_EQ(read.output, kLoadError);
+    EXPECT_EQ(read.output, "ERROR: The globe image " + upper + " has the extension \"PNG\": png or ppm expected.\n" +
+                               kLoadError);
 
     read = readImage(dir.file("earth.jpg"));
     EXPECT_FALSE(read.ok);
-    EXPECT_EQ(read.output, kLoadError);
+    EXPECT_EQ(read.output, "ERROR: The globe image " + dir.file("earth.jpg") +
+                               " has the extension \"jpg\": png or ppm expected.\n" + kLoadError);
 
-    // No dot at all: nothing is read and nothing is said.
-    read = readImage("/no/dot/here");
-    EXPECT_FALSE(read.ok);
-    EXPECT_EQ(read.output, "");
+    // No extension, even with a dot in a directory's name: refused, and said so.
+    for (const std::string path : {"/no/dot/here", "/a.dir/earth"}) {
+        read = readImage(path);
+        EXPECT_FALSE(read.ok);
+        EXPECT_EQ(read.output, "ERROR: The globe image " + path + " has no extension: png or ppm expected.\n" +
+                                   kLoadError);
+    }
 }
 
 } // namespace

@@ -187,6 +187,26 @@ TEST_F(MapViewTest, AnUnreadableGlobeImageShowsAMagentaGlobe)
     EXPECT_EQ(frameAndRead(kSize / 2, kSize / 2), (std::array<int, 3>{255, 0, 255}));
 }
 
+TEST_F(MapViewTest, AGlobeImageBeyondTheTextureLimitShowsAMagentaGlobe)
+{
+    GLint limit = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+    ASSERT_GT(limit, 0);
+    const int width = limit + 1;
+    resources.worldMapPath =
+        dir.write("wide.ppm", "P6\n" + std::to_string(width) + " 2\n255\n" + std::string(size_t(width) * 2 * 3, '\0'));
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(renderer->initialize("OpenGL3", kSize, kSize, &colormaps, &resources, 1.f));
+    std::string written = testing::internal::GetCapturedStdout();
+    EXPECT_NE(written.find("ERROR: The globe image " + resources.worldMapPath + " is " + std::to_string(width) +
+                           "x2 pixels: at most " + std::to_string(limit) + " on a side fit this GPU.\n" +
+                           "ERROR: An error occurred during texture loading."),
+              std::string::npos)
+        << written;
+    map = renderer->map.get();
+    EXPECT_EQ(frameAndRead(kSize / 2, kSize / 2), (std::array<int, 3>{255, 0, 255}));
+}
+
 TEST_F(MapViewTest, ARasterIsDrawnOnTheGlobeAndPickedUnderTheCursor)
 {
     map->addDataSet(makeField(granule, 100.f), rasterCfg(granule));

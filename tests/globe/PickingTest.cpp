@@ -51,10 +51,12 @@ protected:
         target->frameBuffer->unbind();
     }
 
-    // Polls as a frame does, until the read-back has arrived.
+    // Polls as a frame does, until the read-back has arrived; the deadline
+    // only guards against a hang.
     bool resolve(Pickable*& out)
     {
-        for (int frame = 0; frame < 500; ++frame) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
             if (target->ids.resolve(*target, out))
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -1,19 +1,18 @@
 #include "protocol/ControlProtocolHandler.h"
 
 #include "engine/Engine.h"
-#include "protocol/ISocketsMonitor.h"
 #include "protocol/ReplyBuffer.h"
-#include "protocol/SocketFactoryImpl.h"
-#include "protocol/SocketIO.h"
 #include "runtime/FIFOScheduler.h"
 #include "runtime/ProcessingScheduler.h"
 #include "runtime/ThreadsPool.h"
 
+#include "AliasedRequests.h"
 #include "WireRequests.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -30,28 +29,6 @@ using namespace FramingTest;
 using namespace std::chrono_literals;
 
 namespace {
-
-// The sockets monitor as far as the handler uses it: its send. The send
-// numbered failAt writes half its bytes and fails, as one to a peer that
-// stopped reading gives up.
-class SendingMonitor : public ISocketsMonitor {
-public:
-    bool init(std::function<void()>, int&) override { return true; }
-    bool handleEvent(const SocketEvent&) override { return true; }
-    bool trigger() override { return true; }
-    int run() override { return 0; }
-    bool send(int fd, const void* data, int64_t size) override
-    {
-        if (sends++ == failAt) {
-            sendAll(fd, data, size / 2);
-            return false;
-        }
-        return sendAll(fd, data, size);
-    }
-
-    std::atomic<int> sends{0};
-    std::atomic<int> failAt{-1};
-};
 
 // Commands are the executor's business; here SetCurrentDatetime answers with
 // the datetime it was given, so that each reply tells its request, and
@@ -130,28 +107,33 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(pool.init(2, &scheduler));
-        ASSERT_TRUE(engine.socketsManager.init(&monitor, &factory));
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
         timeval timeout{10, 0};
         ::setsockopt(fds[1], SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        handler = std::make_unique<EchoHandler>(&pool, &engine);
+        // It also stands for the sockets monitor's reports of room to write:
+        // replies the socket did not take at once go out as the peer reads.
         mainThread = std::thread([this] {
             while (!stopMainThread) {
+                engine.mainThreadQueue.waitForWork(1ms);
                 if (!pauseMainThread)
                     engine.mainThreadQueue.drain();
-                std::this_thread::sleep_for(100us);
+                else
+                    std::this_thread::sleep_for(100us);
+                std::lock_guard lock(handlerMutex);
+                if (handler)
+                    handler->writable(fds[0]);
             }
         });
-        handler = std::make_unique<EchoHandler>(&pool, &engine);
     }
 
     void TearDown() override
     {
         pauseMainThread = false;
         pool.stop(); // what is queued still runs, the main thread still drains
-        handler.reset();
+        replaceHandler(nullptr);
         stopMainThread = true;
         mainThread.join();
-        engine.socketsManager.stop();
         for (int fd : fds)
             ::close(fd);
     }
@@ -181,6 +163,17 @@ protected:
         return completed;
     }
     int feed(const std::vector<uint8_t>& bytes, size_t chunk = 4096) { return feed(*handler, bytes, chunk); }
+
+    // The old handler goes outside the lock: its destructor waits for the
+    // main thread.
+    void replaceHandler(std::unique_ptr<EchoHandler> next)
+    {
+        {
+            std::lock_guard lock(handlerMutex);
+            std::swap(handler, next);
+        }
+        next.reset();
+    }
 
     std::vector<uint8_t> receive(size_t size)
     {
@@ -215,12 +208,11 @@ protected:
     Engine engine;
     FIFOScheduler scheduler;
     ThreadsPool pool;
-    SendingMonitor monitor;
-    SocketFactoryImpl factory;
     int fds[2] = {-1, -1};
     std::atomic<bool> stopMainThread{false};
     std::atomic<bool> pauseMainThread{false};
     std::thread mainThread;
+    std::mutex handlerMutex;
     std::unique_ptr<EchoHandler> handler;
 };
 
@@ -257,6 +249,7 @@ TEST_F(ControlProtocolHandlerTest, BadRequestsGetNoReplyAndTheConnectionGoesOn)
         std::vector<uint8_t>(16, 0xFF),         // not a flatbuffer
         command(API::OpCode::SetTimespan),      // payload missing
         command(static_cast<API::OpCode>(5)),   // well formed, but no such command
+        AliasedRequests::collectionVariablesAliased(2000, 1000), // reads as 2000 x 1000 names
     };
     uint64_t datetime = 0;
     for (const auto& message : bad) {
@@ -267,6 +260,7 @@ TEST_F(ControlProtocolHandlerTest, BadRequestsGetNoReplyAndTheConnectionGoesOn)
     ASSERT_TRUE(waitUntil([&] { return log.count("Execution failed") == bad.size(); }));
     EXPECT_EQ(log.count("Malformed request of 0 bytes"), 1u);
     EXPECT_EQ(log.count("Malformed request of 16 bytes"), 1u);
+    EXPECT_EQ(countStartingWith(log, "Request of " + std::to_string(bad.back().size()) + " bytes refused"), 1u);
     EXPECT_TRUE(nothingToRead());
 }
 
@@ -395,62 +389,130 @@ TEST_F(ControlProtocolHandlerTest, RequestsFailOnceTheMainThreadStopsTakingThem)
     EXPECT_TRUE(nothingToRead());
 }
 
-TEST_F(ControlProtocolHandlerTest, AReplyCutShortShutsTheConnectionAndRunsNothingMore)
+TEST_F(ControlProtocolHandlerTest, AReplyThatCannotBeWrittenShutsTheConnectionAndRunsNothingMore)
 {
-    monitor.failAt = 1;
     pauseMainThread = true;
-    EXPECT_EQ(feed(framed(setCurrentDatetime(1))), 1);
-    ASSERT_TRUE(waitUntil([&] { return countStartingWith(log, "Message complete from ") == 1; }));
-    // Queued behind the first, these two run together; the reply to 2 fails.
-    EXPECT_EQ(feed(joined(framed(setCurrentDatetime(2)), framed(setCurrentDatetime(3)))), 2);
+    EXPECT_EQ(feed(joined(joined(framed(setCurrentDatetime(1)), framed(setCurrentDatetime(2))),
+                          framed(setCurrentDatetime(3)))),
+              3);
+    ASSERT_TRUE(waitUntil([&] { return countStartingWith(log, "Message complete from ") == 3; }));
+    // The peer reads no more: the first reply cannot be written.
+    ASSERT_EQ(::shutdown(fds[1], SHUT_RD), 0);
     pauseMainThread = false;
     ASSERT_TRUE(waitUntil([&] { return log.contains("Failed to send data", "error"); }));
     EXPECT_TRUE(handler->sendFailed());
-    EXPECT_EQ(monitor.sends, 2); // nothing written after the broken reply
-    EXPECT_EQ(handler->executed(), (std::vector<uint64_t>{1, 2, 3}));
-
-    // The peer reads the first reply, the half of the second, then the end.
-    EXPECT_EQ(nextDatetime(), 1);
-    std::vector<uint8_t> rest = receive(4096);
-    EXPECT_GT(rest.size(), 0u);
-    uint8_t byte = 0;
-    EXPECT_EQ(::recv(fds[1], &byte, 1, 0), 0);
+    EXPECT_EQ(handler->executed(), (std::vector<uint64_t>{1}));
+    EXPECT_EQ(handler->unreadReplyBytes(), 0u);
 
     // What the client sends from then on is not run.
     EXPECT_EQ(feed(framed(setCurrentDatetime(4))), 0);
-    EXPECT_EQ(handler->executed(), (std::vector<uint64_t>{1, 2, 3}));
-    EXPECT_EQ(monitor.sends, 2);
+    EXPECT_EQ(handler->executed(), (std::vector<uint64_t>{1}));
+    // The connection was shut down: the sockets monitor closes it.
+    EXPECT_EQ(::send(fds[1], "x", 1, MSG_NOSIGNAL), -1);
+}
+
+TEST_F(ControlProtocolHandlerTest, ClientThatDoesNotReadPausesItsRequestsAndLosesNoReply)
+{
+    // A send buffer of a few kilobytes: a few hundred replies fill it.
+    int small = 4096;
+    ASSERT_EQ(::setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
+    constexpr uint64_t limit = 2000;
+    replaceHandler(std::make_unique<EchoHandler>(&pool, &engine, ControlProtocolHandler::maxQueuedBytes, limit));
+    constexpr int requests = 2000;
+    std::vector<uint8_t> stream;
+    for (int i = 0; i < requests; ++i)
+        stream = joined(stream, framed(setCurrentDatetime(static_cast<uint64_t>(i))));
+    EXPECT_EQ(feed(stream), requests);
+
+    // Nobody reads: once the unread replies pass the limit the connection's
+    // requests wait, out of the main thread's turn.
+    ASSERT_TRUE(waitUntil([&] { return countStartingWith(log, "Requests of fd ") == 1; }));
+    const size_t ranWhilePaused = handler->executed().size();
+    EXPECT_LT(ranWhilePaused, static_cast<size_t>(requests));
+    EXPECT_GE(handler->unreadReplyBytes(), limit);
+    EXPECT_EQ(engine.mainThreadQueue.scheduled(), 0u);
+
+    // The client reads; as the socket reports room (the sockets monitor calls
+    // writable then), the rest runs and every reply arrives in order.
+    int64_t expected = 0;
+    ::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK);
+    std::vector<uint8_t> received;
+    auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (expected < requests && std::chrono::steady_clock::now() < deadline) {
+        uint8_t chunk[4096];
+        ssize_t n = ::recv(fds[1], chunk, sizeof chunk, 0);
+        if (n > 0)
+            received.insert(received.end(), chunk, chunk + n);
+        EXPECT_TRUE(handler->writable(fds[0]));
+        // Whole replies off the front.
+        while (received.size() >= 8) {
+            uint64_t size = 0;
+            for (int i = 7; i >= 0; --i)
+                size = (size << 8) | received[static_cast<size_t>(i)];
+            if (received.size() < 8 + size)
+                break;
+            ASSERT_EQ(flatbuffers::GetRoot<API::DatetimeResult>(received.data() + 8)->datetime(),
+                      static_cast<uint64_t>(expected));
+            ++expected;
+            received.erase(received.begin(), received.begin() + static_cast<std::ptrdiff_t>(8 + size));
+        }
+        if (n <= 0)
+            std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(expected, requests);
+    EXPECT_EQ(handler->executed().size(), static_cast<size_t>(requests));
+    EXPECT_EQ(handler->unreadReplyBytes(), 0u);
 }
 
 TEST_F(ControlProtocolHandlerTest, RequestsPilingUpPastTheCapBreakTheConnection)
 {
-    handler = std::make_unique<EchoHandler>(&pool, &engine, 2500);
-    pauseMainThread = true;
-    EXPECT_EQ(feed(framed(setCurrentDatetime(1))), 1);
-    ASSERT_TRUE(waitUntil([&] { return countStartingWith(log, "Message complete from ") == 1; }));
-    // The request being run no longer counts: two of these fit behind it, a third does not.
-    const std::vector<uint8_t> big = framed(std::vector<uint8_t>(1000, 0xFF));
-    EXPECT_EQ(feed(joined(big, big)), 2);
-    EXPECT_FALSE(handler->broken());
-    EXPECT_EQ(feed(big), 0);
-    EXPECT_TRUE(handler->broken());
-    EXPECT_EQ(countStartingWith(log, "Requests of "), 1u);
-
-    pauseMainThread = false;
-    EXPECT_EQ(nextDatetime(), 1);
+    // No worker thread: the requests wait in the connection until its job is
+    // run here, and every byte of them counts until the main thread takes it.
+    FIFOScheduler held;
+    ThreadsPool idle;
+    ASSERT_TRUE(idle.init(0, &held));
+    auto runJobs = [&] {
+        Job job;
+        while (held.pendingCount() > 0 && held.takeNext(job)) {
+            job.body(job.argument);
+            job = Job();
+        }
+    };
+    // Requests of about 10 KB: two fit under 25 KB, three do not.
+    auto request = [](uint64_t datetime) {
+        flatbuffers::FlatBufferBuilder builder;
+        builder.CreateString(std::string(10000, 'p')); // in the buffer, read by nobody
+        auto payload = API::CreateSetCurrentDatetime(builder, datetime).Union();
+        return framed(command(builder, API::OpCode::SetCurrentDatetime, payload, API::Payload::SetCurrentDatetime));
+    };
+    {
+        pauseMainThread = true;
+        EchoHandler connection(&idle, &engine, 25000);
+        EXPECT_EQ(feed(connection, request(1)), 1);
+        runJobs(); // checked, waiting for the main thread: still counted
+        EXPECT_EQ(feed(connection, request(2)), 1);
+        EXPECT_FALSE(connection.broken());
+        EXPECT_EQ(feed(connection, request(3)), 0);
+        EXPECT_TRUE(connection.broken());
+        EXPECT_EQ(countStartingWith(log, "Requests of "), 1u);
+        runJobs();
+        pauseMainThread = false;
+        // Read before the connection goes: its replies would go with it.
+        EXPECT_EQ(nextDatetime(), 1);
+        EXPECT_EQ(nextDatetime(), 2);
+        EXPECT_EQ(connection.executed(), (std::vector<uint64_t>{1, 2}));
+    }
 
     // One request is taken whatever its size, so that the largest message
     // still gets through; only a second waiting behind it is refused.
-    handler.reset(); // waits for the two requests still queued
-    log.clear();
-    handler = std::make_unique<EchoHandler>(&pool, &engine, 10);
-    pauseMainThread = true;
-    EXPECT_EQ(feed(framed(setCurrentDatetime(5))), 1);
-    ASSERT_TRUE(waitUntil([&] { return countStartingWith(log, "Message complete from ") == 1; }));
-    EXPECT_EQ(feed(framed(setCurrentDatetime(6))), 1);
-    EXPECT_EQ(feed(framed(setCurrentDatetime(7))), 0);
-    EXPECT_TRUE(handler->broken());
-    pauseMainThread = false;
-    EXPECT_EQ(nextDatetime(), 5);
-    EXPECT_EQ(nextDatetime(), 6);
+    {
+        EchoHandler connection(&idle, &engine, 10);
+        EXPECT_EQ(feed(connection, framed(setCurrentDatetime(5))), 1);
+        EXPECT_EQ(feed(connection, framed(setCurrentDatetime(6))), 0);
+        EXPECT_TRUE(connection.broken());
+        runJobs();
+        EXPECT_EQ(nextDatetime(), 5);
+        EXPECT_EQ(connection.executed(), (std::vector<uint64_t>{5}));
+    }
+    idle.stop();
 }

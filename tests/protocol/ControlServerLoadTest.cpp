@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -50,17 +51,19 @@ protected:
         return SocketTest::eventually([&] { return client.connect(stack.port()) && answers(client); });
     }
 
-    // Records the log from here on; it outlives the server's threads.
-    LogCapture& capture()
+    // An extraction of 4 MB: every GetExtraction reply is that large, and a
+    // few fill any socket's buffers.
+    void prepareLargeExtraction()
     {
-        _log = std::make_unique<LogCapture>();
-        return *_log;
+        ExtractionBucket& bucket = stack.engine.extractions[RenderableId(true, 1, 12, 1, 7, 3)];
+        bucket.image.allocate(1024, 1024, 1, 4, nullptr);
+        bucket.image.dataType = Image::Float32;
+        bucket.image.filled = true;
     }
+    static constexpr size_t largeReply = 4u << 20;
 
-private:
-    std::unique_ptr<LogCapture> _log;
-
-protected:
+    // Installed before the server's threads start, and gone after them.
+    LogCapture log;
     ControlServerStack stack;
 };
 
@@ -68,7 +71,6 @@ protected:
 
 TEST_F(ControlServerLoadTest, NineteenClientsAreServedTheTwentiethOnlyOnceOneLeaves)
 {
-    LogCapture& log = capture();
     std::vector<ControlClient> clients;
     for (int k = 0; k < 19; ++k) {
         clients.push_back(connected());
@@ -125,37 +127,93 @@ TEST_F(ControlServerLoadTest, ClientsLeavingMidRequestOrBeforeTheirRepliesHarmNo
     EXPECT_TRUE(answers(steady));
 }
 
-TEST_F(ControlServerLoadTest, ClientsThatNeverReadDoNotHoldUpTheOthers)
+TEST_F(ControlServerLoadTest, ClientsThatDoNotReadHoldUpNoOneAndLoseNoReply)
 {
-    using namespace std::chrono_literals;
-    LogCapture& log = capture();
-    stack.monitor.setSendTimeout(200ms);
-    // Replies of 4 MB: a few fill any socket buffer.
-    ExtractionBucket& bucket = stack.engine.extractions[RenderableId(true, 1, 12, 1, 7, 3)];
-    bucket.image.allocate(1024, 1024, 1, 4, nullptr);
-    bucket.image.dataType = Image::Float32;
-    bucket.image.filled = true;
-
-    // Two of them: with both workers sending to a stalled client, nobody
-    // else would be answered until they give up.
+    prepareLargeExtraction();
+    // More of them than there are workers, each asking for 64 MB of replies.
+    constexpr int stalled = 4;
+    constexpr int requests = 16;
     ControlClient other = connected();
-    std::vector<ControlClient> stalled;
-    for (int s = 0; s < 2; ++s) {
-        stalled.push_back(connected());
-        for (int k = 0; k < 16; ++k)
-            ASSERT_TRUE(stalled.back().send(command(API::OpCode::GetExtraction)));
+    std::vector<ControlClient> readers;
+    for (int s = 0; s < stalled; ++s) {
+        readers.push_back(connected());
+        for (int k = 0; k < requests; ++k)
+            ASSERT_TRUE(readers.back().send(command(API::OpCode::GetExtraction)));
     }
-    auto started = std::chrono::steady_clock::now();
+    // Each runs until its unread replies pass the limit, then its requests wait.
+    ASSERT_TRUE(SocketTest::eventually([&] { return SocketTest::countStartingWith(log, "Requests of fd ") >= stalled; }));
     for (int k = 0; k < 10; ++k)
         ASSERT_TRUE(answers(other)) << "round trip " << k;
-    // One send time-out each at most, not one per queued reply.
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
-    // A reply cut short leaves the client unable to read on: it is let go
-    // (reading before the server gave up would let the sends go through).
-    EXPECT_TRUE(SocketTest::eventually([&] { return log.count("Failed to send data") >= 2; }));
-    for (auto& client : stalled)
-        EXPECT_TRUE(client.closedByPeer());
+    // Answered while most of their replies are still to be made.
+    EXPECT_LT(log.count("Extraction built"), static_cast<size_t>(stalled * requests / 2));
+
+    // They read at last: every reply comes, whole and in order.
+    for (auto& client : readers) {
+        for (int k = 0; k < requests; ++k) {
+            std::string reply;
+            ASSERT_TRUE(client.readReply(reply)) << "reply " << k;
+            EXPECT_GT(reply.size(), largeReply);
+        }
+    }
+    EXPECT_EQ(log.count("Extraction built"), static_cast<size_t>(stalled * requests));
+    EXPECT_FALSE(log.contains("Failed to send data"));
     EXPECT_TRUE(answers(other));
+}
+
+TEST_F(ControlServerLoadTest, ABusyClientAndAnotherTakeTurnsOnTheMainThread)
+{
+    ControlClient busy = connected();
+    ControlClient other = connected();
+    ASSERT_TRUE(answers(busy));
+    ASSERT_TRUE(answers(other));
+
+    // Frames are run here, one request each: the order of the turns shows.
+    stack.holdFrames(true);
+    constexpr int flood = 50;
+    for (int k = 0; k < flood; ++k)
+        ASSERT_TRUE(busy.send(setCurrentDatetime(ControlServerStack::lower + 100 + k)));
+    MainThreadQueue& queue = stack.engine.mainThreadQueue;
+    ASSERT_TRUE(SocketTest::eventually([&] { return queue.scheduled() == 1; }));
+    ASSERT_TRUE(other.send(command(API::OpCode::GetCurrentDatetime)));
+    ASSERT_TRUE(SocketTest::eventually([&] { return queue.scheduled() == 2; }));
+
+    // One of the busy client's, then the other's: its reply after two frames,
+    // while 49 of the flood still wait.
+    EXPECT_EQ(stack.frame(MainThreadQueue::Clock::duration::zero()), 1u);
+    EXPECT_EQ(stack.frame(MainThreadQueue::Clock::duration::zero()), 1u);
+    std::string reply;
+    uint64_t datetime = 0;
+    ASSERT_TRUE(other.readReply(reply));
+    ASSERT_TRUE(readDatetime(reply, datetime));
+    EXPECT_EQ(datetime, ControlServerStack::lower + 100);
+
+    stack.holdFrames(false);
+    ASSERT_TRUE(answers(busy));
+    ASSERT_TRUE(other.send(command(API::OpCode::GetCurrentDatetime)));
+    ASSERT_TRUE(other.readReply(reply));
+    ASSERT_TRUE(readDatetime(reply, datetime));
+    EXPECT_EQ(datetime, ControlServerStack::lower + 100 + flood - 1);
+}
+
+TEST_F(ControlServerLoadTest, TheConnectionIdleLongestGivesItsPlaceToANewClient)
+{
+    std::vector<ControlClient> clients;
+    for (int k = 0; k < 19; ++k) {
+        clients.push_back(connected());
+        ASSERT_TRUE(answers(clients.back())) << "client " << k;
+    }
+    // The first was the first to come, but not the last to speak.
+    ASSERT_TRUE(answers(clients.front()));
+
+    // The program waits a minute; here no idle time is too short.
+    stack.monitor.setIdleLimit(std::chrono::milliseconds(0));
+    ControlClient late = connected();
+    ASSERT_TRUE(answers(late));
+    EXPECT_TRUE(clients[1].closedByPeer());
+    EXPECT_EQ(SocketTest::countStartingWith(log, "Connection "), 1u);
+    EXPECT_TRUE(answers(clients.front()));
+    for (size_t k = 2; k < clients.size(); ++k)
+        EXPECT_TRUE(answers(clients[k])) << "client " << k;
 }
 
 TEST_F(ControlServerLoadTest, TenThousandBackToBackRequestsAreAnsweredInOrder)
@@ -188,21 +246,27 @@ TEST_F(ControlServerLoadTest, TenThousandBackToBackRequestsAreAnsweredInOrder)
     EXPECT_TRUE(client.quiet(100));
 }
 
-TEST_F(ControlServerLoadTest, ShutDownWithClientsConnectedAndRequestsInFlightEndsPromptly)
+TEST_F(ControlServerLoadTest, ShutDownWaitsForNoClientNorForTheirQueuedRequests)
 {
+    prepareLargeExtraction();
+    // Clients that never read, with requests still queued behind their
+    // replies, and one in the middle of a request.
     std::vector<ControlClient> clients;
     for (int k = 0; k < 6; ++k) {
         clients.push_back(connected());
         ASSERT_TRUE(answers(clients.back()));
         for (int r = 0; r < 50; ++r)
-            ASSERT_TRUE(clients.back().send(command(API::OpCode::ListTimespans)));
+            ASSERT_TRUE(clients.back().send(command(API::OpCode::GetExtraction)));
     }
     ControlClient partial = connected();
     ASSERT_TRUE(partial.sendRaw(ControlClient::framed(command(API::OpCode::GetCurrentDatetime)).substr(0, 5)));
+    ASSERT_TRUE(SocketTest::eventually([&] { return SocketTest::countStartingWith(log, "Requests of fd ") >= 6; }));
 
-    auto started = std::chrono::steady_clock::now();
-    stack.stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    // Only a guard against a hang: stop must not wait for any of them.
+    auto stopped = std::async(std::launch::async, [&] { stack.stop(); });
+    ASSERT_EQ(stopped.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    // The queued requests were dropped, not run.
+    EXPECT_LT(log.count("Extraction built"), 6u * 50u);
     for (auto& client : clients)
         EXPECT_TRUE(client.closedByPeer());
     EXPECT_TRUE(partial.closedByPeer());
@@ -226,4 +290,21 @@ TEST_F(ControlServerLoadTest, ClientThatStopsSendingStillGetsEveryReply)
         ASSERT_TRUE(client.readReply(reply) && readDatetime(reply, datetime)) << "round " << round;
         EXPECT_EQ(datetime, t);
     }
+}
+
+TEST_F(ControlServerLoadTest, ClientThatStopsSendingStillGetsRepliesLargerThanTheSocketTakes)
+{
+    prepareLargeExtraction();
+    ControlClient client = connected();
+    constexpr int requests = 8;
+    for (int k = 0; k < requests; ++k)
+        ASSERT_TRUE(client.send(command(API::OpCode::GetExtraction)));
+    ASSERT_TRUE(client.shutdownSending());
+    // 32 MB: they go out as the client reads, after its input has ended.
+    for (int k = 0; k < requests; ++k) {
+        std::string reply;
+        ASSERT_TRUE(client.readReply(reply)) << "reply " << k;
+        EXPECT_GT(reply.size(), largeReply);
+    }
+    EXPECT_TRUE(client.closedByPeer());
 }

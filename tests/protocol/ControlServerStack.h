@@ -15,6 +15,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -23,7 +25,9 @@ namespace Vorlanex::TestSupport {
 // The control server in-process, wired as the program wires it: a real
 // engine, the sockets monitor on its thread, two internal workers, and a
 // thread that drains the main-thread queue as the frame loop does (it stands
-// for the main thread: the engine's objects are touched there only).
+// for the main thread: the engine's objects are touched there only). The
+// stand-in wakes as soon as work is queued, and counts its frames; a test can
+// hold it and run frames itself.
 class ControlServerStack {
 public:
     ControlServerStack() = default;
@@ -82,6 +86,25 @@ public:
 
     uint16_t port() const { return _port; }
 
+    // While held, the stand-in runs no frame; frame() runs one on the
+    // caller's thread, with its own budget.
+    void holdFrames(bool held)
+    {
+        std::lock_guard lock(_frameMutex);
+        _held = held;
+        _released.notify_all();
+    }
+    size_t frame(MainThreadQueue::Clock::duration budget)
+    {
+        std::lock_guard lock(_frameMutex);
+        size_t ran = engine.mainThreadQueue.drain(budget);
+        engine.displayQueue.drain();
+        ++frames;
+        return ran;
+    }
+
+    std::atomic<uint64_t> frames{0};
+
     static constexpr uint64_t lower = 1577836800; // 2020-01-01
 
     EngineServices services;
@@ -95,10 +118,22 @@ private:
     void frameLoop()
     {
         while (!_stopFrames.load()) {
-            size_t ran = engine.mainThreadQueue.drain();
+            {
+                std::unique_lock lock(_frameMutex);
+                if (_held) {
+                    _released.wait_for(lock, std::chrono::milliseconds(5));
+                    continue;
+                }
+            }
+            // Display jobs do not wake it: they wait for the next request or
+            // a few milliseconds.
+            engine.mainThreadQueue.waitForWork(std::chrono::milliseconds(5));
+            std::lock_guard lock(_frameMutex);
+            if (_held)
+                continue;
+            engine.mainThreadQueue.drain();
             engine.displayQueue.drain();
-            if (ran == 0)
-                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            ++frames;
         }
     }
 
@@ -121,6 +156,9 @@ private:
 
     std::thread _frames;
     std::atomic<bool> _stopFrames{false};
+    std::mutex _frameMutex;
+    std::condition_variable _released;
+    bool _held = false;
     bool _stopped = false;
     uint16_t _port = 0;
 };

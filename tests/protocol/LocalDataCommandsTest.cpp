@@ -174,7 +174,7 @@ protected:
         return flatbuffers::GetRoot<API::AddGranule>(request.GetBufferPointer());
     }
 
-    const Image* stored(const std::string& uri, const std::string& field, BucketInfo& info)
+    ImageHandle stored(const std::string& uri, const std::string& field, BucketInfo& info)
     {
         bool found = false;
         if (!services.store.hasData(uri, field))
@@ -284,7 +284,7 @@ TEST_F(LocalDataCommands, AddGranuleStoresTheValuesAndIndexesTheGranule)
     ASSERT_TRUE(addGranule(sent));
 
     BucketInfo info;
-    const Image* image = stored("mem://g1", "sst", info);
+    ImageHandle image = stored("mem://g1", "sst", info);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->width, 2u);
     EXPECT_EQ(image->height, 3u);
@@ -340,7 +340,7 @@ TEST_F(LocalDataCommands, AnUnknownDataTypeStoresBytesOrKeepsTheFieldsType)
     sent.fields[0].bytes = 6;
     ASSERT_TRUE(addGranule(sent));
     BucketInfo info;
-    const Image* image = stored("mem://g1", "sst", info);
+    ImageHandle image = stored("mem://g1", "sst", info);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(info.dataType, 0u);
     EXPECT_EQ(image->bytesPerChannel, 1u);
@@ -374,11 +374,30 @@ TEST_F(LocalDataCommands, PushesToOneUriShareItsStorageAndTheLastValuesWin)
     ASSERT_TRUE(addGranule(second));
 
     BucketInfo info;
-    const Image* a = stored("mem://shared", "a", info);
+    ImageHandle a = stored("mem://shared", "a", info);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->data()[0], 50);
     EXPECT_NE(stored("mem://shared", "b", info), nullptr);
     EXPECT_EQ(engine.localIndex.index.size(), 2u);
+}
+
+TEST_F(LocalDataCommands, AUriPushedFourTimesIsHeldOnce)
+{
+    GranulePush push;
+    push.fields[0].width = 512;
+    push.fields[0].height = 256;
+    push.fields[0].bytes = 512 * 256 * 4;
+    ImageHandle read;
+    for (int time = 0; time < 4; ++time) {
+        push.fields[0].seed = static_cast<uint8_t>(time);
+        ASSERT_TRUE(addGranule(push)) << time;
+        BucketInfo info;
+        if (time == 0)
+            read = stored("mem://g1", "sst", info);
+    }
+    EXPECT_EQ(services.store.heldBytes(), 512u * 256 * 4);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->data()[0], 0) << "a reader of the first push keeps it";
 }
 
 TEST_F(LocalDataCommands, AMalformedPushStoresNothing)

@@ -1,5 +1,6 @@
 #include "protocol/RequestVerifier.h"
 
+#include "AliasedRequests.h"
 #include "WireRequests.h"
 
 #include <gtest/gtest.h>
@@ -131,4 +132,37 @@ TEST(RequestVerifierTest, BrokenBuffersFail)
     std::vector<uint8_t> shifted(whole.size() + 1);
     std::memcpy(shifted.data() + 1, whole.data(), whole.size());
     EXPECT_FALSE(RequestVerifier::verify(shifted.data() + 1, whole.size()));
+}
+
+TEST(RequestVerifierTest, RequestsThatReadAsFarMoreThanTheyHoldAreRefused)
+{
+    using namespace AliasedRequests;
+    using Result = RequestVerifier::Result;
+    struct Case {
+        std::string name;
+        std::vector<uint8_t> message;
+        Result expected;
+    };
+    const Case cases[] = {
+        // 200 KB read as 1.6 GB of ground control points.
+        {"AddGranule: one resolution listed 10000 times", granuleResolutionsAliased(10000, 10000), Result::overBudget},
+        {"AddGranule: one grid under 4000 resolutions", granuleGridsAliased(4000, 10000), Result::overBudget},
+        {"AddGranule: one point vector under 4000 grids", granulePointsAliased(4000, 10000), Result::overBudget},
+        {"AddGranule: one 1 MB bucket for 100 fields", granuleBucketsAliased(100, 1 << 20), Result::overBudget},
+        // 440 KB read as 10^9 field names.
+        {"AddCollection: a variable of 100000 aliased names listed 10000 times",
+         collectionVariablesAliased(10000, 100000), Result::overBudget},
+        {"AddCollection: one variable listed 2000 times", collectionVariablesAliased(2000, 1000), Result::overBudget},
+        {"AddCollection: one 10 KB tag listed 5000 times", collectionTagsAliased(5000, 10000), Result::overBudget},
+        {"AddVariable: one 1 KB field name listed 20000 times", variableFieldsAliased(20000, 1000),
+         Result::overBudget},
+        // What builders share by themselves stays well within the budget.
+        {"AddCollection: 20000 variables sharing their field names", collectionSharingItsNames(20000), Result::valid},
+        {"AddCollection: a few aliases of a small variable", collectionVariablesAliased(50, 20), Result::valid},
+        {"AddGranule: two resolutions on one grid", granuleGridsAliased(2, 1000), Result::valid},
+    };
+    for (const Case& row : cases) {
+        EXPECT_EQ(RequestVerifier::check(row.message.data(), row.message.size()), row.expected)
+            << row.name << " (" << row.message.size() << " bytes)";
+    }
 }

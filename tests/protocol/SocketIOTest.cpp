@@ -73,29 +73,3 @@ TEST_F(SocketIOTest, GivesUpOnAPeerThatStopsReading)
     uint8_t byte = 2;
     EXPECT_TRUE(sendAll(fds[0], &byte, 1));
 }
-
-TEST_F(SocketIOTest, GivesUpOnAPeerThatOnlyTrickles)
-{
-    // The peer takes 8 KiB every 20 ms (400 KB/s): progress comes well within
-    // the no-progress time-out, but the 2 MiB would take about 5 s, twice what
-    // the minimum rate allows.
-    ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
-    std::vector<uint8_t> payload(2 << 20);
-    std::atomic<bool> done{false};
-    std::atomic<size_t> taken{0};
-    std::thread reader([&] {
-        uint8_t chunk[8192];
-        while (!done) {
-            ssize_t n = ::recv(fds[1], chunk, sizeof chunk, MSG_DONTWAIT);
-            if (n > 0)
-                taken += static_cast<size_t>(n);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    });
-    EXPECT_FALSE(sendAll(fds[0], payload.data(), static_cast<int64_t>(payload.size()), std::chrono::milliseconds(500)));
-    done = true;
-    reader.join();
-    // It gave up on the whole reply, not on a pause: much had been taken.
-    EXPECT_GT(taken.load(), payload.size() / 8);
-    EXPECT_LT(taken.load(), payload.size());
-}

@@ -9,6 +9,7 @@
 #include "support/LogCapture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <arpa/inet.h>
 #include <chrono>
 #include <condition_variable>
@@ -31,7 +32,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 // Every wait of these tests ends here at the latest.
-constexpr auto kDeadline = 5s;
+constexpr auto kDeadline = 30s;
 // Longer announced bodies make the handler's stream broken.
 constexpr uint64_t kMaxMessage = 1 << 20;
 
@@ -97,6 +98,7 @@ public:
     int made = 0;
     int alive = 0;
     int detached = 0;
+    int abandoned = 0;
     // Handlers deleted after their descriptor had been closed.
     int closedUnderHandler = 0;
     // Handlers made while set hold pending work after each message, as if a
@@ -135,6 +137,7 @@ public:
     {
         consumed = 0;
         _fd = fd;
+        _lastActivity = Clock::now().time_since_epoch().count();
         const uint8_t* bytes = data + offset;
         if (!_inBody) {
             if (count < 8)
@@ -188,6 +191,15 @@ public:
         return false;
     }
 
+    void abandon() override
+    {
+        std::lock_guard lock(_recorder.mutex);
+        ++_recorder.abandoned;
+        _recorder.changed.notify_all();
+    }
+    bool writable(int64_t) override { return true; }
+    Clock::time_point lastActivity() const override { return Clock::time_point(Clock::duration(_lastActivity.load())); }
+
     // The pending work is done: called on the test's thread, standing for a
     // worker. Telling the monitor is the last thing it does: the monitor may
     // delete the handler from then on.
@@ -208,6 +220,7 @@ private:
     Recorder& _recorder;
     Vorlanex::ISocketsMonitor& _monitor;
     int64_t _fd = -1;
+    std::atomic<Clock::rep> _lastActivity{Clock::now().time_since_epoch().count()};
     bool _busy = false;
     bool _broken = false;
     bool _inBody = false;

@@ -362,6 +362,9 @@ public:
     bool isReady() override { return true; }
     bool broken() const override { return false; }
     bool detach(std::function<void()>) override { return true; }
+    void abandon() override {}
+    bool writable(int64_t) override { return true; }
+    std::chrono::steady_clock::time_point lastActivity() const override { return std::chrono::steady_clock::now(); }
 };
 
 // Fails on the first bytes it is given.

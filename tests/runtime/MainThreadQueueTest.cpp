@@ -1,11 +1,16 @@
 #include "runtime/MainThreadQueue.h"
+#include "runtime/MainThreadTurn.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -20,8 +25,8 @@ public:
     explicit Drainer(MainThreadQueue& queue)
         : _thread([this, &queue] {
               while (!_stop) {
+                  queue.waitForWork(1ms);
                   queue.drain();
-                  std::this_thread::sleep_for(200us);
               }
           })
     {
@@ -36,6 +41,29 @@ public:
 private:
     std::atomic<bool> _stop{false};
     std::thread _thread;
+};
+
+// Work of a few items that writes its name and item number to a journal.
+class CountedWork : public IMainThreadWork {
+public:
+    CountedWork(std::string name, int items, std::vector<std::string>& journal)
+        : _name(std::move(name)), _items(items), _journal(journal)
+    {
+    }
+    bool runNext() override
+    {
+        if (onRun)
+            onRun();
+        _journal.push_back(_name + std::to_string(_ran++));
+        return _ran < _items;
+    }
+    std::function<void()> onRun;
+
+private:
+    std::string _name;
+    int _items;
+    int _ran = 0;
+    std::vector<std::string>& _journal;
 };
 
 } // namespace
@@ -111,4 +139,103 @@ TEST(MainThreadQueueTest, TaskAlreadyRunningCompletesAfterClose)
     EXPECT_TRUE(caller.get());
     EXPECT_TRUE(finished);
     mainThread.join();
+}
+
+TEST(MainThreadQueueTest, EachWorkRunsOneItemInItsTurn)
+{
+    MainThreadQueue queue;
+    std::vector<std::string> journal;
+    auto busy = std::make_shared<CountedWork>("busy", 4, journal);
+    auto light = std::make_shared<CountedWork>("light", 1, journal);
+    auto other = std::make_shared<CountedWork>("other", 2, journal);
+    for (const std::shared_ptr<CountedWork>& work : {busy, light, other, busy})
+        EXPECT_TRUE(queue.schedule(work));
+    EXPECT_EQ(queue.scheduled(), 3u);
+    EXPECT_EQ(queue.drain(std::chrono::hours(1)), 7u);
+    EXPECT_EQ(journal, (std::vector<std::string>{"busy0", "light0", "other0", "busy1", "other1", "busy2", "busy3"}));
+    EXPECT_EQ(queue.drain(), 0u);
+}
+
+TEST(MainThreadQueueTest, ADrainEndsOnceItsBudgetIsSpentAndTheNextGoesOnInTurn)
+{
+    MainThreadQueue queue;
+    std::vector<std::string> journal;
+    queue.schedule(std::make_shared<CountedWork>("a", 3, journal));
+    queue.schedule(std::make_shared<CountedWork>("b", 3, journal));
+    // No budget: one item a frame, whatever its cost.
+    std::vector<size_t> perFrame;
+    while (size_t ran = queue.drain(MainThreadQueue::Clock::duration::zero()))
+        perFrame.push_back(ran);
+    EXPECT_EQ(perFrame, std::vector<size_t>(6, 1));
+    EXPECT_EQ(journal, (std::vector<std::string>{"a0", "b0", "a1", "b1", "a2", "b2"}));
+}
+
+TEST(MainThreadQueueTest, WorkScheduledAgainWhileItRunsKeepsItsTurn)
+{
+    MainThreadQueue queue;
+    std::vector<std::string> journal;
+    // Its last item is done, but a worker queued more meanwhile.
+    auto again = std::make_shared<CountedWork>("again", 1, journal);
+    again->onRun = [&] { queue.schedule(again); };
+    queue.schedule(again);
+    EXPECT_EQ(queue.drain(MainThreadQueue::Clock::duration::zero()), 1u);
+    again->onRun = nullptr;
+    EXPECT_EQ(queue.drain(MainThreadQueue::Clock::duration::zero()), 1u);
+    EXPECT_EQ(queue.drain(), 0u);
+}
+
+TEST(MainThreadQueueTest, AnEndedTurnWaitsForTheRunningItemAndRunsNothingAfter)
+{
+    MainThreadQueue queue;
+    std::vector<std::string> journal;
+    std::promise<void> started;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> finished{false};
+    std::atomic<int> runs{0};
+    auto owner = std::make_unique<CountedWork>("owner", 1000, journal);
+    owner->onRun = [&] {
+        if (runs++ > 0)
+            return;
+        started.set_value();
+        released.wait();
+        finished = true;
+    };
+    auto turn = std::make_shared<MainThreadTurn>(owner.get());
+    queue.schedule(turn);
+    std::thread mainThread([&] { queue.drain(std::chrono::hours(1)); });
+    started.get_future().wait();
+    bool finishedWhenEnded = false;
+    int runsWhenEnded = 0;
+    std::thread ender([&] {
+        turn->end();
+        finishedWhenEnded = finished;
+        runsWhenEnded = runs;
+        owner.reset(); // the owner may go now
+    });
+    release.set_value();
+    ender.join();
+    mainThread.join();
+    EXPECT_TRUE(finishedWhenEnded);
+    // Still held by the queue when it has more, but nothing of the owner runs.
+    queue.schedule(turn);
+    EXPECT_EQ(queue.drain(), 1u);
+    EXPECT_EQ(queue.drain(), 0u);
+    EXPECT_EQ(runs, runsWhenEnded);
+}
+
+TEST(MainThreadQueueTest, WaitingForWorkEndsWhenWorkIsScheduledOrTheQueueCloses)
+{
+    MainThreadQueue queue;
+    std::vector<std::string> journal;
+    auto work = std::make_shared<CountedWork>("w", 1, journal);
+    EXPECT_FALSE(queue.waitForWork(1ms));
+    std::thread scheduler([&] { queue.schedule(work); });
+    EXPECT_TRUE(queue.waitForWork(std::chrono::seconds(30)));
+    scheduler.join();
+    queue.close();
+    EXPECT_FALSE(queue.waitForWork(std::chrono::seconds(30)));
+    EXPECT_FALSE(queue.schedule(work));
+    EXPECT_EQ(queue.drain(), 0u);
+    EXPECT_TRUE(journal.empty());
 }

@@ -92,7 +92,7 @@ TEST(SchedulersTest, DataSchedulerRefusesJobsThatDoNotLoadData)
     EXPECT_TRUE(log.contains("The job is not a DataLoadingJob", "error"));
 }
 
-TEST(SchedulersTest, DataSchedulerAcceptsEveryLoadButEachDownloadOnce)
+TEST(SchedulersTest, DataSchedulerAcceptsEveryLoadAndEachDownloadOnceAtATime)
 {
     DataScheduler scheduler;
     std::string first, second;
@@ -111,16 +111,29 @@ TEST(SchedulersTest, DataSchedulerAcceptsEveryLoadButEachDownloadOnce)
     EXPECT_EQ(second, first);
     EXPECT_EQ(fetch2.status, JobStatus::New);
 
-    // Taking the first download out does not allow it again during this run.
+    // Taken out to run, the download stays refused until its body has ended,
+    // whatever the caller does with its own copy of the job...
     Job out;
     while (scheduler.takeNext(out)) {
     }
+    fetch1 = DataLoadingJob();
     DataLoadingJob fetch3 = download({"u", "v"});
     EXPECT_FALSE(scheduler.addJob(fetch3, second));
-
     DataLoadingJob other = download({"u"});
     EXPECT_TRUE(scheduler.addJob(other, second));
     EXPECT_EQ(second, "3/42_embedded://sst/2024-01-01/0_u+");
+
+    // ...then it is accepted again: its fields may have left the store since.
+    out.body(out.argument);
+    out.body = nullptr;
+    DataLoadingJob fetch4 = download({"u", "v"});
+    EXPECT_TRUE(scheduler.addJob(fetch4, second));
+
+    // A download removed from the queue unrun is released too.
+    fetch4 = DataLoadingJob();
+    EXPECT_TRUE(scheduler.removeJob(second));
+    DataLoadingJob fetch5 = download({"u", "v"});
+    EXPECT_TRUE(scheduler.addJob(fetch5, second));
 }
 
 TEST(SchedulersTest, ProcessingSchedulerAcceptsNothing)

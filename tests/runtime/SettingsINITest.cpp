@@ -41,7 +41,7 @@ const char* kFullFile = "\xEF\xBB\xBF# demo\n"
                         "glRenderer=OpenGL3\n"
                         "glContextMajor = 3x\n"
                         "glContextMinor = 3\n"
-                        "windowWidth = 70000\n"
+                        "windowWidth = 1280px\n"
                         "windowHeight = 800\n"
                         "vsync = true\n"
                         "antialiasing = True\n"
@@ -64,6 +64,10 @@ const char* kFullFile = "\xEF\xBB\xBF# demo\n"
                         "address = 10.0.0.1\n"
                         "port = 7001\n";
 
+// The keys without which nothing could be shown: the window and the years.
+const std::string kRequired = "[rendering]\nwindowWidth = 640\nwindowHeight = 480\n"
+                              "[timeline]\nminYear = 2000\nmaxYear = 2001\n";
+
 } // namespace
 
 TEST_F(SettingsINITest, LoadsEveryKindOfValue)
@@ -73,7 +77,7 @@ TEST_F(SettingsINITest, LoadsEveryKindOfValue)
     EXPECT_EQ(settings.state, "/tmp/state.sqlite");
     EXPECT_EQ(settings.glRenderer, "OpenGL3");
     EXPECT_EQ(settings.glContextMajor, 3);
-    EXPECT_EQ(settings.windowWidth, 4464); // cut to 16 bits
+    EXPECT_EQ(settings.windowWidth, 1280); // trailing text ignored
     EXPECT_EQ(settings.windowHeight, 800);
     EXPECT_TRUE(settings.vsync);
     EXPECT_FALSE(settings.antialiasing); // only the exact text "true" is true
@@ -103,18 +107,22 @@ TEST_F(SettingsINITest, LoadsEveryKindOfValue)
 
 TEST_F(SettingsINITest, MissingKeysReadAsEmptyZeroAndFalse)
 {
-    ASSERT_TRUE(loadText("[paths]\nstate = /tmp/s.sqlite\n"));
+    ASSERT_TRUE(loadText("[paths]\nstate = /tmp/s.sqlite\n" + kRequired));
     EXPECT_EQ(settings.state, "/tmp/s.sqlite");
     EXPECT_EQ(settings.plugins, "");
     EXPECT_EQ(settings.glRenderer, "");
-    EXPECT_EQ(settings.windowWidth, 0);
-    EXPECT_EQ(settings.timeline.minYear, 0); // kept as read: no [timeline] gives year bounds 0
-    EXPECT_EQ(settings.timeline.maxYear, 0);
+    EXPECT_EQ(settings.glContextMajor, 0);
+    EXPECT_EQ(settings.antialiasingFactor, 0);
+    EXPECT_EQ(settings.processorPort, 0);
     EXPECT_FALSE(settings.vsync);
     EXPECT_TRUE(settings.timeline.timeframes.empty());
     EXPECT_TRUE(settings.timeline.timesteps.empty());
     EXPECT_EQ(log.count("Incomplete timespan: "), 1u);
     EXPECT_EQ(log.count("Incomplete timestep: "), 1u);
+
+    // A full-screen window takes the monitor's size: its own may be left out.
+    ASSERT_TRUE(loadText("[rendering]\nfullscreen = true\n[timeline]\nminYear = 2000\nmaxYear = 2000\n"));
+    EXPECT_EQ(settings.windowWidth, 0);
 }
 
 TEST_F(SettingsINITest, BadFilesFailWithoutTouchingTheRecord)
@@ -144,7 +152,7 @@ TEST_F(SettingsINITest, BadFilesFailWithoutTouchingTheRecord)
 
 TEST_F(SettingsINITest, NestedSectionsAreAccepted)
 {
-    ASSERT_TRUE(loadText("[paths]\nstate = x\n[[extra]]\nkey = 1\n[misc]\nworldMap = black\n"));
+    ASSERT_TRUE(loadText("[paths]\nstate = x\n[[extra]]\nkey = 1\n[misc]\nworldMap = black\n" + kRequired));
     EXPECT_EQ(settings.state, "x");
     EXPECT_EQ(settings.worldMap, "black");
 }

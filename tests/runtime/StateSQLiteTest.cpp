@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 
@@ -227,6 +229,108 @@ TEST_F(StateSQLiteTest, CorruptFileFailsAndIsLeftAlone)
     std::ifstream in(path);
     std::string content((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(content, garbage);
+}
+
+// What a state path names, as seen without following a last link.
+std::string describe(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::file_status status = fs::symlink_status(path, error);
+    switch (status.type()) {
+    case fs::file_type::not_found:
+        return "missing";
+    case fs::file_type::regular: {
+        std::ifstream in(path, std::ios::binary);
+        return "file:" + std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+    case fs::file_type::directory:
+        return "directory";
+    case fs::file_type::fifo:
+        return "fifo";
+    case fs::file_type::symlink:
+        return "link to " + describe(fs::read_symlink(path).string());
+    default:
+        return "other";
+    }
+}
+
+// Every kind of path the state setting may name: what is no database is
+// refused at once, what holds no readable state is refused when loaded, and
+// nothing the user had is removed or changed.
+TEST_F(StateSQLiteTest, PathsThatHoldNoStateAreRefusedAndLeftAsTheyWere)
+{
+    namespace fs = std::filesystem;
+    std::string database = dir.file("good.sqlite");
+    {
+        StateSQLite maker;
+        State unused;
+        ASSERT_TRUE(maker.setPath(database));
+        ASSERT_TRUE(maker.load(unused));
+    }
+    std::ifstream in(database, std::ios::binary);
+    std::string whole((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(whole.size(), 2048u);
+    auto written = [](const std::string& path, const std::string& content) {
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    };
+
+    struct Case {
+        const char* name;
+        std::function<std::string(const std::string&)> make; // the path, made below a fresh directory
+        bool pathAccepted;
+        bool loaded;
+        const char* error; // the error line that says why, when refused
+    };
+    const Case cases[] = {
+        {"fifo", [](const std::string& d) { std::string p = d + "/fifo"; ::mkfifo(p.c_str(), 0600); return p; },
+         false, false, "is not a regular file"},
+        {"directory", [](const std::string& d) { fs::create_directory(d + "/dir"); return d + "/dir"; }, false,
+         false, "is not a regular file"},
+        {"link to a directory",
+         [](const std::string& d) {
+             fs::create_directory(d + "/dir");
+             fs::create_directory_symlink(d + "/dir", d + "/link");
+             return d + "/link";
+         },
+         false, false, "is not a regular file"},
+        {"link to a fifo",
+         [](const std::string& d) {
+             ::mkfifo((d + "/fifo").c_str(), 0600);
+             fs::create_symlink(d + "/fifo", d + "/link");
+             return d + "/link";
+         },
+         false, false, "is not a regular file"},
+        {"garbage", [&written](const std::string& d) { return written(d + "/g", std::string(4096, 'x')); }, true,
+         false, "Could not retrieve layout: "},
+        {"truncated database", [&](const std::string& d) { return written(d + "/t", whole.substr(0, 2048)); }, true,
+         false, "Could not retrieve layout: "},
+        {"missing file", [](const std::string& d) { return d + "/new/state.sqlite"; }, true, true, nullptr},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        TestSupport::TempDir place;
+        const std::string target = test.make(place.path());
+        const std::string before = describe(target);
+        log.clear();
+        StateSQLite fresh;
+        State loaded;
+        loaded.factory = &factory;
+        ASSERT_EQ(fresh.setPath(target), test.pathAccepted);
+        if (test.pathAccepted) {
+            EXPECT_EQ(fresh.load(loaded), test.loaded);
+        }
+        if (test.error != nullptr) {
+            bool said = false;
+            for (const auto& line : log.lines())
+                said = said || (line.level == "error" && line.message.find(test.error) != std::string::npos);
+            EXPECT_TRUE(said) << "no error line with \"" << test.error << "\"";
+            EXPECT_EQ(describe(target), before);
+        } else {
+            EXPECT_EQ(describe(target).rfind("file:SQLite format 3", 0), 0u);
+        }
+    }
 }
 
 TEST_F(StateSQLiteTest, UnwritableStatePathIsRefused)

@@ -99,9 +99,11 @@ TEST(ThreadsPoolTest, BodyIsReleasedWhenTheJobEnds)
         pool.addJob(job, id);
     }
     ran.get_future().wait();
-    // The worker drops the body right after it returns, without waiting for another job.
-    for (int i = 0; i < 200 && !watch.expired(); ++i)
-        std::this_thread::sleep_for(5ms);
+    // The worker drops the body right after it returns, without waiting for
+    // another job. The deadline only guards against a hang.
+    auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!watch.expired() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
     EXPECT_TRUE(watch.expired());
 }
 

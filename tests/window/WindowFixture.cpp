@@ -13,12 +13,41 @@ void pinGraphicsDrivers()
 {
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void*) {
-            std::string_view name(info->dlpi_name);
-            if (name.ends_with("_dri.so"))
+            std::string_view path(info->dlpi_name);
+            std::string_view name = path.substr(path.find_last_of('/') + 1);
+            // GLFW's libGL with the GLX dispatch and vendor libraries behind
+            // it, Mesa's driver and what it loads.
+            const bool graphics = name.starts_with("libGL") || name.starts_with("libglapi") ||
+                                  name.starts_with("libLLVM") || name.ends_with("_dri.so");
+            if (graphics)
                 dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
             return 0;
         },
         nullptr);
+}
+
+bool loadGraphicsDriversForGood()
+{
+    static bool loaded = false;
+    if (loaded)
+        return true;
+    if (glfwInit() != GLFW_TRUE)
+        return false;
+    glfwDefaultWindowHints();
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    GLFWwindow* window = glfwCreateWindow(16, 16, "drivers", nullptr, nullptr);
+    if (window != nullptr) {
+        pinGraphicsDrivers();
+        glfwDestroyWindow(window);
+        loaded = true;
+    }
+    glfwDefaultWindowHints();
+    glfwTerminate();
+    return loaded;
 }
 
 bool RecordingHandler::seeing(std::string event)

@@ -68,10 +68,15 @@ void fire(GLFWwindow* window, Callback (*install)(GLFWwindow*, Callback), Args..
     installed(window, args...);
 }
 
-// Mesa unloads its driver when GLFW closes the display; what the driver still
-// held then looks leaked. Keeping the loaded drivers mapped for the rest of the
-// process leaves their memory reachable.
+// GLFW unloads libGL when it terminates and Mesa its driver when the display
+// closes; what they still held then looks leaked, from a module nobody can
+// name any more. Keeping the loaded graphics libraries mapped for the rest of
+// the process leaves their memory reachable.
 void pinGraphicsDrivers();
+// Makes a GL context once, so that the graphics libraries are loaded and
+// pinned before a test that fails to make one (and terminates GLFW after the
+// attempt) loads them; true when they are.
+bool loadGraphicsDriversForGood();
 
 // A real window with a 3.3 core context, made before every test; a test that
 // cannot get one fails rather than skips.

@@ -3,10 +3,9 @@
 
 #include <gmock/gmock.h>
 
+
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
-#include <link.h>
 
 using namespace Vorlanex;
 using namespace WindowTests;
@@ -201,27 +200,6 @@ TEST_F(WindowTest, ADestroyedWindowRunsNoMoreFrames)
 
 // Windows that cannot be made. There is a display, so that each failure comes
 // from the case itself.
-// Loads Mesa's driver through a context made and dropped at once, and keeps it
-// loaded for the rest of the process: the cases below terminate GLFW, which
-// would unload it, and LeakSanitizer could then no longer tell the driver's
-// own allocations (waived in lsan.supp) from ours.
-void keepGraphicsDriverLoaded()
-{
-    if (glfwInit() != GLFW_TRUE)
-        return;
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    if (GLFWwindow* probe = glfwCreateWindow(8, 8, "driver", nullptr, nullptr))
-        glfwDestroyWindow(probe);
-    glfwDefaultWindowHints();
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "_dri.so") != nullptr)
-                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
-
 class WindowFailureTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -229,7 +207,8 @@ protected:
         const char* name = std::getenv("DISPLAY");
         ASSERT_NE(name, nullptr) << "the tests need an X display";
         display = name;
-        keepGraphicsDriverLoaded();
+        // The failing attempts below load the driver and terminate GLFW.
+        ASSERT_TRUE(loadGraphicsDriversForGood());
         glfwTerminate();
         settings.glRenderer = "OpenGL3";
         settings.glContextMajor = 3;

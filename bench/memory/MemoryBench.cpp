@@ -1,0 +1,187 @@
+// What the program holds in memory over time: one large granule pushed again
+// and again to the same URI, and a demo variable browsed day after day with
+// and without the data store's budget. Figures are resident memory (RSS).
+
+#include "TickingCatalogue.h"
+
+#include "app/EngineCallbacks.h"
+#include "app/MemoryReuse.h"
+#include "engine/DummyMetadataStore.h"
+#include "engine/Engine.h"
+#include "engine/FakeRenderingViews.h"
+#include "engine/FakeTimelineView.h"
+#include "engine/InMemoryDataStore.h"
+#include "engine/PluginsLoaderImpl.h"
+#include "protocol/ControlClient.h"
+#include "protocol/ControlServerStack.h"
+#include "runtime/DataLoadingJob.h"
+#include "runtime/DataScheduler.h"
+#include "runtime/GUIDImpl.h"
+#include "runtime/PathImpl.h"
+#include "runtime/ThreadsPool.h"
+#include "support/EngineServices.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <limits>
+
+using namespace Vorlanex;
+using namespace Vorlanex::TestSupport;
+
+namespace {
+
+double residentMB()
+{
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0;
+    size_t resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1.0e6;
+}
+
+// One 512 MiB float field pushed four times to one URI, as a client that
+// sends an updated granule again does.
+void BM_PushOneGranuleFourTimes(benchmark::State& state)
+{
+    ControlServerStack server;
+    std::string error;
+    if (!server.start(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    ControlClient client;
+    if (!client.connect(server.port())) {
+        state.SkipWithError("could not connect");
+        return;
+    }
+    constexpr uint32_t width = 16384;
+    constexpr uint32_t height = 8192;
+    const uint64_t start = (ControlServerStack::lower + 86400) * 1000;
+    std::string push;
+    {
+        std::vector<float> values(size_t{width} * height, 1.f);
+        push = ControlClient::framed(
+            addGranuleRequest(40, 1, "bench://large", width, height, values, start, start + 86400 * 1000));
+    }
+    const std::string sync = ControlClient::framed(FramingTest::command(API::OpCode::GetCurrentDatetime));
+    for (auto _ : state) {
+        const double before = residentMB();
+        for (int time = 1; time <= 4; ++time) {
+            std::string reply;
+            if (!client.sendRaw(push) || !client.sendRaw(sync) || !client.readReply(reply)) {
+                state.SkipWithError("no reply after the push");
+                return;
+            }
+            state.counters["rss_after_push" + std::to_string(time) + "_MB"] = residentMB() - before;
+        }
+        state.counters["store_MB"] = static_cast<double>(server.services.store.heldBytes()) / 1.0e6;
+    }
+}
+BENCHMARK(BM_PushOneGranuleFourTimes)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+constexpr uint64_t kJanuary1Noon = 1735732800; // 2025, where the demo data start
+const VariableId kSst{2, 1, 1};
+
+// The engine on the demo plug-ins, wired as the application wires it, with a
+// view that asks for the finest sea surface temperature (2048 x 1024 floats).
+struct Browser {
+    explicit Browser(size_t budget) : store(budget)
+    {
+        engine.settings.plugins = std::filesystem::path(VORLANEX_DEMO_PLUGINS).parent_path().string();
+        engine.settings.colormaps = std::string(VORLANEX_DEMO_WORKSPACE) + "/colormaps";
+        engine.settings.minGranuleScreenEstate = 0.05f;
+        view.width = 800;
+        view.height = 600;
+        view.mpp = 30000.f;
+        engine.init(&view, &metadata, &store, &loader, nullptr);
+        callbacks.install(engine);
+        engine.collectionsControl.init(&engine.metadataMediator, &catalogue);
+        engine.renderingControl.init(&list, &engine.colormapManager);
+        TimelineCfg timelineCfg;
+        timelineCfg.minYear = 2000;
+        timelineCfg.maxYear = 2100;
+        engine.timeline.init(&timelineView, timelineCfg);
+        pool.init(1, &scheduler);
+        engine.dataPool = &pool;
+        engine.sourcesControl.addSource("embedded");
+    }
+    ~Browser()
+    {
+        pool.stop();
+        engine.shutdown();
+    }
+
+    // Lets the data worker finish what it was given, and drops what it handed
+    // the main thread, as the scene drops what leaves the render set.
+    void settle()
+    {
+        std::promise<void> done;
+        DataLoadingJob marker("loadData", [&done](const std::string&) { done.set_value(); });
+        std::string id;
+        if (pool.addJob(marker, id))
+            done.get_future().wait_for(std::chrono::seconds(60));
+        engine.displayQueue.drain();
+    }
+
+    FakeMapView view;
+    DummyMetadataStore metadata;
+    InMemoryDataStore store;
+    PluginsLoaderImpl loader;
+    TickingCatalogue catalogue;
+    FakeListView list;
+    FakeTimelineView timelineView;
+    Engine engine;
+    EngineCallbacks callbacks;
+    DataScheduler scheduler;
+    ThreadsPool pool;
+};
+
+// 250 days browsed one after the other, then the variable unticked. Arg: the
+// store's budget in MiB; 0 for none, -1 for the default.
+void BM_Browse250Days(benchmark::State& state)
+{
+    const long argument = static_cast<long>(state.range(0));
+    const size_t budget = argument < 0   ? InMemoryDataStore::defaultBudget()
+                          : argument == 0 ? std::numeric_limits<size_t>::max()
+                                          : static_cast<size_t>(argument) << 20;
+    for (auto _ : state) {
+        const double before = residentMB();
+        double peak = 0;
+        Browser browser(budget);
+        browser.catalogue.click(kSst, true, false);
+        for (uint64_t day = 0; day < 250; ++day) {
+            browser.engine.timeline.model.setDatetime(kJanuary1Noon + day * 86400, false);
+            browser.settle();
+            peak = std::max(peak, residentMB() - before);
+        }
+        browser.catalogue.click(kSst, false, false);
+        browser.settle();
+        state.counters["rss_peak_MB"] = peak;
+        state.counters["rss_unticked_MB"] = residentMB() - before;
+        state.counters["store_unticked_MB"] = static_cast<double>(browser.store.heldBytes()) / 1.0e6;
+        state.counters["budget_MB"] =
+            argument == 0 ? 0.0 : static_cast<double>(browser.store.budget()) / 1.0e6;
+    }
+}
+BENCHMARK(BM_Browse250Days)->Arg(0)->Arg(-1)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    reuseLargeBlocks(); // as the viewer does
+    setenv("TZ", "UTC", 1);
+    pathHandler = new PathImpl();
+    guidGenerator = new GUIDImpl();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,25 @@
+#include "app/MemoryReuse.h"
+
+#include <malloc.h>
+
+namespace Vorlanex {
+
+namespace {
+
+// Blocks up to this size come from the allocator's heaps, where a freed one
+// serves the next request, rather than from pages mapped and unmapped for
+// each: a 4096 x 2048 float field (32 MiB) is the largest the road reuses.
+constexpr int kMapThreshold = 32 << 20;
+// Free memory at the top of a heap is given back only beyond this much, so
+// that the blocks of one load wait there for the next.
+constexpr int kTrimThreshold = 256 << 20;
+
+} // namespace
+
+void reuseLargeBlocks()
+{
+    mallopt(M_MMAP_THRESHOLD, kMapThreshold);
+    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+}
+
+} // namespace Vorlanex

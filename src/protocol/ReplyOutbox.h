@@ -1,0 +1,67 @@
+#pragma once
+
+#include <flatbuffers/flatbuffers.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+namespace Vorlanex {
+
+// The replies of one connection on their way out, each as an 8-byte
+// little-endian length followed by its bytes. A reply goes out as far as the
+// socket takes it at once; the rest waits here, in order, until the socket
+// reports room again (flush). Nothing here ever waits for the peer, so a
+// client that does not read holds up no thread, only its own replies.
+class ReplyOutbox {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    ReplyOutbox() = default;
+    ReplyOutbox(const ReplyOutbox&) = delete;
+    ReplyOutbox& operator=(const ReplyOutbox&) = delete;
+
+    // Queues a reply, kept without a copy, and sends what the socket takes.
+    // False when the socket failed (now or before) or the outbox is closed.
+    bool post(int fd, flatbuffers::DetachedBuffer reply);
+    // The same for bytes that stay the caller's: they are copied.
+    bool post(int fd, const uint8_t* data, uint64_t size);
+    // Sends what waits, as far as the socket takes it. False when the socket
+    // failed: what waited is dropped and the socket is shut down, so that
+    // the peer does not read a cut reply's rest as the next one.
+    bool flush(int fd);
+    // Drops what waits and refuses later replies (the connection is gone).
+    void close();
+
+    // Bytes queued and not yet taken by the socket.
+    uint64_t pending() const { return _pending.load(); }
+    bool failed() const { return _failed.load(); }
+    // When the socket last took bytes (construction counts as such).
+    Clock::time_point lastSent() const { return Clock::time_point(Clock::duration(_lastSent.load())); }
+
+private:
+    struct Reply {
+        uint8_t header[8];
+        flatbuffers::DetachedBuffer owned;
+        std::vector<uint8_t> copied;
+        const uint8_t* data = nullptr;
+        uint64_t size = 0;
+    };
+
+    bool queue(int fd, Reply reply);
+    bool flushLocked(int fd);
+    void failLocked(int fd);
+
+    mutable std::mutex _mutex;
+    std::deque<Reply> _replies;
+    uint64_t _sentOfFront = 0; // bytes of the front reply, header included, already sent
+    bool _closed = false;
+    std::atomic<uint64_t> _pending{0};
+    std::atomic<bool> _failed{false};
+    std::atomic<Clock::rep> _lastSent{Clock::now().time_since_epoch().count()};
+};
+
+} // namespace Vorlanex

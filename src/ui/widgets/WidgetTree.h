@@ -1,0 +1,25 @@
+#pragma once
+
+#include <GL/glew.h>
+
+#include <nanogui/widget.h>
+
+namespace nanogui {
+class Screen;
+}
+
+namespace Vorlanex::WidgetTree {
+
+// The screen at the top of the widget's parent chain (the widget itself when
+// it is one); null when the chain does not end in a live screen.
+nanogui::Screen* screenAbove(nanogui::Widget* widget);
+
+// Offers a scroll at p (in the parent's coordinates of the widget) to the
+// widget's visible children under it, the last added first; true when one
+// took it.
+bool offerScroll(nanogui::Widget& widget, const nanogui::Vector2i& p, const nanogui::Vector2f& rel);
+
+// The same for a mouse button event.
+bool offerButton(nanogui::Widget& widget, const nanogui::Vector2i& p, int button, bool down, int modifiers);
+
+} // namespace Vorlanex::WidgetTree

@@ -1,0 +1,128 @@
+#include "protocol/ReplyOutbox.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <vector>
+
+using namespace Vorlanex;
+
+namespace {
+
+// A connected socket pair whose receiving end the test reads at will.
+class ReplyOutboxTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+        ::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK);
+    }
+    void TearDown() override
+    {
+        for (int fd : fds)
+            ::close(fd);
+    }
+
+    // What the peer can read now.
+    std::vector<uint8_t> readAvailable()
+    {
+        std::vector<uint8_t> bytes;
+        uint8_t chunk[65536];
+        for (;;) {
+            ssize_t n = ::recv(fds[1], chunk, sizeof chunk, 0);
+            if (n <= 0)
+                return bytes;
+            bytes.insert(bytes.end(), chunk, chunk + n);
+        }
+    }
+
+    static std::vector<uint8_t> reply(size_t size, uint8_t seed)
+    {
+        std::vector<uint8_t> bytes(size);
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<uint8_t>(i * 31 + seed);
+        return bytes;
+    }
+
+    static std::vector<uint8_t> wire(const std::vector<uint8_t>& body)
+    {
+        std::vector<uint8_t> bytes(8);
+        for (size_t i = 0; i < 8; ++i)
+            bytes[i] = static_cast<uint8_t>(uint64_t{body.size()} >> (8 * i));
+        bytes.insert(bytes.end(), body.begin(), body.end());
+        return bytes;
+    }
+
+    int fds[2] = {-1, -1};
+    ReplyOutbox outbox;
+};
+
+} // namespace
+
+TEST_F(ReplyOutboxTest, WhatTheSocketCannotTakeWaitsInOrderForRoom)
+{
+    // Larger than the socket's buffers, then small ones behind it; one of
+    // them handed over without a copy.
+    const std::vector<uint8_t> large = reply(8 << 20, 1);
+    const std::vector<uint8_t> small = reply(300, 2);
+    flatbuffers::FlatBufferBuilder builder;
+    builder.Finish(builder.CreateString("kept as built"));
+    const std::vector<uint8_t> built(builder.GetBufferPointer(), builder.GetBufferPointer() + builder.GetSize());
+
+    const auto before = outbox.lastSent();
+    EXPECT_TRUE(outbox.post(fds[0], large.data(), large.size()));
+    EXPECT_GT(outbox.pending(), 0u); // no wait for the peer
+    EXPECT_GE(outbox.lastSent(), before);
+    EXPECT_TRUE(outbox.post(fds[0], small.data(), small.size()));
+    EXPECT_TRUE(outbox.post(fds[0], builder.Release()));
+
+    std::vector<uint8_t> expected = wire(large);
+    for (const auto* body : {&small, &built}) {
+        std::vector<uint8_t> framed = wire(*body);
+        expected.insert(expected.end(), framed.begin(), framed.end());
+    }
+    std::vector<uint8_t> received;
+    // The peer reads; each report of room sends more.
+    for (int round = 0; round < 100000 && received.size() < expected.size(); ++round) {
+        std::vector<uint8_t> more = readAvailable();
+        received.insert(received.end(), more.begin(), more.end());
+        EXPECT_TRUE(outbox.flush(fds[0]));
+    }
+    EXPECT_EQ(received.size(), expected.size());
+    EXPECT_TRUE(received == expected);
+    EXPECT_EQ(outbox.pending(), 0u);
+    // The length comes little-endian: 300 is 2C 01.
+    const size_t smallAt = large.size() + 8;
+    EXPECT_EQ(received[smallAt], 0x2C);
+    EXPECT_EQ(received[smallAt + 1], 0x01);
+}
+
+TEST_F(ReplyOutboxTest, AFailedSocketDropsEverythingAndRefusesMore)
+{
+    const std::vector<uint8_t> large = reply(8 << 20, 3);
+    EXPECT_TRUE(outbox.post(fds[0], large.data(), large.size()));
+    ASSERT_GT(outbox.pending(), 0u);
+    // The peer will read no more: the rest cannot go.
+    ASSERT_EQ(::shutdown(fds[1], SHUT_RD), 0);
+    EXPECT_FALSE(outbox.flush(fds[0]));
+    EXPECT_TRUE(outbox.failed());
+    EXPECT_EQ(outbox.pending(), 0u);
+    EXPECT_FALSE(outbox.post(fds[0], large.data(), 16));
+    // Shut down: nothing can be sent to it any more either.
+    EXPECT_EQ(::send(fds[1], "x", 1, MSG_NOSIGNAL), -1);
+}
+
+TEST_F(ReplyOutboxTest, ClosedOutboxDropsWhatWaitsWithoutFailing)
+{
+    const std::vector<uint8_t> large = reply(8 << 20, 4);
+    EXPECT_TRUE(outbox.post(fds[0], large.data(), large.size()));
+    outbox.close();
+    EXPECT_EQ(outbox.pending(), 0u);
+    EXPECT_FALSE(outbox.failed());
+    EXPECT_TRUE(outbox.flush(fds[0]));
+    EXPECT_FALSE(outbox.post(fds[0], large.data(), 16));
+}

@@ -120,8 +120,6 @@ void Extractor::extractInPolygon(OGL::Context* context, IScene& scene, EditableP
     // Every globe pixel gets its point of the sphere, and its depth.
     scene.updateTransforms(context, nullptr, 1);
     const glm::mat4 m = Support::cameraMatrix(context, scene);
-    Vorlanex::Image globe;
-    frameBuffer->readColorAttachment(globe);
     drawMask(context, polygon, m);
 
     std::vector<Vorlanex::GCP> shape;
@@ -141,16 +139,17 @@ void Extractor::extractInPolygon(OGL::Context* context, IScene& scene, EditableP
     box.clampTo(viewport);
 
     std::vector<Vorlanex::RenderableId> empty;
-    if (box.empty() || globe.data() == nullptr) {
+    // Image rows go upwards, as GL reads them.
+    const glm::ivec2 origin{box.minX, viewport.y - 1 - box.maxRow};
+    const glm::ivec2 size{box.width(), box.height()};
+    Vorlanex::Image crop;
+    if (!box.empty())
+        frameBuffer->readColorRegion(origin.x, origin.y, size.x, size.y, crop);
+    if (box.empty() || crop.data() == nullptr) {
         // Nothing of the polygon is on screen: no bucket gets a value.
         for (const auto& entry : buckets)
             empty.push_back(entry.first);
     } else {
-        // Image rows go upwards, as GL reads them.
-        const glm::ivec2 origin{box.minX, viewport.y - 1 - box.maxRow};
-        const glm::ivec2 size{box.width(), box.height()};
-        Vorlanex::Image crop;
-        globe.extract(origin, size, crop);
         std::vector<Vorlanex::GCP> gcps;
         const auto* points = reinterpret_cast<const float*>(crop.data());
         for (int r = 0; r < 4; ++r) {
@@ -170,7 +169,6 @@ void Extractor::extractInPolygon(OGL::Context* context, IScene& scene, EditableP
 
         OGL::Query* query = context->createQuery();
         query->create();
-        Vorlanex::Image values;
         for (auto& [id, bucket] : buckets) {
             bucket.shape = shape;
             bucket.gcps = gcps;
@@ -185,8 +183,7 @@ void Extractor::extractInPolygon(OGL::Context* context, IScene& scene, EditableP
                 empty.push_back(id);
                 continue;
             }
-            frameBuffer->readColorAttachment(values);
-            values.extract(origin, size, bucket.image);
+            frameBuffer->readColorRegion(origin.x, origin.y, size.x, size.y, bucket.image);
         }
         query->destroy();
         delete query;

@@ -72,7 +72,12 @@ void AdvancedRenderingControl::onRange(float min, float max, bool logScale)
     if (_target == nullptr)
         return;
     // A logarithmic scale needs a strictly positive, increasing range.
-    _target->setScale(logScale && min > 0.f && max > min, min, max);
+    const bool applied = logScale && min > 0.f && max > min;
+    _target->setScale(applied, min, max);
+    // The panel shows the scale it asked for until told otherwise: show it
+    // the one the target kept, even when nothing changed.
+    if (applied != logScale)
+        refresh();
 }
 
 void AdvancedRenderingControl::onColormap(const std::string& name)

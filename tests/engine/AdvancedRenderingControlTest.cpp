@@ -96,6 +96,19 @@ TEST_F(AdvancedRenderingControlTest, ALogarithmicRangeMustBePositiveAndIncreasin
     }
 }
 
+TEST_F(AdvancedRenderingControlTest, ARefusedLogarithmicScaleIsShownLinearEvenWhenNothingChanged)
+{
+    // The panel's "log" box was ticked over a range starting at 0: the target
+    // stays as it was, and the panel must show it so, box unticked.
+    palette.rangeCallback(0.f, 10.f, false);
+    changes.clear();
+    palette.refreshes = 0;
+    palette.rangeCallback(0.f, 10.f, true);
+    EXPECT_TRUE(codesFor(seaCfg).empty());
+    EXPECT_EQ(palette.refreshes, 1);
+    EXPECT_FALSE(palette.shown->logScale);
+}
+
 TEST_F(AdvancedRenderingControlTest, ColormapColourAndFilteringAreSentOnlyWhenTheyChange)
 {
     const unsigned char red[3] = {255, 0, 0};

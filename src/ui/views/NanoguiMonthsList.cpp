@@ -1,0 +1,113 @@
+#include "ui/views/NanoguiMonthsList.h"
+
+#include "ui/views/CoverageColors.h"
+#include "ui/widgets/NanoguiFlatButton.h"
+
+#include <nanogui/layout.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace Vorlanex {
+
+namespace {
+
+bool holds(const std::vector<uint8_t>& values, uint8_t value)
+{
+    return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+} // namespace
+
+NanoguiMonthsList::NanoguiMonthsList(nanogui::Widget* parent) : nanogui::Widget(parent)
+{
+    _backgrounds.fill(CoverageColors::transparent);
+    _textColors.fill(CoverageColors::noData);
+    setLayout(new nanogui::BoxLayout(nanogui::Orientation::Horizontal, nanogui::Alignment::Middle, 2, 2));
+}
+
+void NanoguiMonthsList::initMonth(const std::string& name, uint8_t month)
+{
+    if (month < 1 || month > 12 || _buttons[month - 1] != nullptr)
+        return;
+    auto* button = new NanoguiFlatButton(this);
+    button->setCaption(name);
+    button->setFixedSize({20, 20});
+    button->setFontSize(18);
+    button->setFont("sans-bold");
+    button->setBackgroundColor(_backgrounds[month - 1]);
+    button->setTextColor(CoverageColors::noData);
+    button->setCallback([this, month] {
+        if (monthCallback)
+            monthCallback(month);
+    });
+    _buttons[month - 1] = button;
+    refit(mFixedSize.x());
+}
+
+void NanoguiMonthsList::refresh()
+{
+    std::vector<uint8_t> some;
+    std::vector<uint8_t> all;
+    unionCoverage.getMonths(year, some);
+    intersectionCoverage.getMonths(year, all);
+    for (uint8_t month = 1; month <= 12; ++month) {
+        nanogui::Color color = holds(some, month) ? CoverageColors::someData : CoverageColors::noData;
+        if (holds(all, month))
+            color = CoverageColors::allDataCaption;
+        _textColors[month - 1] = color;
+        if (NanoguiFlatButton* button = _buttons[month - 1]) {
+            button->setBackgroundColor(_backgrounds[month - 1]);
+            button->setTextColor(color);
+        }
+    }
+}
+
+void NanoguiMonthsList::setSize(const nanogui::Vector2i& size)
+{
+    mSize = size;
+    refit(size.x());
+}
+
+void NanoguiMonthsList::setWidth(int width)
+{
+    mSize.x() = width;
+    refit(width);
+}
+
+void NanoguiMonthsList::setFixedSize(const nanogui::Vector2i& size)
+{
+    mFixedSize = size;
+    refit(size.x());
+}
+
+void NanoguiMonthsList::setFixedWidth(int width)
+{
+    mFixedSize.x() = width;
+    refit(width);
+}
+
+void NanoguiMonthsList::refit(int width)
+{
+    if (width == 0)
+        return;
+    // Too narrow a list gives empty buttons rather than negative ones.
+    const int buttonWidth = std::max(0, (width - 22) / 12);
+    const int spacing = std::max(0, static_cast<int>(static_cast<float>(width - 12 * buttonWidth) / 11.f));
+    static_cast<nanogui::BoxLayout*>(layout())->setSpacing(spacing);
+    for (NanoguiFlatButton* button : _buttons)
+        if (button != nullptr)
+            button->setFixedWidth(buttonWidth);
+}
+
+NanoguiFlatButton* NanoguiMonthsList::button(uint8_t month) const
+{
+    return month >= 1 && month <= 12 ? _buttons[month - 1] : nullptr;
+}
+
+const nanogui::Color& NanoguiMonthsList::textColor(uint8_t month) const
+{
+    return _textColors[month >= 1 && month <= 12 ? month - 1 : 0];
+}
+
+} // namespace Vorlanex

@@ -114,12 +114,12 @@ bool EditionManager::deleteSelected(Vorlanex::RenderableId& /*out*/)
     if (handle == nullptr || !handle->hasFlag(Pickable::Draggable) || handle->owner == nullptr)
         return false;
     EditablePolyline& owner = *handle->owner;
-    // Below these counts the shape would be no polygon or no line at all.
-    const size_t minimum = owner.closed ? 3 : 2;
-    if (owner.points.size() <= minimum || handle->index < 0 ||
+    // Below 2 vertices the shape would be no line at all. A polygon's outline
+    // left with 2 makes no polygon: its edition then ends on the old one.
+    constexpr size_t kMinimum = 2;
+    if (owner.points.size() <= kMinimum || handle->index < 0 ||
         static_cast<size_t>(handle->index) >= owner.points.size()) {
-        Vorlanex::logMessage(Vorlanex::LogLevel::info, kSource, "A {} keeps at least {} vertices",
-                             owner.closed ? "polygon" : "polyline", minimum);
+        Vorlanex::logMessage(Vorlanex::LogLevel::info, kSource, "A shape keeps at least {} vertices", kMinimum);
         return false;
     }
     owner.points.erase(owner.points.begin() + handle->index);

@@ -8,6 +8,7 @@ class EditablePolyline;
 class Pickable;
 class PickingTarget;
 class PolylineAnchor;
+class SceneGraph;
 
 // The mouse mode while a user shape is edited: hover by colour picking as in
 // selection, a left press on a vertex handle drags it (the camera stays put
@@ -21,8 +22,8 @@ public:
     bool onMouseButton(int button, int action, int mods, const glm::ivec2& position) override;
     bool onCursorPos(const glm::ivec2& position, bool onGlobe, const glm::vec3& globePoint) override;
     void update() override;
-    // Removes the hovered vertex, down to 2 vertices for a polyline and 3 for
-    // a polygon's outline; always false (nothing leaves the scene).
+    // Removes the hovered vertex, down to 2 vertices; always false (nothing
+    // leaves the scene).
     bool deleteSelected(Vorlanex::RenderableId& out) override;
     // Forgets an object that leaves the scene (a destroyed handle, shape or copy).
     void forget(const Pickable* pickable);
@@ -33,7 +34,7 @@ public:
     Pickable* selected = nullptr;     // not owned
     Pickable* hovered = nullptr;      // not owned
     PickingTarget* pickingTarget = nullptr;
-    void* pickableList = nullptr; // never set: selections made here are not placed on top
+    SceneGraph* pickableList = nullptr; // never set: selections made here are not placed on top
     glm::ivec2 pressPosition{-1, -1};
     SelectionCallback selectionCallback; // never set by the facade
     bool busy = false;

@@ -119,7 +119,7 @@ TEST_F(ShapeEditionTest, DeleteRemovesTheHoveredVertexDownToTheShapesMinimum)
     hover(a.x, a.y);
     type(XEvents::kDelete);
     EXPECT_EQ(polyline->points.size(), 2u);
-    EXPECT_TRUE(log.contains("A polyline keeps at least 2 vertices", "info"));
+    EXPECT_TRUE(log.contains("A shape keeps at least 2 vertices", "info"));
 }
 
 TEST_F(ShapeEditionTest, APolygonIsEditedOnAnOutlineCopyAndTriangulatedAgainWhenItEnds)
@@ -144,12 +144,6 @@ TEST_F(ShapeEditionTest, APolygonIsEditedOnAnOutlineCopyAndTriangulatedAgainWhen
     EXPECT_TRUE(nodeVisible(*map, copy->id));
     EXPECT_FALSE(nodeVisible(*map, kFirstPolygon));
 
-    // A polygon's outline keeps 3 vertices.
-    hover(128, 150);
-    type(XEvents::kDelete);
-    EXPECT_EQ(copy->points.size(), 3u);
-    EXPECT_TRUE(log.contains("A polygon keeps at least 3 vertices", "info"));
-
     drag({128, 150}, grown);
     const RenderableId copyId = copy->id;
     ASSERT_TRUE(map->setEditionMode(kFirstPolygon, 0));
@@ -160,6 +154,23 @@ TEST_F(ShapeEditionTest, APolygonIsEditedOnAnOutlineCopyAndTriangulatedAgainWhen
     ASSERT_EQ(polygon->outline.size(), 3u);
     EXPECT_LT(glm::distance(polygon->outline[2], globePoint(grown.x, grown.y)), 1e-4f);
     EXPECT_NE(pixel(grown.x, grown.y - 8), bare) << "the polygon covers its new area";
+}
+
+TEST_F(ShapeEditionTest, AnOutlineCutDownToTwoVerticesKeepsTheOldPolygon)
+{
+    draw({{80, 80}, {176, 80}, {128, 150}}, XEvents::Shift);
+    auto* polygon = shown<EditablePolygon>(*map, kFirstPolygon);
+    ASSERT_NE(polygon, nullptr);
+    const std::vector<glm::vec3> outline = polygon->outline;
+    ASSERT_TRUE(map->setEditionMode(kFirstPolygon, 2));
+    for (const glm::ivec2& handle : {glm::ivec2(128, 150), glm::ivec2(176, 80)}) {
+        hover(handle.x, handle.y);
+        type(XEvents::kDelete);
+    }
+    EXPECT_EQ(map->editionCopy->points.size(), 2u) << "an outline keeps 2 vertices";
+    ASSERT_TRUE(map->setEditionMode(kFirstPolygon, 0));
+    EXPECT_EQ(polygon->outline, outline);
+    EXPECT_TRUE(nodeVisible(*map, kFirstPolygon));
 }
 
 TEST_F(ShapeEditionTest, AnOutlineDraggedIntoAFigureOfEightKeepsTheOldPolygon)

@@ -174,20 +174,22 @@ void Application::prepareExtractionData()
     logMessage(LogLevel::debug, kSource, "Extraction data buckets ready");
 }
 
-bool Application::handleExtractionRequest(MapRenderer* /*renderer*/)
+bool Application::handleExtractionRequest(MapRenderer* renderer)
 {
     logMessage(LogLevel::debug, kSource, "handle extraction request");
     prepareExtractionData();
-    // The sampling inside the selected polygon joins here with the shape tools.
+    if (renderer != nullptr && renderer->map != nullptr)
+        renderer->map->extractInPolygon(engine.extractions);
     logMessage(LogLevel::debug, kSource, "===> Extraction complete <===");
     return true;
 }
 
-bool Application::handleTransectRequest(MapRenderer* /*renderer*/)
+bool Application::handleTransectRequest(MapRenderer* renderer)
 {
     logMessage(LogLevel::debug, kSource, "handle transect request");
     prepareExtractionData();
-    // The sampling along the selected polyline joins here with the shape tools.
+    if (renderer != nullptr && renderer->map != nullptr)
+        renderer->map->extractAlongPolyline(engine.extractions);
     logMessage(LogLevel::debug, kSource, "===> Transect complete <===");
     return true;
 }

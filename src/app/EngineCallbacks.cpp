@@ -4,13 +4,23 @@
 #include "engine/Engine.h"
 #include "runtime/Log.h"
 
+#include <fmt/format.h>
+
 #include <limits>
 
 namespace Vorlanex {
 
 namespace {
+
 const std::string kSource{"Main"};
+constexpr uint64_t kHalfDayMs = 43200000;
+
+std::string userShapeDataId(const RenderableId& id)
+{
+    return fmt::format("usershape_{}/{}/{}:{}", id.collectionSourceId, id.collectionId, id.granuleId, id.variableId);
 }
+
+} // namespace
 
 void EngineCallbacks::install(Engine& engine)
 {
@@ -164,6 +174,41 @@ void EngineCallbacks::onVariableSelectionSync(const VariableId& id)
         else if (entry != id && listed)
             rendering.removeRendering(entry);
     }
+}
+
+void EngineCallbacks::onUserShapeAdded(const RenderableId& id)
+{
+    GranuleMetadata granule;
+    granule.dataId = userShapeDataId(id);
+    granule.sourceId = id.granuleSourceId;
+    granule.granuleId = id.granuleId;
+    granule.collectionId = id.collectionId;
+    // Twelve hours either side of the timeline's datetime, kept within the
+    // unsigned range at both ends.
+    const uint64_t t = _engine->timeline.model.current();
+    const uint64_t ms = t > std::numeric_limits<uint64_t>::max() / 1000 ? std::numeric_limits<uint64_t>::max() : t * 1000;
+    granule.start = ms > kHalfDayMs ? ms - kHalfDayMs : 0;
+    granule.stop = ms < std::numeric_limits<uint64_t>::max() - kHalfDayMs ? ms + kHalfDayMs
+                                                                          : std::numeric_limits<uint64_t>::max();
+    IDFDescriptor resolution;
+    resolution.uri = granule.dataId;
+    resolution.resolution = 10000000.f;
+    granule.resolutions.push_back(resolution);
+    logMessage(LogLevel::debug, kSource, "user shape added: {} {}/{}/{}:{} {} {}", granule.dataId,
+               id.collectionSourceId, id.collectionId, id.granuleId, id.variableId, granule.start, granule.stop);
+    _engine->localIndex.index.addGranule(granule);
+}
+
+void EngineCallbacks::onUserShapeRemoved(const RenderableId& id)
+{
+    const std::string dataId = userShapeDataId(id);
+    logMessage(LogLevel::debug, kSource, "Shall we remove the user shape? {}", dataId);
+    if (!_engine->localIndex.index.removeGranule(dataId))
+        return;
+    // The timeline reads the collection's coverage again, while it is shown.
+    const CollectionId collection = id.collection();
+    if (_engine->renderingControl.model.renderedCollections.count(collection) != 0)
+        renderedCollectionsChanged({collection}, {}, *_engine);
 }
 
 } // namespace Vorlanex

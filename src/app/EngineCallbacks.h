@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/CollectionId.h"
+#include "data/RenderableId.h"
 #include "data/VariableId.h"
 
 #include <cstdint>
@@ -33,6 +34,11 @@ public:
     void onRenderingChanged();
     void onVariableSelected(const VariableId& id, bool selected);
     void onVariableSelectionSync(const VariableId& id);
+    // A shape the user finished on the globe becomes a granule of its local
+    // collection, "usershape_<source>/<collection>/<granule>:<variable>", for
+    // the half-day around the timeline's datetime; a deleted one leaves it.
+    void onUserShapeAdded(const RenderableId& id);
+    void onUserShapeRemoved(const RenderableId& id);
 
 private:
     Engine* _engine = nullptr;

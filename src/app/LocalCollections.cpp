@@ -42,11 +42,11 @@ void registerLocalCollections(Engine& engine, MapMain& map)
     const LocalCollection polygons{1, "User polygons", "Regions Of Interest", 0.7f, {200, 200, 75}, 5.f};
     const LocalCollection polylines{2, "User polylines", "Polylines", 1.f, {30, 250, 75}, 6.f};
 
-    map.shapeDrawing.polygonVariable = RenderableId(true, 1, 1, 1, 1, 0);
-    map.shapeDrawing.polygonTemplate = RenderableId(true, 1, 1, 1, 1, 0);
+    map.shapeDrawing->polygonVariable = RenderableId(true, 1, 1, 1, 1, 0);
+    map.shapeDrawing->polygonTemplate = RenderableId(true, 1, 1, 1, 1, 0);
     RenderingCfg* polygonCfg = registerCollection(engine, polygons);
-    map.shapeDrawing.polylineVariable = RenderableId(true, 1, 2, 1, 1, 0);
-    map.shapeDrawing.polylineTemplate = RenderableId(true, 1, 2, 1, 1, 0);
+    map.shapeDrawing->polylineVariable = RenderableId(true, 1, 2, 1, 1, 0);
+    map.shapeDrawing->polylineTemplate = RenderableId(true, 1, 2, 1, 1, 0);
     RenderingCfg* polylineCfg = registerCollection(engine, polylines);
 
     engine.updateRenderingCfg(polygonCfg);

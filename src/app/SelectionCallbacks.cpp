@@ -212,4 +212,60 @@ void SelectionCallbacks::onDeletePolyline()
     deleteSelected("polyline");
 }
 
+void SelectionCallbacks::edit(const RenderableId& shape, bool editing, bool keepSelected)
+{
+    logMessage(LogLevel::debug, kSource, "Edit callback {}", editing);
+    // The globe takes the mouse and the keyboard while the shape is edited,
+    // and gives them back to the menu when the edition ends.
+    _tree.shapeEdition = editing;
+    _renderer.mouseEnabled = editing;
+    _renderer.keysEnabled = editing;
+    if (_renderer.map != nullptr)
+        _renderer.map->setEditionMode(shape, editing ? 2 : keepSelected ? 1 : 0);
+}
+
+void SelectionCallbacks::onEditPolygon(bool editing, bool keepSelected)
+{
+    edit(_tree.contextualMenu.polygonDialog->pickedId, editing, keepSelected);
+}
+
+void SelectionCallbacks::onEditPolyline(bool editing, bool keepSelected)
+{
+    edit(_tree.contextualMenu.polylineDialog->pickedId, editing, keepSelected);
+}
+
+void SelectionCallbacks::notifyServer(std::vector<uint64_t> codes, const std::string& done)
+{
+    NanoguiExtractionDialog* dialog = _tree.extractionDialog;
+    dialog->statusLabel->setCaption("Asking the processing server...");
+    dialog->statusLabel->setColor(nanogui::Color(200, 200, 200, 255));
+    Engine& engine = _application.engine;
+    // Told on the notifier's thread; the dialog hears of it on the main one.
+    engine.notifyProcessingServer(std::move(codes), [&engine, dialog, done](bool delivered) {
+        if (!delivered)
+            logMessage(LogLevel::info, kSource, "Remote processing server is not available");
+        engine.mainThreadQueue.post([dialog, done, delivered] {
+            dialog->showStatus(delivered ? done : std::string("Remote processing server is not available"), delivered);
+        });
+    });
+}
+
+void SelectionCallbacks::onExtractTransect()
+{
+    logMessage(LogLevel::debug, kSource, "Transect data");
+    _application.handleTransectRequest(&_renderer);
+    notifyServer({0}, "Transect sent to the processing server");
+    showExtraction();
+}
+
+void SelectionCallbacks::onSaveExtractionAsPng()
+{
+    notifyServer({0, 1}, "Saved as PNG images by the processing server");
+}
+
+void SelectionCallbacks::onSaveExtractionAsObject()
+{
+    notifyServer({0, 3}, "Saved as a Python object by the processing server");
+}
+
 } // namespace Vorlanex

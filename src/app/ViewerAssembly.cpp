@@ -11,6 +11,7 @@
 #include "ui/views/NanoguiAdvancedRenderingControl.h"
 #include "ui/views/NanoguiCameraControl.h"
 #include "ui/views/NanoguiCollectionsControl.h"
+#include "ui/views/NanoguiExtractionDialog.h"
 #include "ui/views/NanoguiRenderingControl.h"
 #include "ui/views/NanoguiSourcesControl.h"
 #include "ui/views/NanoguiGranuleDialog.h"
@@ -113,15 +114,26 @@ void ViewerAssembly::installCallbacks()
         layout.onShowcaseMonthPicked(year, month);
     };
     tree.granuleShowcase->yearCallback = [&layout](uint16_t year) { layout.onShowcaseYearPicked(year); };
+    tree.extractionDialog->objectCallback = [&selection] { selection.onSaveExtractionAsObject(); };
+    tree.extractionDialog->pngCallback = [&selection] { selection.onSaveExtractionAsPng(); };
     map.setPickingCallback(
         [&selection](const RenderableId& id, const bool& selected) { selection.onGranulePicked(id, selected); });
+    map.setUserShapeAddedCallback([this](const RenderableId& id) { engineCallbacks.onUserShapeAdded(id); });
+    map.setUserShapeRemovedCallback([this](const RenderableId& id) { engineCallbacks.onUserShapeRemoved(id); });
     menu.granuleDialog->centerTimelineCallback = [&selection](const RenderableId& id) {
         selection.onCenterTimeline(id);
     };
     menu.granuleDialog->infoCallback = [&selection](const RenderableId& id) { selection.onShowGranuleInfo(id); };
     menu.polygonDialog->extractCallback = [&selection] { selection.onExtractPolygonData(); };
     menu.polygonDialog->deleteCallback = [&selection] { selection.onDeletePolygon(); };
+    menu.polygonDialog->editCallback = [&selection](const bool& editing, const bool& keepSelected) {
+        selection.onEditPolygon(editing, keepSelected);
+    };
+    menu.polylineDialog->extractCallback = [&selection] { selection.onExtractTransect(); };
     menu.polylineDialog->deleteCallback = [&selection] { selection.onDeletePolyline(); };
+    menu.polylineDialog->editCallback = [&selection](const bool& editing, const bool& keepSelected) {
+        selection.onEditPolyline(editing, keepSelected);
+    };
 
     _ui.layoutSaveCallback = [&layout] { return layout.onSaveLayout(); };
     _ui.componentResizedCallback = [&layout](const std::string& name, int width, int height) {

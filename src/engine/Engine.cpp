@@ -44,6 +44,29 @@ float fillValueOf(const BucketInfo& info)
     return offset + scale * info.fillValues[0];
 }
 
+// Connects to the server, sends the code as 8 bytes, least significant first,
+// and closes; connected tells whether the connection was made.
+bool deliverCode(ISocketFactory* factory, ISocketsMonitor* monitor, const std::string& host, int64_t port,
+                 uint64_t code, bool& connected)
+{
+    connected = false;
+    int64_t fd = -1;
+    if (factory != nullptr)
+        fd = factory->createClientSocket(host, port, connected);
+    if (!connected || fd < 0) {
+        connected = false;
+        return false;
+    }
+    uint8_t bytes[8];
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = static_cast<uint8_t>(code >> (8 * i));
+    bool sent = monitor != nullptr && monitor->send(static_cast<int>(fd), bytes, sizeof bytes);
+    // The server reads only these 8 bytes; leaving the connection open would
+    // leak one descriptor per notification.
+    ::close(static_cast<int>(fd));
+    return sent;
+}
+
 } // namespace
 
 Engine::~Engine()
@@ -130,6 +153,7 @@ void Engine::installCallbacks()
 void Engine::shutdown()
 {
     _shutDown = true;
+    processingNotifier.stop();
     sourcesControl.model.releasePlugins();
     pluginsManager.releaseAll();
     socketsManager.stop();
@@ -233,27 +257,32 @@ bool Engine::createExtractionData()
 bool Engine::sendToProcessingServer(uint64_t code)
 {
     bool connected = false;
-    int64_t fd = -1;
-    ISocketFactory* socketFactory = socketsManager.factory();
-    ISocketsMonitor* socketsMonitor = socketsManager.monitor();
-    if (socketFactory != nullptr)
-        fd = socketFactory->createClientSocket(settings.processorAddress, settings.processorPort, connected);
-    if (!connected || fd < 0) {
-        logMessage(LogLevel::error, kSource, "Could not connect to server");
-        return false;
-    }
-    uint8_t bytes[8];
-    for (int i = 0; i < 8; ++i)
-        bytes[i] = static_cast<uint8_t>(code >> (8 * i));
-    bool sent = socketsMonitor != nullptr && socketsMonitor->send(static_cast<int>(fd), bytes, sizeof bytes);
-    // The server reads only these 8 bytes; leaving the connection open would
-    // leak one descriptor per notification.
-    ::close(static_cast<int>(fd));
-    if (!sent) {
+    if (deliverCode(socketsManager.factory(), socketsManager.monitor(), settings.processorAddress,
+                    settings.processorPort, code, connected))
+        return true;
+    if (connected)
         logMessage(LogLevel::error, kSource, "Failed to send opcode through the socket");
-        return false;
-    }
-    return true;
+    else
+        logMessage(LogLevel::error, kSource, "Could not connect to server");
+    return false;
+}
+
+void Engine::notifyProcessingServer(std::vector<uint64_t> codes, ProcessingNotifier::Done done)
+{
+    ISocketFactory* factory = socketsManager.factory();
+    ISocketsMonitor* monitor = socketsManager.monitor();
+    processingNotifier.notify(
+        std::move(codes),
+        [factory, monitor, host = settings.processorAddress, port = settings.processorPort](uint64_t code) {
+            bool connected = false;
+            if (deliverCode(factory, monitor, host, port, code, connected))
+                return true;
+            // A connection that failed was reported by the factory, with its reason.
+            if (connected)
+                logMessage(LogLevel::error, kSource, "Failed to send opcode through the socket");
+            return false;
+        },
+        std::move(done));
 }
 
 } // namespace Vorlanex

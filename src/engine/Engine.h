@@ -10,6 +10,7 @@
 #include "engine/ExtractionBucket.h"
 #include "engine/MetadataMediator.h"
 #include "engine/PluginsManager.h"
+#include "engine/ProcessingNotifier.h"
 #include "engine/RenderingControl.h"
 #include "engine/SourcesControl.h"
 #include "engine/Timeline.h"
@@ -76,7 +77,13 @@ public:
     // Prepares one extraction bucket per renderable shown.
     bool createExtractionData();
     // Tells the processing server, over a fresh connection, what to do next.
+    // Waits for the server (at most the socket factory's connect time-out).
     bool sendToProcessingServer(uint64_t code);
+    // The same for each code in order, on the notifier's thread: the caller
+    // never waits. A server that cannot be reached costs the socket factory's
+    // one error line, and the codes after the failed one are dropped. done,
+    // when given, is told on that thread whether every code went out.
+    void notifyProcessingServer(std::vector<uint64_t> codes, ProcessingNotifier::Done done = {});
 
     std::map<CollectionId, std::vector<GranuleMetadata>> renderedGranules;
     MetadataMediator metadataMediator;
@@ -101,6 +108,7 @@ public:
     std::map<RenderableId, std::string> requestedUris; // the URI chosen last per renderable
     UserGenerated localIndex;
     uint32_t maxTextureSize = 0;
+    ProcessingNotifier processingNotifier;
 
     // Wired by the application; none is owned.
     const std::set<RenderableId>* renderSet = nullptr; // what the window bridge shows

@@ -49,6 +49,9 @@ public:
     // Copies the colour to the window's frame buffer.
     virtual void blit(int width, int height) = 0;
     virtual void readColorAttachment(Vorlanex::Image& image) = 0;
+    // The width x height rectangle of the first colour attachment at (x, y),
+    // y upwards, rows from the bottom; it must lie inside the frame buffer.
+    virtual void readColorRegion(int x, int y, int width, int height, Vorlanex::Image& image) = 0;
 
     std::vector<Texture*> colourTextures;
     RenderBuffer* depthStencil = nullptr;

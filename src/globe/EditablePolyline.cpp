@@ -62,10 +62,15 @@ void EditablePolyline::init(OGL::Context* context, PickingTarget* target)
     drawMode->count = kArcVertices * 2;
 }
 
-void EditablePolyline::draw(OGL::Context* /*context*/)
+void EditablePolyline::draw(OGL::Context* context)
 {
-    if (drawMode != nullptr)
-        drawMode->draw();
+    if (drawMode == nullptr)
+        return;
+    // The band's winding follows the arc's direction on screen: both faces
+    // are drawn, then the passes' culling is back.
+    context->setCapability(OGL::Context::FaceCulling, false);
+    drawMode->draw();
+    context->setCapability(OGL::Context::FaceCulling, true);
 }
 
 void EditablePolyline::drawForPicking(OGL::Context* /*context*/)

@@ -306,3 +306,8 @@ void GlobeScene::dataSetVisibility(DataSet* dataSet)
 {
     dataSetVisibilityGlobe->updateDataSet(dataSet);
 }
+
+bool GlobeScene::isVisible(const glm::vec3& point)
+{
+    return globeVisibility->isVisible(point);
+}

@@ -45,6 +45,7 @@ public:
     void lockZRotation(bool lock) override;
     void setLonLat(float longitude, float latitude) override;
     void dataSetVisibility(DataSet* dataSet) override;
+    bool isVisible(const glm::vec3& point) override;
 
     std::unique_ptr<Camera> camera;
     std::unique_ptr<GlobeVisibility> globeVisibility;

@@ -53,6 +53,8 @@ public:
     // Radians.
     virtual void setLonLat(float longitude, float latitude) = 0;
     virtual void dataSetVisibility(DataSet* dataSet) = 0;
+    // Whether a point of the sphere (model space) lies on the side of the globe the camera sees.
+    virtual bool isVisible(const glm::vec3& /*point*/) { return true; }
 
     SceneContext* sceneContext = nullptr; // not owned
     std::function<void()> cameraChangedCallback;

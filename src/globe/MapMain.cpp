@@ -10,6 +10,10 @@
 #include "gl/ogl3/ContextGL3.h"
 #include "globe/AnchorPoolNode.h"
 #include "globe/DataSet.h"
+#include "globe/EditablePolygon.h"
+#include "globe/EditablePolyline.h"
+#include "globe/EditionManager.h"
+#include "globe/Extractor.h"
 #include "globe/GlobeManipulator.h"
 #include "globe/GlobeScene.h"
 #include "globe/GlobeVisibility.h"
@@ -18,6 +22,7 @@
 #include "globe/SceneContext.h"
 #include "globe/SceneGraph.h"
 #include "globe/SelectionManager.h"
+#include "globe/TransectTarget.h"
 #include "renderers/ColormapTextures.h"
 #include "renderers/GlobeRendererFactory.h"
 #include "renderers/ParticleGrid.h"
@@ -37,6 +42,8 @@ namespace {
 
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kEarthRadius = 6371009.f;
+constexpr int kShiftBit = 1;
+constexpr int kControlBit = 2;
 
 enum Key : int {
     KeyB = 66, KeyC = 67, KeyF = 70, KeyI = 73, KeyL = 76, KeyO = 79, KeyP = 80, KeyU = 85,
@@ -76,12 +83,15 @@ void setDataFilter(DataSet& dataSet, bool bilinear)
 
 } // namespace
 
-MapMain::MapMain() = default;
+MapMain::MapMain() : shapeDrawing(std::make_unique<ShapeDrawing>()) {}
 
 MapMain::~MapMain()
 {
     if (context == nullptr)
         return;
+    // Every entity goes below, each once: none takes another with it.
+    editedPolygon = nullptr;
+    editionCopy = nullptr;
     // Every GL object goes while the context still exists.
     if (sceneContext != nullptr) {
         std::vector<Pickable*> entities;
@@ -104,6 +114,10 @@ MapMain::~MapMain()
     }
     scene.reset();
     selectionManager.reset();
+    editionManager.reset();
+    transectTarget.reset();
+    extractor.reset();
+    shapeDrawing.reset();
     sceneContext.reset();
     sceneGraph.reset();
     pickingTarget.reset();
@@ -133,8 +147,10 @@ bool MapMain::initialize(OGL::ContextType type, int width, int height, const Ren
             pickingCallback(id, selected);
     };
     selectionManager->destroyShape = [this](Pickable* shape) { destroyEntity(shape); };
-    // The edition mode, the shape being drawn and the extraction targets join
-    // here with the shape tools.
+    editionManager = std::make_unique<EditionManager>(pickingTarget.get());
+    shapeDrawing->init(context.get());
+    extractor = std::make_unique<Extractor>(context.get(), width, height);
+    transectTarget = std::make_unique<TransectTarget>(context.get(), width, height);
     activeEventManager = selectionManager.get();
     return true;
 }
@@ -196,7 +212,7 @@ void MapMain::draw()
     context->clear(OGL::Context::ClearColor | OGL::Context::ClearDepth);
     context->setViewport(rect);
     scene->drawColor(context.get());
-    // The shape being drawn goes on top here once the shape tools exist.
+    shapeDrawing->draw(context.get());
 }
 
 bool MapMain::onKey(int key, int scancode, int action, int mods)
@@ -234,9 +250,24 @@ bool MapMain::onKey(int key, int scancode, int action, int mods)
     case KeyO:
         showPickingBuffer = !showPickingBuffer;
         break;
+    case KeyEscape:
+        shapeDrawing->clear();
+        break;
+    case KeyEnter:
+        if ((mods & kShiftBit) != 0)
+            finishPolygon();
+        else
+            finishPolyline();
+        break;
     case KeyDelete: {
+        // A shape deleted with the key leaves the local index as one deleted
+        // from its dialog does.
         RenderableId removed;
-        activeEventManager->deleteSelected(removed);
+        if (activeEventManager->deleteSelected(removed)) {
+            if (userShapeRemovedCallback)
+                userShapeRemovedCallback(removed);
+            pickingPassRequested = true;
+        }
         break;
     }
     case KeyPageUp:
@@ -246,7 +277,6 @@ bool MapMain::onKey(int key, int scancode, int action, int mods)
         zoomIn();
         break;
     default:
-        // Escape and Enter act on the shape being drawn, which joins with the shape tools.
         break;
     }
     return true;
@@ -254,9 +284,13 @@ bool MapMain::onKey(int key, int scancode, int action, int mods)
 
 bool MapMain::onMouseButton(int button, int action, int mods)
 {
-    activeEventManager->onMouseButton(button, action, mods, {cursor.x, viewport.y - 1 - cursor.y});
-    // A middle click, or a right click with Control, adds a point to the shape
-    // being drawn once the shape tools exist.
+    bool taken = activeEventManager->onMouseButton(button, action, mods, {cursor.x, viewport.y - 1 - cursor.y});
+    const bool drawingButton = button == 2 || (button == 1 && (mods & kControlBit) != 0);
+    if (!taken && drawingButton && action == 0) {
+        glm::vec3 point(0.f);
+        if (scene->screenToGlobe(viewport, cursor, point))
+            shapeDrawing->addPoint(point);
+    }
     return scene->onMouseButton(button, action, mods);
 }
 
@@ -268,6 +302,8 @@ bool MapMain::onCursorPos(int x, int y)
     bool taken = activeEventManager->onCursorPos({x, viewport.y - 1 - y}, hit, point);
     if (!taken)
         scene->onCursorPos(x, y);
+    if (hit)
+        shapeDrawing->followCursor(point);
     reportCursor();
     return true;
 }
@@ -305,7 +341,7 @@ void MapMain::destroyEntity(Pickable* entity)
         delete node;
     Pickable* removed = nullptr;
     SceneGraph::removeEntity(sceneContext->index, entity->id, removed);
-    selectionManager->forget(entity);
+    forgetEntity(entity);
     if (_dataSets.erase(entity) == 0)
         delete entity;
 }
@@ -341,7 +377,11 @@ void MapMain::addDataSet(std::shared_ptr<DataSet> dataSet, const RenderingCfg& c
 void MapMain::removeRenderable(const std::set<RenderableId>& keep)
 {
     std::set<RenderableId> shown = keep;
-    // The edited shape keeps its place here once edition exists.
+    // The outline under edition stays shown, its polygon stays hidden.
+    if (editionCopy != nullptr)
+        shown.insert(editionCopy->id);
+    if (editedPolygon != nullptr)
+        shown.erase(editedPolygon->id);
     std::vector<Pickable*> entities;
     sceneContext->index.forEach([&entities](Pickable* const& entity) { entities.push_back(entity); });
     for (Pickable* entity : entities) {
@@ -430,6 +470,10 @@ void MapMain::resize(int width, int height)
     viewport = {width, height};
     scene->resize(viewport);
     pickingTarget->resize(width, height);
+    if (extractor)
+        extractor->resize(width, height);
+    if (transectTarget)
+        transectTarget->resize(width, height);
     cameraMoved = true;
     pickingPassRequested = true;
 }

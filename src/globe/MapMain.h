@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/RenderableId.h"
+#include "engine/ExtractionBucket.h"
 #include "gl/Context.h"
 #include "globe/ShapeDrawing.h"
 
@@ -18,7 +19,12 @@ class RenderingCfg;
 struct RendererResources;
 class ColormapTextures;
 class DataSet;
+class EditablePolygon;
+class EditablePolyline;
+class EditionManager;
+class Extractor;
 class IEventManager;
+class TransectTarget;
 class IScene;
 class Pickable;
 class PickingTarget;
@@ -33,6 +39,7 @@ public:
     using UserShapeCallback = std::function<void(const Vorlanex::RenderableId&)>;
     using CursorCallback = std::function<void(const float& longitude, const float& latitude, const bool& valid)>;
     using PickingCallback = std::function<void(const Vorlanex::RenderableId&, const bool& selected)>;
+    using ExtractionBuckets = std::map<Vorlanex::RenderableId, Vorlanex::ExtractionBucket>;
 
     MapMain();
     // Releases the scene and its GL objects, then the context last.
@@ -56,6 +63,14 @@ public:
     void removeRenderable(const std::set<Vorlanex::RenderableId>& keep);
     void updateRenderingCfg(const Vorlanex::RenderingCfg& cfg);
     void deleteSelected();
+    // mode 2 starts the edition of the shape id (ending any other first);
+    // 0 or 1 ends any edition and leaves the object normal or selected.
+    // False for an id the scene does not hold, or when an edition could not end.
+    bool setEditionMode(const Vorlanex::RenderableId& id, int mode);
+    // The data of every bucket's renderable inside the selected polygon, or
+    // along the selected polyline; nothing without such a selection.
+    void extractInPolygon(ExtractionBuckets& buckets);
+    void extractAlongPolyline(ExtractionBuckets& buckets);
 
     void lookAtLonLat(int mode, float longitude, float latitude);
     void zoomIn();
@@ -75,13 +90,18 @@ public:
     std::unique_ptr<PickingTarget> pickingTarget;
     IEventManager* activeEventManager = nullptr; // not owned
     std::unique_ptr<SelectionManager> selectionManager;
+    std::unique_ptr<EditionManager> editionManager;
     std::unique_ptr<ColormapTextures> colormapTextures;
     std::unique_ptr<SceneContext> sceneContext;
     std::unique_ptr<IScene> scene;
     glm::ivec2 cursor{0, 0}; // framebuffer pixels, y downwards
-    ShapeDrawing shapeDrawing;
+    std::unique_ptr<ShapeDrawing> shapeDrawing; // exists from construction
     bool pickingPassRequested = true;
+    std::unique_ptr<Extractor> extractor;
+    std::unique_ptr<TransectTarget> transectTarget;
     bool showPickingBuffer = false;
+    EditablePolygon* editedPolygon = nullptr; // not owned
+    EditablePolyline* editionCopy = nullptr;  // not owned
     UserShapeCallback userShapeAddedCallback;
     UserShapeCallback userShapeRemovedCallback;
     CursorCallback cursorCallback;
@@ -90,8 +110,19 @@ public:
 
 private:
     void reportCursor();
+    void finishPolyline();
+    void finishPolygon();
+    // Ends the running edition; false when it could not.
+    bool endEdition();
+    void startEdition(Pickable* object);
+    // The edited polygon takes its copy's outline when it makes a polygon.
+    void retriangulateEditedPolygon();
+    // The shape finished last becomes the selection and the scene's news.
+    void announceShape(Pickable* shape);
     // Takes a node and its entity out of the scene and destroys both.
     void destroyEntity(Pickable* entity);
+    // No mode, handle node or edition keeps a pointer to an entity that goes.
+    void forgetEntity(Pickable* entity);
 
     // The loaded data sets the scene shows; they arrive shared with the job
     // that carried them.

@@ -52,7 +52,7 @@ bool MapRenderer::initialize(const std::string& rendererName, int width, int hei
             map->colormapTextures->add(map->context.get(), name);
     }
 
-    ShapeDrawing& shapes = map->shapeDrawing;
+    ShapeDrawing& shapes = *map->shapeDrawing;
     shapes.polylineVariable = RenderableId(false, 42, 42, 0, 0, 1);
     shapes.polygonVariable = RenderableId(false, 42, 42, 0, 0, 0);
     shapes.polylineTemplate = RenderableId(false, 42, 42, 0, 1, 1);

@@ -20,6 +20,10 @@ public:
     virtual bool onFocus(int /*focused*/) { return true; }
     virtual bool onIconify(int /*iconified*/) { return true; }
     virtual bool onDrop(int /*count*/, const char** /*paths*/) { return true; }
+
+    // True while the handler edits typed text (a focused text entry): the
+    // window's own key shortcuts then leave the keys to it.
+    virtual bool editsText() { return false; }
 };
 
 } // namespace Vorlanex

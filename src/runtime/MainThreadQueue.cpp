@@ -27,6 +27,30 @@ bool MainThreadQueue::call(std::function<void()> task)
     return pending->done;
 }
 
+namespace {
+
+// One task, run once in its turn.
+class PostedTask : public IMainThreadWork {
+public:
+    explicit PostedTask(std::function<void()> task) : _task(std::move(task)) {}
+    bool runNext() override
+    {
+        if (_task)
+            std::exchange(_task, nullptr)();
+        return false;
+    }
+
+private:
+    std::function<void()> _task;
+};
+
+} // namespace
+
+bool MainThreadQueue::post(std::function<void()> task)
+{
+    return schedule(std::make_shared<PostedTask>(std::move(task)));
+}
+
 bool MainThreadQueue::Calls::runNext()
 {
     std::shared_ptr<Call> next;

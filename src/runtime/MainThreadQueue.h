@@ -44,6 +44,10 @@ public:
     // running it, once the queue is closed, including while waiting. The calls
     // of all threads share one turn and run in the order made.
     bool call(std::function<void()> task);
+    // Queues task for the main thread and returns at once; false once the
+    // queue is closed, and a task still queued then never runs. For news a
+    // thread hands on without waiting for it to be read.
+    bool post(std::function<void()> task);
 
     // Puts work in the turn (once, however often it is scheduled); the queue
     // keeps it alive until then. False once the queue is closed. Work whose

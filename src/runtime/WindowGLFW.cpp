@@ -44,6 +44,17 @@ void onGLFWError(int code, const char* description)
 // GLFW calls plain functions; these find the window through the user pointer
 // and walk its handler chain until a handler takes the event.
 struct WindowGLFWCallbacks {
+    static bool editingText(GLFWwindow* glfw)
+    {
+        auto* window = static_cast<WindowGLFW*>(glfwGetWindowUserPointer(glfw));
+        if (window == nullptr)
+            return false;
+        for (EventHandler* handler : window->_handlers)
+            if (handler->editsText())
+                return true;
+        return false;
+    }
+
     template <typename Event>
     static void offer(GLFWwindow* glfw, Event&& event)
     {
@@ -58,7 +69,9 @@ struct WindowGLFWCallbacks {
     static void key(GLFWwindow* glfw, int key, int scancode, int action, int mods)
     {
         logMessage(LogLevel::debug, "WindowGLFW", "Key event {} {} {} {}", key, scancode, action, mods);
-        if (scancode == closeScancode && (mods & GLFW_MOD_CONTROL) != 0)
+        // Control with this key in a text entry is the entry's own (select
+        // all on most layouts), never a close that would lose the user's work.
+        if (scancode == closeScancode && (mods & GLFW_MOD_CONTROL) != 0 && !editingText(glfw))
             glfwSetWindowShouldClose(glfw, GLFW_TRUE);
         offer(glfw, [&](EventHandler& handler) { return handler.onKey(key, scancode, action, mods); });
     }

@@ -3,6 +3,7 @@
 #include "runtime/WindowGLFW.h"
 
 #include <GLFW/glfw3.h>
+#include <nanogui/textbox.h>
 
 #include <iterator>
 #include <utility>
@@ -58,6 +59,18 @@ bool NanoguiRenderer::keyboardEvent(int key, int scancode, int action, int mods)
     if (nanogui::Screen::keyboardEvent(key, scancode, action, mods))
         return true;
     return keyCallback && keyCallback(key, scancode, action, mods);
+}
+
+bool NanoguiRenderer::editsText()
+{
+    if (!bound())
+        return false;
+    for (nanogui::Widget* widget : mFocusPath) {
+        auto* entry = dynamic_cast<nanogui::TextBox*>(widget);
+        if (entry != nullptr && entry->focused() && entry->editable())
+            return true;
+    }
+    return false;
 }
 
 bool NanoguiRenderer::onChar(unsigned codepoint, int /*mods*/)

@@ -41,6 +41,8 @@ public:
     bool onResize(int width, int height) override;
     bool onFocus(int) override { return false; }
     bool onIconify(int) override { return false; }
+    // True while a text entry of the screen has the focus and can be edited.
+    bool editsText() override;
 
     // Whether init has bound the screen to a window.
     bool bound() const { return mGLFWWindow != nullptr && mNVGContext != nullptr; }

@@ -149,3 +149,28 @@ TEST_F(EngineCallbacksTest, ExclusiveSelectionKeepsOneRendering)
     EXPECT_EQ(engine.renderingControl.widgets().size(), 1u);
     EXPECT_EQ(engine.renderingControl.widgets().count(wind), 1u);
 }
+
+// A finished shape is a granule of its local collection for the half-day
+// either side of the timeline's datetime, until it is deleted.
+TEST_F(EngineCallbacksTest, UserShapesComeAndGoAsLocalGranules)
+{
+    engine.timeline.model.setDatetime(kMarch7Noon, false);
+    const RenderableId shape(true, 1, 1, 1, 7, 0);
+    callbacks.onUserShapeAdded(shape);
+    GranuleMetadata held;
+    ASSERT_TRUE(engine.localIndex.index.getGranule(7, held));
+    EXPECT_EQ(held.dataId, "usershape_1/1/7:0");
+    EXPECT_EQ(held.collectionId, 1u);
+    EXPECT_EQ(held.start, kMarch7Noon * 1000 - 43200000);
+    EXPECT_EQ(held.stop, kMarch7Noon * 1000 + 43200000);
+    ASSERT_EQ(held.resolutions.size(), 1u);
+    EXPECT_EQ(held.resolutions[0].uri, held.dataId);
+    EXPECT_EQ(held.resolutions[0].resolution, 10000000.f);
+
+    callbacks.onUserShapeRemoved(shape);
+    EXPECT_FALSE(engine.localIndex.index.getGranule(7, held));
+    // A shape the index never held changes nothing.
+    callbacks.onUserShapeRemoved(RenderableId(true, 1, 2, 1, 99, 0));
+    EXPECT_EQ(engine.localIndex.index.size(), 0u);
+    EXPECT_EQ(log.count("Shall we remove the user shape? usershape_1/2/99:0"), 1u);
+}

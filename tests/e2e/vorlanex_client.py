@@ -155,6 +155,9 @@ class ExtractionInfo:
     fields: List[str]
     start: int
     stop: int
+    shape: List[Tuple[float, float, int, int]] = field(default_factory=list)  # lon, lat, i, j
+    gcps: List[Tuple[float, float, int, int]] = field(default_factory=list)
+    fill_values: List[float] = field(default_factory=list)
 
 
 def _text(value) -> str:
@@ -691,8 +694,11 @@ class VorlanexClient:
         extractions = []
         for index in range(result.ExtractionsLength()):
             e = result.Extractions(index)
+            points = [(p.Lon(), p.Lat(), p.I(), p.J()) for p in (e.Shape(k) for k in range(e.ShapeLength()))]
+            gcps = [(p.Lon(), p.Lat(), p.I(), p.J()) for p in (e.Gcps(k) for k in range(e.GcpsLength()))]
             extractions.append(ExtractionInfo(_rid(e.Id()), (e.Dim0(), e.Dim1(), e.Dim2()),
                                               [e.Values(k) for k in range(e.ValuesLength())], _text(e.Uri()),
                                               [_text(e.Fields(k)) for k in range(e.FieldsLength())],
-                                              e.Start(), e.Stop()))
+                                              e.Start(), e.Stop(), points, gcps,
+                                              [e.ExtraValues(k) for k in range(e.ExtraValuesLength())]))
         return extractions

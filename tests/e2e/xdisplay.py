@@ -80,8 +80,58 @@ class _ClientMessage(ctypes.Structure):
                 ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
 
 
+class _Motion(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("root", ctypes.c_ulong),
+                ("subwindow", ctypes.c_ulong), ("time", ctypes.c_ulong), ("x", ctypes.c_int), ("y", ctypes.c_int),
+                ("x_root", ctypes.c_int), ("y_root", ctypes.c_int), ("state", ctypes.c_uint),
+                ("is_hint", ctypes.c_char), ("same_screen", ctypes.c_int)]
+
+
 class _Event(ctypes.Union):
-    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
+    _fields_ = [("xclient", _ClientMessage), ("xmotion", _Motion), ("pad", ctypes.c_long * 24)]
+
+
+def _xlib():
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(_Event)]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return x11
+
+
+def send_motion(wid: int, x: int, y: int) -> bool:
+    """A pointer motion to the window's pixel (x, y), sent to that window the
+    way xdotool's --window option sends clicks and keys: the display's own
+    pointer stays where it is, so that other windows on the display, the
+    viewer of another test among them, see nothing of it."""
+    x11 = _xlib()
+    display = x11.XOpenDisplay(None)
+    if not display:
+        return False
+    try:
+        event = _Event()
+        motion = event.xmotion
+        motion.type = 6  # MotionNotify
+        motion.display = display
+        motion.window = wid
+        motion.root = x11.XDefaultRootWindow(display)
+        motion.x = motion.x_root = x
+        motion.y = motion.y_root = y
+        motion.same_screen = 1
+        sent = x11.XSendEvent(display, wid, 1, 1 << 6, ctypes.byref(event))  # PointerMotionMask
+        x11.XSync(display, 0)
+        return sent != 0
+    finally:
+        x11.XCloseDisplay(display)
 
 
 def request_close(wid: int) -> bool:

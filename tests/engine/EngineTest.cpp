@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <optional>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -241,4 +245,106 @@ TEST_F(ProcessingServerTest, NoServerMeansFalse)
     server = -1;
     EXPECT_FALSE(engine.sendToProcessingServer(0));
     EXPECT_TRUE(log.contains("Could not connect to server", "error"));
+}
+
+namespace {
+
+// What one connection of the processing server received, up to its end.
+std::vector<uint8_t> receivedBy(int server)
+{
+    int peer = ::accept(server, nullptr, nullptr);
+    if (peer < 0)
+        return {};
+    uint8_t bytes[16];
+    ssize_t received = ::recv(peer, bytes, sizeof bytes, MSG_WAITALL);
+    ::close(peer);
+    return std::vector<uint8_t>(bytes, bytes + std::max<ssize_t>(received, 0));
+}
+
+// Whether done was told, and what, within a guard against a hang.
+std::optional<bool> outcome(std::future<bool>& done)
+{
+    if (done.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+        return std::nullopt;
+    return done.get();
+}
+
+// A factory whose first connection waits until the test lets it go on.
+class HeldFactory : public SocketFactoryImpl {
+public:
+    int64_t createClientSocket(const std::string& host, int64_t port, bool& ok) override
+    {
+        entered.set_value();
+        released.wait();
+        return SocketFactoryImpl::createClientSocket(host, port, ok);
+    }
+    void release()
+    {
+        if (!_released) {
+            _released = true;
+            _release.set_value();
+        }
+    }
+
+    std::promise<void> entered;
+
+private:
+    std::promise<void> _release;
+    bool _released = false;
+
+public:
+    std::shared_future<void> released = _release.get_future().share();
+};
+
+} // namespace
+
+TEST_F(ProcessingServerTest, NotificationsGoOutInOrderOneConnectionEach)
+{
+    std::promise<bool> told;
+    std::future<bool> done = told.get_future();
+    engine.notifyProcessingServer({0, 2}, [&told](bool delivered) { told.set_value(delivered); });
+    EXPECT_EQ(receivedBy(server), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(receivedBy(server), (std::vector<uint8_t>{2, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(outcome(done), std::optional<bool>(true));
+}
+
+TEST_F(ProcessingServerTest, AServerThatIsDownCostsOneErrorLineAndTheRestIsNotTried)
+{
+    ::close(server);
+    server = -1;
+    std::promise<bool> told;
+    std::future<bool> done = told.get_future();
+    engine.notifyProcessingServer({0, 3}, [&told](bool delivered) { told.set_value(delivered); });
+    EXPECT_EQ(outcome(done), std::optional<bool>(false));
+    size_t errors = 0;
+    for (const auto& line : log.lines())
+        errors += line.level == "error" ? 1 : 0;
+    EXPECT_EQ(errors, 1u);
+    EXPECT_TRUE(log.contains("Could not connect with socket: Connection refused", "error"));
+}
+
+TEST_F(ProcessingServerTest, TheCallerNeverWaitsForTheServer)
+{
+    HeldFactory held;
+    // However the test ends, the notifier lets go of the factory first.
+    struct Release {
+        HeldFactory& factory;
+        Engine& engine;
+        ~Release()
+        {
+            factory.release();
+            engine.processingNotifier.stop();
+        }
+    } release{held, engine};
+    engine.socketsManager.stop();
+    ASSERT_TRUE(engine.socketsManager.init(&monitor, &held));
+    std::promise<bool> told;
+    std::future<bool> done = told.get_future();
+    // Back at once, while the connection is still being made.
+    engine.notifyProcessingServer({1}, [&told](bool delivered) { told.set_value(delivered); });
+    ASSERT_EQ(held.entered.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(done.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    held.release();
+    EXPECT_EQ(receivedBy(server), (std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(outcome(done), std::optional<bool>(true));
 }

@@ -184,3 +184,24 @@ TEST_F(FrameBufferTest, DestroyDeletesTheAttachments)
     EXPECT_FALSE(glIsTexture(colour));
     EXPECT_FALSE(glIsRenderbuffer(depth));
 }
+
+TEST_F(FrameBufferTest, ARegionIsReadFromTheBottomRowUp)
+{
+    OGL::FrameBuffer* target = makeTarget(8, 8, ComponentType::Float);
+    clearTo(1.f, 2.f, 3.f, 4.f);
+    // The top-right quarter gets another colour.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(4, 4, 4, 4);
+    clearTo(5.f, 6.f, 7.f, 8.f);
+    glDisable(GL_SCISSOR_TEST);
+    Image region;
+    target->readColorRegion(3, 3, 2, 2, region);
+    ASSERT_TRUE(region.filled);
+    EXPECT_EQ(region.width, 2u);
+    EXPECT_EQ(region.height, 2u);
+    EXPECT_EQ(region.dataType, Image::Float32);
+    const auto* values = reinterpret_cast<const float*>(region.data());
+    EXPECT_EQ(values[0], 1.f) << "(3, 3), first";
+    EXPECT_EQ(values[3 * 4], 5.f) << "(4, 4), last";
+    EXPECT_EQ(values[1 * 4 + 1], 2.f) << "(4, 3), second";
+}

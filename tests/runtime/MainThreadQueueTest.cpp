@@ -115,6 +115,27 @@ TEST(MainThreadQueueTest, CloseReleasesWaitingCallsAndRefusesNewOnes)
     EXPECT_EQ(ran, 0);
 }
 
+TEST(MainThreadQueueTest, PostedTasksRunOnceOnTheDrainingThreadInOrderAndNotAfterClose)
+{
+    MainThreadQueue queue;
+    std::vector<int> ran;
+    std::thread poster([&] {
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(queue.post([&ran, i] { ran.push_back(i); }));
+    });
+    poster.join(); // posting never waits for a drain
+    EXPECT_TRUE(ran.empty());
+    EXPECT_EQ(queue.drain(), 3u);
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(queue.drain(), 0u) << "each runs once";
+
+    EXPECT_TRUE(queue.post([&ran] { ran.push_back(9); }));
+    queue.close();
+    EXPECT_FALSE(queue.post([&ran] { ran.push_back(10); }));
+    EXPECT_EQ(queue.drain(), 0u);
+    EXPECT_EQ(ran.size(), 3u);
+}
+
 TEST(MainThreadQueueTest, TaskAlreadyRunningCompletesAfterClose)
 {
     MainThreadQueue queue;

@@ -158,6 +158,32 @@ TEST_F(NanoguiRendererTest, TypedTextReachesTheFocusedTextBox)
         EXPECT_TRUE(event.starts_with("key ") && event.ends_with(" 0")) << event;
 }
 
+// Control+A closes the viewer, but in a text entry it is the entry's own.
+TEST_F(NanoguiRendererTest, ControlAInATextEntryDoesNotCloseTheWindow)
+{
+    auto* panel = new nanogui::Window(screen.get(), "Panel");
+    panel->setPosition({100, 100});
+    panel->setLayout(new nanogui::GroupLayout());
+    auto* box = new nanogui::TextBox(panel, "");
+    box->setEditable(true);
+    box->setFixedSize({200, 30});
+    layout();
+    nanogui::Vector2i at = box->absolutePosition() + nanogui::Vector2i(100, 15);
+    click(at.x(), at.y());
+    type("2024");
+    EXPECT_TRUE(screen->editsText());
+
+    tapKey("a", false, true);
+    EXPECT_FALSE(glfwWindowShouldClose(handle()));
+    tapKey("Return");
+    EXPECT_EQ(box->value(), "2024");
+    EXPECT_FALSE(screen->editsText());
+
+    tapKey("a", false, true);
+    EXPECT_TRUE(glfwWindowShouldClose(handle()));
+    glfwSetWindowShouldClose(handle(), GLFW_FALSE);
+}
+
 TEST_F(NanoguiRendererTest, ResizeReachesTheCallbackOnceAfterTheScreenTookIt)
 {
     std::vector<nanogui::Vector2i> sizes;

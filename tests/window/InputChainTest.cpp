@@ -199,6 +199,26 @@ TEST_F(InputChainTest, ControlWithScancode38ClosesTheWindow)
     }
 }
 
+// A handler editing typed text keeps the shortcut's key for itself.
+TEST_F(InputChainTest, ControlWithScancode38LeavesTextBeingEditedAlone)
+{
+    struct EditingHandler : RecordingHandler {
+        bool editing = true;
+        bool editsText() override { return editing; }
+    } editor;
+    RecordingHandler after;
+    window.addEventHandler(&after);
+    window.addEventHandler(&editor);
+
+    fire(handle(), glfwSetKeyCallback, GLFW_KEY_A, 38, GLFW_PRESS, GLFW_MOD_CONTROL);
+    EXPECT_FALSE(glfwWindowShouldClose(handle()));
+    EXPECT_EQ(after.seen.size(), 1u);
+
+    editor.editing = false;
+    fire(handle(), glfwSetKeyCallback, GLFW_KEY_A, 38, GLFW_PRESS, GLFW_MOD_CONTROL);
+    EXPECT_TRUE(glfwWindowShouldClose(handle()));
+}
+
 TEST_F(InputChainTest, AClosedWindowEndsTheLoopWithoutDrawingOrPolling)
 {
     std::vector<std::string> journal;

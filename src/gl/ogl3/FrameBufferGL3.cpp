@@ -1,5 +1,7 @@
 #include "gl/ogl3/FrameBufferGL3.h"
 
+#include "data/Image.h"
+
 #include "gl/Context.h"
 #include "gl/RenderBuffer.h"
 #include "gl/Texture.h"
@@ -144,6 +146,26 @@ void FrameBufferGL3::readColorAttachment(Vorlanex::Image& image)
 {
     if (!colourTextures.empty())
         colourTextures.front()->readBack(image);
+}
+
+void FrameBufferGL3::readColorRegion(int x, int y, int width, int height, Vorlanex::Image& image)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    const bool isFloat = componentType == OGL::ComponentType::Float;
+    image.allocate(static_cast<unsigned>(width), static_cast<unsigned>(height), 4, isFloat ? 4 : 1, nullptr);
+    if (image.data() == nullptr)
+        return;
+    image.dataType = static_cast<uint32_t>(componentType);
+    image.filled = true;
+    GLint previous = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, handle);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, width, height, GL_RGBA, OGL3::componentType(componentType), image.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
 }
 
 } // namespace OGL3

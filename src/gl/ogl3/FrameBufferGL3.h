@@ -26,6 +26,7 @@ public:
     void readPixelAsync(int x, int y) override;
     void blit(int width, int height) override;
     void readColorAttachment(Vorlanex::Image& image) override;
+    void readColorRegion(int x, int y, int width, int height, Vorlanex::Image& image) override;
 
 private:
     OGL::Context* _context;

@@ -74,10 +74,10 @@ NanoguiExtractionDialog::NanoguiExtractionDialog(nanogui::Widget* parent)
 {
     _footer->setFixedHeight(3);
     _header->setLayout(new nanogui::BoxLayout(nanogui::Orientation::Vertical, nanogui::Alignment::Fill, 2, 0));
-    _header->setFixedHeight(80);
+    _header->setFixedHeight(100);
 
     saveBox = new nanogui::Widget(_header);
-    saveBox->setFixedHeight(45);
+    saveBox->setFixedHeight(65);
     saveBox->setLayout(new nanogui::BoxLayout(nanogui::Orientation::Vertical, nanogui::Alignment::Minimum, 0, 0));
     heading(saveBox, "Save extracted data as");
     auto* buttons = new nanogui::Widget(saveBox);
@@ -97,6 +97,9 @@ NanoguiExtractionDialog::NanoguiExtractionDialog(nanogui::Widget* parent)
             objectCallback();
     });
 
+    statusLabel = new nanogui::Label(saveBox, "", "sans", 14);
+    statusLabel->setFixedSize({300, 16});
+
     spacer(_header, 0, 10);
     heading(_header, "Extracted granules");
     spacer(_header, 0, 3);
@@ -104,6 +107,12 @@ NanoguiExtractionDialog::NanoguiExtractionDialog(nanogui::Widget* parent)
     _list->sortedList()->setLayout(
         new nanogui::BoxLayout(nanogui::Orientation::Vertical, nanogui::Alignment::Middle, 4, 0));
     setRelayout(true);
+}
+
+void NanoguiExtractionDialog::showStatus(const std::string& text, bool ok)
+{
+    statusLabel->setCaption(text);
+    statusLabel->setColor(ok ? nanogui::Color(120, 220, 120, 255) : nanogui::Color(250, 90, 90, 255));
 }
 
 void NanoguiExtractionDialog::displayExtraction(const std::map<RenderableId, ExtractionBucket>& extractions)

@@ -5,9 +5,11 @@
 #include "ui/widgets/NanoguiScrollableWithTitle.h"
 
 #include <nanogui/button.h>
+#include <nanogui/label.h>
 
 #include <functional>
 #include <map>
+#include <string>
 
 namespace Vorlanex {
 
@@ -27,6 +29,10 @@ public:
     nanogui::Button* objectButton = nullptr;
     std::function<void()> objectCallback;
     nanogui::Widget* saveBox = nullptr;
+    // Whether the last save worked, under the buttons.
+    nanogui::Label* statusLabel = nullptr;
+    // Shows what became of a save: ok in green, otherwise in red.
+    void showStatus(const std::string& text, bool ok);
 };
 
 } // namespace Vorlanex

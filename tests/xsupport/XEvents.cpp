@@ -17,15 +17,17 @@ namespace {
 
 // The fields every pointer and key event shares.
 template <typename Event>
-void address(Event& event, Display* display, Window window)
+void address(Event& event, Display* display, Window window, int x = 10, int y = 10)
 {
     event.display = display;
     event.window = window;
     event.root = DefaultRootWindow(display);
     event.subwindow = None;
     event.time = CurrentTime;
-    event.x = event.y = 10;
-    event.x_root = event.y_root = 10;
+    event.x = x;
+    event.y = y;
+    event.x_root = x;
+    event.y_root = y;
     event.same_screen = True;
 }
 
@@ -48,13 +50,41 @@ void sendKey(GLFWwindow* window, unsigned keycode, bool control, bool press)
     deliver(event.xkey.window, press ? KeyPressMask : KeyReleaseMask, event);
 }
 
+void typeKey(GLFWwindow* window, unsigned keycode, unsigned modifiers)
+{
+    for (bool press : {true, false}) {
+        XEvent event{};
+        event.xkey.type = press ? KeyPress : KeyRelease;
+        address(event.xkey, glfwGetX11Display(), glfwGetX11Window(window));
+        event.xkey.state = modifiers;
+        event.xkey.keycode = keycode;
+        deliver(event.xkey.window, press ? KeyPressMask : KeyReleaseMask, event);
+    }
+}
+
 void sendButton(GLFWwindow* window, unsigned button, bool press)
+{
+    sendButtonAt(window, button, press, 10, 10);
+}
+
+void sendButtonAt(GLFWwindow* window, unsigned button, bool press, int x, int y, unsigned modifiers)
 {
     XEvent event{};
     event.xbutton.type = press ? ButtonPress : ButtonRelease;
-    address(event.xbutton, glfwGetX11Display(), glfwGetX11Window(window));
+    address(event.xbutton, glfwGetX11Display(), glfwGetX11Window(window), x, y);
     event.xbutton.button = button;
+    event.xbutton.state = modifiers;
     deliver(event.xbutton.window, press ? ButtonPressMask : ButtonReleaseMask, event);
+}
+
+void sendMotion(GLFWwindow* window, int x, int y, unsigned modifiers)
+{
+    XEvent event{};
+    event.xmotion.type = MotionNotify;
+    address(event.xmotion, glfwGetX11Display(), glfwGetX11Window(window), x, y);
+    event.xmotion.state = modifiers;
+    event.xmotion.is_hint = NotifyNormal;
+    deliver(event.xmotion.window, PointerMotionMask, event);
 }
 
 void sync()

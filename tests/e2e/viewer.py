@@ -1,0 +1,144 @@
+"""The real program started on the test run's X display for an end-to-end
+test: a configuration of its own (state file, index, scratch directories), the
+control socket on a free loopback port, its log in files, and a shut-down as
+the user closes the window."""
+
+import os
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+import vorlanex_client as vc
+import xdisplay
+
+START_TIMEOUT = 60.0
+EXIT_TIMEOUT = 30.0
+
+
+def free_port() -> int:
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+class Viewer:
+    def __init__(self, binary: str, workspace: str):
+        self.binary = binary
+        self.workspace = workspace
+        self.scratch = tempfile.TemporaryDirectory(prefix="vorlanex-e2e-")
+        self.ini = os.path.join(self.scratch.name, "vorlanex.ini")
+        self.stdout_path = os.path.join(self.scratch.name, "stdout.log")
+        self.stderr_path = os.path.join(self.scratch.name, "stderr.log")
+        self.process = None
+        self.window = None
+        self.port = 0
+        self._logs = []
+        with open(os.path.join(workspace, "vorlanex.ini")) as source, open(self.ini, "w") as target:
+            for line in source:
+                key = line.split("=")[0].strip()
+                if key == "state":
+                    line = "state = {}\n".format(os.path.join(self.scratch.name, "state.sqlite"))
+                elif key == "index":
+                    line = "index = {}\n".format(os.path.join(self.scratch.name, "index"))
+                elif key in ("operators", "data"):
+                    line = "{} = {}\n".format(key, os.path.join(self.scratch.name, key))
+                target.write(line)
+
+    def start(self):
+        """Starts the viewer and waits for its control socket and its window.
+        A port found free may be taken before the viewer binds it: a few tries."""
+        for attempt in range(3):
+            self.port = free_port()
+            if self._start_once():
+                self.window = xdisplay.find_window(self.process.pid)
+                if self.window is not None:
+                    return
+        self.dump_logs()
+        self.close()
+        raise RuntimeError("the viewer never came up with its control socket and window")
+
+    def _start_once(self) -> bool:
+        self._close_logs()
+        self._logs = [open(self.stdout_path, "wb"), open(self.stderr_path, "wb")]
+        self.process = subprocess.Popen([self.binary, "-w", self.workspace, "-c", self.ini, "-d",
+                                         "-l", "127.0.0.1:{}".format(self.port)],
+                                        stdout=self._logs[0], stderr=self._logs[1], stdin=subprocess.DEVNULL)
+        deadline = time.monotonic() + START_TIMEOUT
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                return False
+            try:
+                with vc.VorlanexClient("127.0.0.1", self.port, timeout=5.0) as probe:
+                    probe.get_current_datetime()
+                return True
+            except (OSError, vc.ClientError):
+                time.sleep(0.2)
+        self.process.kill()
+        self.process.wait()
+        return False
+
+    def client(self) -> vc.VorlanexClient:
+        return vc.VorlanexClient("127.0.0.1", self.port, timeout=10.0).connect()
+
+    def log_text(self) -> str:
+        if self._logs:
+            self._logs[0].flush()
+        with open(self.stdout_path, "rb") as log:
+            return log.read().decode("utf-8", "replace")
+
+    def wait_for_log(self, text: str, count: int = 1, seconds: float = 20.0) -> bool:
+        """Whether the log holds the text count times within the time."""
+        deadline = time.monotonic() + seconds
+        while self.log_text().count(text) < count:
+            if time.monotonic() > deadline:
+                return False
+            time.sleep(0.1)
+        return True
+
+    def stop(self):
+        """Closes the window as the user does; raises when the viewer does
+        not end cleanly."""
+        try:
+            process = self.process
+            if process is None or process.poll() is not None:
+                return
+            window = self.window or xdisplay.find_window(process.pid)
+            if window is None or not xdisplay.request_close(window.wid):
+                process.kill()
+                process.wait()
+                raise AssertionError("could not find the viewer's window to close it")
+            try:
+                status = process.wait(EXIT_TIMEOUT)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+                self.dump_logs()
+                raise AssertionError("the viewer did not stop within {} s of its window closing".format(EXIT_TIMEOUT))
+            self._close_logs()
+            with open(self.stderr_path, "rb") as log:
+                errors = log.read().decode("utf-8", "replace")
+            if status != 0 or "Sanitizer" in errors or "runtime error" in errors:
+                self.dump_logs()
+                raise AssertionError("the viewer ended with status {} or a sanitizer report".format(status))
+        finally:
+            self.close()
+
+    def close(self):
+        self._close_logs()
+        self.scratch.cleanup()
+
+    def _close_logs(self):
+        for log in self._logs:
+            if not log.closed:
+                log.close()
+
+    def dump_logs(self):
+        for path in (self.stderr_path, self.stdout_path):
+            try:
+                with open(path, "rb") as log:
+                    tail = log.read()[-4000:]
+                sys.stderr.write("---- {} (tail)\n{}\n".format(path, tail.decode("utf-8", "replace")))
+            except OSError:
+                pass

@@ -1,14 +1,13 @@
-"""User shapes end to end: the real program on the test run's X display,
-driven by real X input from xdotool, draws a polygon over the demo sea surface
-temperature and extracts it with the key E; the control socket's
-GetExtraction returns the filled bucket.
+"""User shapes end to end: the real program on a virtual display of the
+test's own, driven by real X input from xdotool, draws a polygon over the demo
+sea surface temperature and extracts it from the polygon's dialog; the control
+socket's GetExtraction returns the filled bucket.
 
 Environment: VORLANEX_BINARY, VORLANEX_WORKSPACE and PYTHONPATH as for
 test_control."""
 
 import math
 import os
-import subprocess
 import sys
 import time
 import unittest
@@ -16,7 +15,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import vorlanex_client as vc  # noqa: E402
-import xdisplay  # noqa: E402
+from desktop import Desktop, find_dark_run  # noqa: E402
 from viewer import Viewer  # noqa: E402
 
 BINARY = os.environ.get("VORLANEX_BINARY", "")
@@ -28,6 +27,8 @@ DEMO_START = 1735689600  # 2025-01-01, the demo source's first day
 WHEN = DEMO_START + 65 * DAY + 13 * 3600
 SST = vc.Rid(False, 2, 1, 0, 1)
 FILL = -999.0
+# The Extract button of the polygon's dialog from its title bar's top-left corner.
+EXTRACT_IN_PANE = (12, 109)
 
 
 def sea_surface_temperature(lon: float, lat: float, start: int) -> float:
@@ -59,36 +60,36 @@ def mapped(gcps, column: float, row: float):
     return lerp(top, bottom, v)
 
 
-def xdotool(*arguments):
-    subprocess.run(["xdotool"] + [str(a) for a in arguments], check=True, timeout=30)
-
-
 class UserShapesTest(unittest.TestCase):
+    desktop = None
     viewer = None
 
     @classmethod
     def setUpClass(cls):
         if not BINARY or not WORKSPACE:
             raise RuntimeError("VORLANEX_BINARY and VORLANEX_WORKSPACE must be set")
-        if not os.environ.get("DISPLAY"):
-            raise RuntimeError("no X display: run under xvfb-run")
-        cls.viewer = Viewer(BINARY, WORKSPACE)
-        cls.viewer.start()
+        cls.desktop = Desktop().start()
+        try:
+            cls.viewer = Viewer(BINARY, WORKSPACE)
+            cls.viewer.start()
+        except Exception:
+            cls.desktop.stop()
+            raise
 
     @classmethod
     def tearDownClass(cls):
-        if cls.viewer is not None:
-            cls.viewer.stop()
+        try:
+            if cls.viewer is not None:
+                cls.viewer.stop()
+        finally:
+            cls.desktop.stop()
 
     def click(self, button: int, x: int, y: int):
-        """The pointer moves over the window's pixel (x, y), then a click.
-        Both go to the viewer's window alone (another test's viewer may lie
-        over it on the display)."""
-        wid = self.viewer.window.wid
-        self.assertTrue(xdisplay.send_motion(wid, x, y))
-        xdotool("click", "--window", wid, button)
+        """The pointer moves over the window's pixel (x, y), then a click."""
+        window = self.viewer.window
+        self.desktop.click(window.x + x, window.y + y, button)
 
-    def test_a_polygon_drawn_with_middle_clicks_is_extracted_with_the_key_e(self):
+    def test_a_polygon_drawn_with_middle_clicks_is_extracted_from_its_dialog(self):
         viewer = self.viewer
         c = viewer.client()
         self.addCleanup(c.close)
@@ -107,17 +108,26 @@ class UserShapesTest(unittest.TestCase):
         cx, cy = window.width // 2, window.height // 2
         for x, y in ((cx - 160, cy - 100), (cx + 160, cy - 100), (cx + 160, cy + 100), (cx - 160, cy + 100)):
             self.click(2, x, y)
-        xdotool("key", "--window", window.wid, "shift+Return")
+        self.desktop.key("shift+Return")
         self.assertTrue(viewer.wait_for_log("user shape added: usershape_1/1/1:0"),
                         "the polygon was not finished")
+        # The finished polygon is picked: its dialog opens under the last corner.
+        header = None
 
-        # The field may still be on its way to the scene: E again until it is in the extraction.
+        def dialog_shown(frame):
+            nonlocal header
+            header = find_dark_run(frame, 350, area=(window.x + cx - 400, window.y + cy + 100,
+                                                     window.x + cx + 200, window.y + cy + 240))
+            return header is not None
+        self.assertTrue(self.desktop.wait_for(dialog_shown), "the polygon's dialog did not open")
+
+        # The field may still be on its way to the scene: Extract again until it is in the extraction.
         extractions = []
         deadline = time.monotonic() + 30.0
         for attempt in range(1, 100):
-            xdotool("key", "--window", window.wid, "e")
+            self.desktop.click(header[0] + EXTRACT_IN_PANE[0], header[1] + EXTRACT_IN_PANE[1])
             self.assertTrue(viewer.wait_for_log("===> Extraction complete <===", attempt),
-                            "the key E asked for no extraction")
+                            "Extract asked for no extraction")
             extractions = c.get_extraction()
             if extractions or time.monotonic() > deadline:
                 break

@@ -24,7 +24,9 @@ def free_port() -> int:
 
 
 class Viewer:
-    def __init__(self, binary: str, workspace: str):
+    def __init__(self, binary: str, workspace: str, state: str = "", settings=None):
+        """state: the state file to use (one in the scratch directory by
+        default); settings: configuration keys to give other values."""
         self.binary = binary
         self.workspace = workspace
         self.scratch = tempfile.TemporaryDirectory(prefix="vorlanex-e2e-")
@@ -38,8 +40,10 @@ class Viewer:
         with open(os.path.join(workspace, "vorlanex.ini")) as source, open(self.ini, "w") as target:
             for line in source:
                 key = line.split("=")[0].strip()
-                if key == "state":
-                    line = "state = {}\n".format(os.path.join(self.scratch.name, "state.sqlite"))
+                if settings and key in settings:
+                    line = "{} = {}\n".format(key, settings[key])
+                elif key == "state":
+                    line = "state = {}\n".format(state or os.path.join(self.scratch.name, "state.sqlite"))
                 elif key == "index":
                     line = "index = {}\n".format(os.path.join(self.scratch.name, "index"))
                 elif key in ("operators", "data"):

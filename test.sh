@@ -13,6 +13,11 @@ cmake --build "$build"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# Mesa's software renderer draws on the test's own thread: its rasterizer
+# threads, a handful per test process under a parallel run, made
+# LeakSanitizer's exit-time scan crash at random ("Tracer caught signal 11" in
+# ScanRangeForPointers) after the test itself had passed.
+export LP_NUM_THREADS=0
 
 jobs=$(nproc)
 # -noreset: an X server resets when its last client leaves, and a test that

@@ -1,7 +1,6 @@
 #include "globe/EditionManager.h"
 
 #include "globe/EditablePolyline.h"
-#include "globe/PickingTarget.h"
 #include "globe/PolylineAnchor.h"
 #include "runtime/Log.h"
 
@@ -65,47 +64,12 @@ bool EditionManager::onMouseButton(int button, int action, int /*mods*/, const g
 
 bool EditionManager::onCursorPos(const glm::ivec2& position, bool onGlobe, const glm::vec3& globePoint)
 {
-    if (!onGlobe) {
-        if (hovered != nullptr) {
-            hovered->hovered = false;
-            hovered = nullptr;
-        }
-        return false;
-    }
-    if (dragged != nullptr) {
+    if (onGlobe && dragged != nullptr) {
         dragged->moveTo(globePoint);
         return true;
     }
-    if (busy) {
-        deferred = true;
-        deferredPosition = position;
-        return false;
-    }
-    pickingTarget->request(position.x, position.y);
-    requestPosition = position;
-    busy = true;
+    hover(position, onGlobe);
     return false;
-}
-
-void EditionManager::update()
-{
-    if (!busy)
-        return;
-    Pickable* result = nullptr;
-    if (pickingTarget->ids.resolve(*pickingTarget, result)) {
-        if (hovered != nullptr && hovered != result)
-            hovered->hovered = false;
-        if (result != nullptr)
-            result->hovered = true;
-        hovered = result;
-    }
-    if (deferred) {
-        deferred = false;
-        requestPosition = deferredPosition;
-        pickingTarget->request(static_cast<int>(requestPosition.x), static_cast<int>(requestPosition.y));
-        return;
-    }
-    busy = false;
 }
 
 bool EditionManager::deleteSelected(Vorlanex::RenderableId& /*out*/)

@@ -1,27 +1,25 @@
 #pragma once
 
-#include "globe/IEventManager.h"
+#include "globe/HoverPicking.h"
 
 #include <functional>
 
 class EditablePolyline;
 class Pickable;
-class PickingTarget;
 class PolylineAnchor;
 class SceneGraph;
 
 // The mouse mode while a user shape is edited: hover by colour picking as in
 // selection, a left press on a vertex handle drags it (the camera stays put
 // meanwhile), Delete removes the hovered vertex.
-class EditionManager : public IEventManager {
+class EditionManager : public HoverPicking {
 public:
     using SelectionCallback = std::function<void(const Vorlanex::RenderableId&, const bool& selected)>;
 
-    explicit EditionManager(PickingTarget* target) : pickingTarget(target) {}
+    explicit EditionManager(PickingTarget* target) : HoverPicking(target) {}
 
     bool onMouseButton(int button, int action, int mods, const glm::ivec2& position) override;
     bool onCursorPos(const glm::ivec2& position, bool onGlobe, const glm::vec3& globePoint) override;
-    void update() override;
     // Removes the hovered vertex, down to 2 vertices; always false (nothing
     // leaves the scene).
     bool deleteSelected(Vorlanex::RenderableId& out) override;
@@ -32,15 +30,9 @@ public:
 
     Pickable* editedObject = nullptr; // not owned
     Pickable* selected = nullptr;     // not owned
-    Pickable* hovered = nullptr;      // not owned
-    PickingTarget* pickingTarget = nullptr;
     SceneGraph* pickableList = nullptr; // never set: selections made here are not placed on top
     glm::ivec2 pressPosition{-1, -1};
     SelectionCallback selectionCallback; // never set by the facade
-    bool busy = false;
-    bool deferred = false;
-    glm::vec2 requestPosition{0.f};
-    glm::vec2 deferredPosition{0.f};
     Pickable* dragged = nullptr; // a PolylineAnchor, not owned
 
 private:

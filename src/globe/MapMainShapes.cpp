@@ -239,8 +239,13 @@ bool MapMain::setEditionMode(const RenderableId& id, int mode)
     Pickable* object = nullptr;
     if (!SceneGraph::findNode(sceneContext->index, id, object) || object == nullptr)
         return false;
-    if (activeEventManager == editionManager.get())
+    if (activeEventManager == editionManager.get()) {
         endEdition();
+        // The id may have been the edited polygon's outline copy, which the
+        // edition's end destroyed: nothing of it is left to change.
+        if (!SceneGraph::findNode(sceneContext->index, id, object) || object == nullptr)
+            return mode != Pickable::InEdition;
+    }
     if (mode == Pickable::InEdition) {
         if (activeEventManager == editionManager.get()) {
             std::cout << "An object is already in edition mode, please finish the current edition first"

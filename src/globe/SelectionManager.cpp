@@ -2,49 +2,7 @@
 
 #include "globe/Node.h"
 #include "globe/Pickable.h"
-#include "globe/PickingTarget.h"
 #include "globe/SceneGraph.h"
-
-bool SelectionManager::onCursorPos(const glm::ivec2& position, bool onGlobe, const glm::vec3& /*globePoint*/)
-{
-    if (!onGlobe) {
-        if (hovered != nullptr) {
-            hovered->hovered = false;
-            hovered = nullptr;
-        }
-        return false;
-    }
-    if (busy) {
-        deferred = true;
-        deferredPosition = position;
-        return false;
-    }
-    pickingTarget->request(position.x, position.y);
-    requestPosition = position;
-    busy = true;
-    return false;
-}
-
-void SelectionManager::update()
-{
-    if (!busy)
-        return;
-    Pickable* result = nullptr;
-    if (pickingTarget->ids.resolve(*pickingTarget, result)) {
-        if (hovered != nullptr && hovered != result)
-            hovered->hovered = false;
-        if (result != nullptr)
-            result->hovered = true;
-        hovered = result;
-    }
-    if (deferred) {
-        deferred = false;
-        requestPosition = deferredPosition;
-        pickingTarget->request(static_cast<int>(requestPosition.x), static_cast<int>(requestPosition.y));
-        return;
-    }
-    busy = false;
-}
 
 void SelectionManager::deselect()
 {

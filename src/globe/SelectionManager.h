@@ -1,23 +1,20 @@
 #pragma once
 
-#include "globe/IEventManager.h"
+#include "globe/HoverPicking.h"
 
 #include <functional>
 
 class Pickable;
-class PickingTarget;
 class SceneGraph;
 
 // The globe's ordinary mouse mode: hover by colour picking, select on click.
-class SelectionManager : public IEventManager {
+class SelectionManager : public HoverPicking {
 public:
     using SelectionCallback = std::function<void(const Vorlanex::RenderableId&, const bool& selected)>;
 
-    SelectionManager(PickingTarget* target, SceneGraph* graph) : pickingTarget(target), sceneGraph(graph) {}
+    SelectionManager(PickingTarget* target, SceneGraph* graph) : HoverPicking(target), sceneGraph(graph) {}
 
     bool onMouseButton(int button, int action, int mods, const glm::ivec2& position) override;
-    bool onCursorPos(const glm::ivec2& position, bool onGlobe, const glm::vec3& globePoint) override;
-    void update() override;
     bool deleteSelected(Vorlanex::RenderableId& out) override;
     // Makes a freshly finished shape the selection.
     void select(Pickable* pickable);
@@ -26,15 +23,9 @@ public:
 
     Pickable* editedObject = nullptr;
     Pickable* selected = nullptr;
-    Pickable* hovered = nullptr;
-    PickingTarget* pickingTarget = nullptr;
     SceneGraph* sceneGraph = nullptr;
     glm::ivec2 pressPosition{-1, -1};
     SelectionCallback selectionCallback;
-    bool busy = false;
-    bool deferred = false;
-    glm::vec2 requestPosition{0.f};
-    glm::vec2 deferredPosition{0.f};
 
     // Destroys a deleted shape's node and entity; set by the facade, which
     // owns them.

@@ -16,6 +16,10 @@
 namespace {
 
 constexpr float kLongestStep = 0.08726646f; // 5 degrees
+// No step between two real positions needs more parts than two turns of the
+// globe do; a point far off (a fill value, a corrupt or hostile position)
+// must not make the mesh, and the memory behind it, unbounded.
+constexpr uint32_t kMostParts = 144; // 720 / 5
 
 // The rotation that turns unit vector a onto unit vector b along their great circle.
 glm::quat rotationBetween(const glm::vec3& a, const glm::vec3& b)
@@ -108,7 +112,9 @@ void Polyline::buildGeometry()
         const auto dLon = static_cast<float>(std::fabs(points[s + 1].x - points[s].x));
         const auto dLat = static_cast<float>(std::fabs(points[s + 1].y - points[s].y));
         const float step = std::max(dLon, dLat);
-        const auto parts = step > kLongestStep ? static_cast<uint32_t>(step / kLongestStep) : 1u;
+        uint32_t parts = 1;
+        if (step > kLongestStep) // false for NaN
+            parts = step < kMostParts * kLongestStep ? static_cast<uint32_t>(step / kLongestStep) : kMostParts;
         const glm::vec3 a = spherePoints.back();
         const glm::vec3 b = onSphere(points[s + 1]);
         if (parts >= 2) {

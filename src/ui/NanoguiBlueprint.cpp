@@ -16,6 +16,16 @@ namespace {
 // The screen's mask of held buttons: bit 0 is the left one.
 constexpr int kLeftButton = 1;
 
+// Layout texts saturate at the int limits (a state file may hold anything): a
+// component is placed within this many pixels of the origin, far beyond any
+// screen, so that its position plus its size, and its extra size, stay ints.
+constexpr int kFarthest = 1 << 24;
+
+int bounded(int pixels)
+{
+    return std::clamp(pixels, -kFarthest, kFarthest);
+}
+
 // Placements waiting for one layout pass; main thread only, like the whole
 // user interface.
 int deferredLayouts = 0;
@@ -100,12 +110,12 @@ bool NanoguiBlueprint::resizeAuto()
         return false;
     int parentWidth = parent() != nullptr ? parent()->width() : 0;
     int parentHeight = parent() != nullptr ? parent()->height() : 0;
-    int w = Utils::dimStr2pixels(_width, parentWidth);
-    int h = Utils::dimStr2pixels(_height, parentHeight);
-    int x = Utils::posStr2pixels(_x, parentWidth, w);
-    int y = Utils::posStr2pixels(_y, parentHeight, h);
-    int minWidth = Utils::dimStr2pixels(_minWidth, parentWidth);
-    int minHeight = Utils::dimStr2pixels(_minHeight, parentHeight);
+    int w = bounded(Utils::dimStr2pixels(_width, parentWidth));
+    int h = bounded(Utils::dimStr2pixels(_height, parentHeight));
+    int x = bounded(Utils::posStr2pixels(_x, parentWidth, w));
+    int y = bounded(Utils::posStr2pixels(_y, parentHeight, h));
+    int minWidth = bounded(Utils::dimStr2pixels(_minWidth, parentWidth));
+    int minHeight = bounded(Utils::dimStr2pixels(_minHeight, parentHeight));
     int width = std::max(w, minWidth) + _component->extraWidth();
     int height = std::max(h, minHeight) + _component->extraHeight();
     logMessage(LogLevel::debug, "Blueprint", "resizeAuto {} {} {}>={}/{} {}>={}/{}", x, y, width, _minWidth,

@@ -198,6 +198,32 @@ TEST_F(ShapeEditionTest, AnUnknownIdChangesNothing)
     EXPECT_EQ(shown<EditablePolyline>(*map, kFirstPolyline)->state, Pickable::Selected);
 }
 
+TEST_F(ShapeEditionTest, TheOutlineCopysOwnIdEndsTheEditionItBelongsTo)
+{
+    // The copy is pickable: a dialog opened on it hands its id back. Ending
+    // the edition destroys the copy, which must not be touched afterwards.
+    struct Case {
+        int mode;
+        bool accepted;
+    };
+    for (const Case& c : {Case{0, true}, Case{1, true}, Case{2, false}}) {
+        SCOPED_TRACE(c.mode);
+        draw({{80, 80}, {176, 80}, {128, 150}}, XEvents::Shift);
+        ASSERT_FALSE(added.empty());
+        const RenderableId polygonId = added.back();
+        ASSERT_TRUE(map->setEditionMode(polygonId, 2));
+        ASSERT_NE(map->editionCopy, nullptr);
+        const RenderableId copyId = map->editionCopy->id;
+
+        EXPECT_EQ(map->setEditionMode(copyId, c.mode), c.accepted);
+        EXPECT_EQ(map->editionCopy, nullptr);
+        EXPECT_EQ(shown<EditablePolyline>(*map, copyId), nullptr);
+        EXPECT_EQ(map->activeEventManager, map->selectionManager.get());
+        EXPECT_TRUE(nodeVisible(*map, polygonId));
+        EXPECT_EQ(shown<EditablePolygon>(*map, polygonId)->state, Pickable::Normal);
+    }
+}
+
 TEST_F(ShapeEditionTest, DeletingTheShapeUnderEditionEndsTheEdition)
 {
     draw({{80, 80}, {176, 80}, {128, 150}}, XEvents::Shift);

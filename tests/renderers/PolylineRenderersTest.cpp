@@ -25,6 +25,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <cmath>
+#include <limits>
 
 using RendererTestSupport::RendererTest;
 
@@ -176,6 +177,21 @@ TEST_F(LineTest, TrajectoryMeshesFollowGreatCirclesAndSkipInvalidPoints)
                         arc, 1e-4f)
                 << "point " << k;
         }
+    }
+}
+
+TEST_F(LineTest, APositionFarOffTheGlobeKeepsTheMeshBounded)
+{
+    // Positions come from plug-ins and control clients: an invalid point may
+    // hold a fill value, a corrupt one anything at all. Two turns of the
+    // globe in parts of 5 degrees at most, whatever the step.
+    for (float longitude : {1e7f, std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(longitude);
+        std::unique_ptr<Polyline> line = trajectory({{0.f, 0.f}, {longitude, 0.f}, {1.f, 0.f}}, {1.f, 1.f, 1.f},
+                                                    {true, false, true});
+        EXPECT_LE(line->positionBuffer->size, (4 * (1 + 2 * 144) + 8) * 3 * sizeof(float));
+        EXPECT_LE(line->indexCount, 2u * 144 * 6);
     }
 }
 

@@ -95,6 +95,10 @@ TEST_F(NanoguiBlueprintTest, PlacesComponentsFromTheirTexts)
         {"0%", "50%", "120px", "318px", "120px", "318px", 0, 0, {0, 300}, {120, 318}},
         // An empty height is -1 where the far-edge position uses it.
         {"50% - 20px", "-10%", "10%", "", "", "30px", 0, 0, {380, 541}, {80, 30}},
+        // Texts at the int limits (a state file may hold anything) are kept
+        // far beyond any screen, where position, size and extra stay ints.
+        {"2147483647px", "-2147483648px", "2147483647px", "100px", "", "2147483647px", 4, 86,
+         {1 << 24, -(1 << 24)}, {(1 << 24) + 4, (1 << 24) + 86}},
     };
     for (const auto& c : cases) {
         component = new SampleComponent(screen.get());

@@ -62,6 +62,17 @@ void typeKey(GLFWwindow* window, unsigned keycode, unsigned modifiers)
     }
 }
 
+void sendKeysym(GLFWwindow* window, const std::string& keysym, bool press, unsigned modifiers)
+{
+    Display* display = glfwGetX11Display();
+    XEvent event{};
+    event.xkey.type = press ? KeyPress : KeyRelease;
+    address(event.xkey, display, glfwGetX11Window(window));
+    event.xkey.state = modifiers;
+    event.xkey.keycode = XKeysymToKeycode(display, XStringToKeysym(keysym.c_str()));
+    deliver(event.xkey.window, press ? KeyPressMask : KeyReleaseMask, event);
+}
+
 void sendButton(GLFWwindow* window, unsigned button, bool press)
 {
     sendButtonAt(window, button, press, 10, 10);

@@ -2,7 +2,7 @@
 
 #include "UIFixture.h"
 
-#include "XInput.h"
+#include "XEvents.h"
 
 #include <fmt/format.h>
 
@@ -127,20 +127,22 @@ void UIWindowTest::moveMouse(int x, int y)
 {
     pointerX = x;
     pointerY = y;
-    XInput::motion(handle(), x, y, _held);
+    XEvents::sendMotion(handle(), x, y, XEvents::heldButtons(_held));
     pump();
 }
 
 void UIWindowTest::press(int button, bool shift)
 {
-    XInput::button(handle(), pointerX, pointerY, xButton(button), true, _held, shift);
+    XEvents::sendButtonAt(handle(), xButton(button), true, pointerX, pointerY,
+                          XEvents::heldButtons(_held) | (shift ? XEvents::Shift : 0u));
     _held |= 1u << (xButton(button) - 1);
     pump();
 }
 
 void UIWindowTest::release(int button, bool shift)
 {
-    XInput::button(handle(), pointerX, pointerY, xButton(button), false, _held, shift);
+    XEvents::sendButtonAt(handle(), xButton(button), false, pointerX, pointerY,
+                          XEvents::heldButtons(_held) | (shift ? XEvents::Shift : 0u));
     _held &= ~(1u << (xButton(button) - 1));
     pump();
 }
@@ -164,15 +166,16 @@ void UIWindowTest::drag(int fromX, int fromY, int toX, int toY, int button, int 
 void UIWindowTest::scroll(bool up)
 {
     unsigned wheel = up ? 4 : 5;
-    XInput::button(handle(), pointerX, pointerY, wheel, true, _held, false);
-    XInput::button(handle(), pointerX, pointerY, wheel, false, _held, false);
+    XEvents::sendButtonAt(handle(), wheel, true, pointerX, pointerY, XEvents::heldButtons(_held));
+    XEvents::sendButtonAt(handle(), wheel, false, pointerX, pointerY, XEvents::heldButtons(_held));
     pump();
 }
 
 void UIWindowTest::tapKey(const std::string& keysym, bool shift, bool control)
 {
-    XInput::key(handle(), keysym, true, shift, control);
-    XInput::key(handle(), keysym, false, shift, control);
+    const unsigned modifiers = (shift ? XEvents::Shift : 0u) | (control ? XEvents::Control : 0u);
+    XEvents::sendKeysym(handle(), keysym, true, modifiers);
+    XEvents::sendKeysym(handle(), keysym, false, modifiers);
     pump();
 }
 

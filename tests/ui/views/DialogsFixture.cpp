@@ -2,7 +2,7 @@
 
 #include "DialogsFixture.h"
 
-#include "XInput.h"
+#include "XEvents.h"
 
 #include <nanogui/label.h>
 
@@ -41,9 +41,9 @@ int DialogsFixture::brightPixels(const WidgetTests::Shot& shot, const nanogui::W
 void DialogsFixture::holdKey(const std::string& keysym, int presses, bool release)
 {
     for (int i = 0; i < presses; ++i)
-        XInput::key(handle(), keysym, true);
+        XEvents::sendKeysym(handle(), keysym, true);
     if (release)
-        XInput::key(handle(), keysym, false);
+        XEvents::sendKeysym(handle(), keysym, false);
     glfwPollEvents();
 }
 

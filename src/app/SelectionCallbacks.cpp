@@ -18,6 +18,7 @@
 #include "ui/widgets/NanoguiMainMenu.h"
 #include "ui/widgets/NanoguiSideMenu.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Vorlanex {
@@ -103,6 +104,10 @@ void SelectionCallbacks::onGranulePicked(const RenderableId& id, bool selected)
     int x = 0;
     int y = 0;
     placeBeside(cx, cy, pane->width(), pane->height(), parent->width(), parent->height(), x, y);
+    // A pointer outside the window (a shape finished with the keyboard) would
+    // put the pane out of sight.
+    x = std::clamp(x, 0, std::max(0, parent->width() - pane->width()));
+    y = std::clamp(y, 0, std::max(0, parent->height() - pane->height()));
     pane->setPosition({x, y});
 
     const bool wasHidden = !pane->visible();

@@ -13,6 +13,7 @@
 #include "ui/views/NanoguiExtractionDialog.h"
 #include "ui/views/NanoguiGranuleDialog.h"
 #include "ui/views/NanoguiGranuleShowcase.h"
+#include "ui/views/NanoguiPolygonDialog.h"
 #include "ui/views/NanoguiRenderingControl.h"
 #include "ui/views/NanoguiRenderingWidget.h"
 #include "ui/views/NanoguiSourcesControl.h"
@@ -24,10 +25,14 @@
 #include "ui/widgets/NanoguiScale.h"
 #include "ui/widgets/NanoguiSideMenu.h"
 #include "ui/widgets/NanoguiSortedList.h"
+#include "engine/GranulesIndex.h"
 
 #include <nanogui/button.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 
 namespace AppTests {
 namespace {
@@ -60,6 +65,7 @@ protected:
     // two clicks of a test make a double click.
     void clickOn(const nanogui::Widget& widget)
     {
+        loopOnce(); // laid out where it is drawn
         const nanogui::Vector2i at = middleOf(widget);
         moveMouse(at.x(), at.y());
         loopOnce();
@@ -223,6 +229,9 @@ TEST_F(ViewerAssemblyTest, APickedGranuleOpensItsDialogBesideTheCursorAndHoldsTh
     int py = 0;
     SelectionCallbacks::placeBeside(static_cast<int>(std::lround(cursorX)), static_cast<int>(std::lround(cursorY)),
                                     menu.pane->width(), menu.pane->height(), kWidth, kHeight, px, py);
+    // Kept within the window, wherever the pointer is.
+    px = std::clamp(px, 0, kWidth - menu.pane->width());
+    py = std::clamp(py, 0, kHeight - menu.pane->height());
     EXPECT_EQ(menu.pane->position(), nanogui::Vector2i(px, py));
 
     // Info: the showcase opens in the side menu, the extraction dialog goes.
@@ -289,6 +298,82 @@ TEST_F(ViewerAssemblyTest, TheCameraPanelMovesTheCameraAndShowsItsAltitudeScaleA
     ASSERT_TRUE(loopUntil([&] { return panel.locationLabel->caption().find("\u00b0, ") != std::string::npos; }));
     moveMouse(5, kHeight / 2 + 50);
     ASSERT_TRUE(loopUntil([&] { return panel.locationLabel->caption() == "Lost in space"; }));
+}
+
+// The user's polygons as the local index holds them: data identifier and coverage.
+std::map<std::string, std::pair<uint64_t, uint64_t>> userShapes(Engine& engine)
+{
+    std::map<std::string, std::pair<uint64_t, uint64_t>> shapes;
+    engine.localIndex.index.visit([&](const GranulesIndex::Entry& entry) {
+        shapes[entry.granule->dataId] = {entry.start, entry.stop};
+        return true;
+    });
+    return shapes;
+}
+
+TEST_F(ViewerAssemblyTest, APolygonDrawnOnTheGlobeIsPickedEditedAndDeletedThroughItsDialog)
+{
+    const uint64_t t = kMarch7Noon + 3600;
+    engine().timeline.model.setDatetime(t, false);
+    NanoguiContextualMenu& menu = tree().contextualMenu;
+    MapMain& map = *globe().map;
+
+    // Drawn with middle clicks in the ocean, finished with Shift+Enter.
+    for (const auto& [x, y] : {std::pair{600, 330}, std::pair{720, 330}, std::pair{720, 430}, std::pair{600, 430}})
+        click(x, y, GLFW_MOUSE_BUTTON_MIDDLE);
+    tapKey("Return", true);
+    ASSERT_TRUE(loopUntil([&] { return menu.pane->visible(); })) << "the finished polygon is picked";
+    EXPECT_TRUE(menu.polygonDialog->visible());
+    EXPECT_EQ(menu.polygonDialog->pickedId, RenderableId(true, 1, 1, 1, 1, 0));
+    EXPECT_FALSE(globe().mouseEnabled);
+    // A granule of the user polygons for the half-day either side of the timeline.
+    const auto shapes = userShapes(engine());
+    ASSERT_EQ(shapes.count("usershape_1/1/1:0"), 1u);
+    EXPECT_EQ(shapes.at("usershape_1/1/1:0"), std::make_pair(t * 1000 - 43200000, t * 1000 + 43200000));
+
+    // Edit: the globe takes the input for the handles; a pick meanwhile only
+    // gives it back, and the menu stays.
+    clickOn(*menu.polygonDialog->editButton);
+    EXPECT_TRUE(tree().shapeEdition);
+    EXPECT_TRUE(globe().mouseEnabled);
+    EXPECT_TRUE(globe().keysEnabled);
+    EXPECT_NE(map.editedPolygon, nullptr);
+    assembly->selectionCallbacks->onGranulePicked(menu.polygonDialog->pickedId, false);
+    EXPECT_TRUE(menu.pane->visible());
+    // Closing the menu ends the edition and drops the selection.
+    clickOn(*menu.closeButton);
+    EXPECT_FALSE(tree().shapeEdition);
+    EXPECT_EQ(map.editedPolygon, nullptr);
+    EXPECT_FALSE(menu.pane->visible());
+    EXPECT_EQ(map.selectionManager->selected, nullptr);
+    EXPECT_TRUE(globe().mouseEnabled);
+
+    // Picked again, then Delete: the shape leaves the globe and the index.
+    moveMouse(660, 380);
+    ASSERT_TRUE(loopUntil([&] { return !map.selectionManager->busy && map.selectionManager->hovered != nullptr; }));
+    click(660, 380);
+    ASSERT_TRUE(loopUntil([&] { return menu.pane->visible() && menu.polygonDialog->visible(); }));
+    tapKey("Delete");
+    ASSERT_TRUE(loopUntil([&] { return !menu.pane->visible(); }));
+    EXPECT_TRUE(userShapes(engine()).empty());
+    EXPECT_TRUE(log.contains("Shall we remove the user shape? usershape_1/1/1:0", "debug"));
+    EXPECT_TRUE(globe().mouseEnabled);
+}
+
+TEST_F(ViewerAssemblyTest, SavingWithTheProcessingServerDownSaysSoUnderTheButtonsOffTheFrameLoop)
+{
+    // A port where nothing listens.
+    engine().settings.processorAddress = "127.0.0.1";
+    engine().settings.processorPort = 1;
+    NanoguiExtractionDialog& dialog = *tree().extractionDialog;
+    assembly->selectionCallbacks->onExtractPolygonData();
+    ASSERT_TRUE(dialog.visible());
+    EXPECT_FALSE(tree().granuleShowcase->visible());
+
+    clickOn(*dialog.objectButton);
+    ASSERT_TRUE(loopUntil([&] { return dialog.statusLabel->caption() == "Remote processing server is not available"; }));
+    EXPECT_GT(dialog.statusLabel->color().r(), dialog.statusLabel->color().g()) << "in red";
+    EXPECT_EQ(log.count("Remote processing server is not available"), 1u);
 }
 
 TEST(CameraTextsTest, LengthsInMetresBelowTheLimitAndInKilometresFromIt)

@@ -64,9 +64,12 @@ void EngineCallbacks::nearestData(uint64_t& t)
     logMessage(LogLevel::debug, kSource, "nearestDataCallback: {} {} -> {} or {}?", found, t, previous, next);
     if (!found)
         return;
+    // Distances either way: an index that answers a previous time after t,
+    // or a next one before it, must not wrap round.
+    auto distance = [t](uint64_t other) { return other > t ? other - t : t - other; };
     uint64_t result = next;
     if (t != previous && t != next)
-        result = t - previous < next - t ? previous : next;
+        result = distance(previous) < distance(next) ? previous : next;
     else if (t == next && t != previous)
         result = previous;
     logMessage(LogLevel::debug, kSource, "******* {} {} {} {}", previous, next, t, result);

@@ -1,5 +1,6 @@
 #include "app/AssemblyHelpers.h"
 
+#include "engine/CollectionDump.h"
 #include "engine/Engine.h"
 #include "support/EngineServices.h"
 #include "support/LogCapture.h"
@@ -140,3 +141,33 @@ TEST_F(AssemblyHelpersTest, UnreadableCoverageStopsAfterTheRemovals)
     EXPECT_FALSE(log.contains("Update timeline model"));
     EXPECT_EQ(queued(), 0u);
 }
+
+namespace {
+
+TEST(DumpCollectionTest, WritesTheCollectionItsTagsAndEachVariableWithItsFieldsAndTagsInOrder)
+{
+    LogCapture log;
+    CollectionCfg cfg;
+    cfg.label = "Winds";
+    cfg.xSeamless = true;
+    cfg.mustBeCurrent = true;
+    cfg.tags = {{"platform", "model"}, {"institution", "demo"}};
+    cfg.variables[2].label = "Barbs";
+    cfg.variables[2].renderMethod = 2;
+    cfg.variables[2].fields = {"v", "u"};
+    cfg.variables[2].tags = {{"units", "m/s"}};
+    cfg.variables[0].label = "Speed";
+    dumpCollection(cfg);
+
+    std::vector<std::string> lines;
+    for (const auto& line : log.lines()) {
+        EXPECT_EQ(line.level, "debug");
+        EXPECT_EQ(line.source, "Main");
+        lines.push_back(line.message);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"Collection: Winds x:true y:false c:true #v:2", " #institution demo",
+                                               " #platform model", " * Variable[0]: Speed [0]",
+                                               " * Variable[2]: Barbs [2]", "   - u", "   - v", "   #units m/s"}));
+}
+
+} // namespace

@@ -87,9 +87,7 @@ void UserInterfaceTree::buildSideMenu()
     nanogui::Widget* strip = sideMenu->strip();
     strip->setLayout(new nanogui::BoxLayout(nanogui::Orientation::Horizontal, nanogui::Alignment::Middle, 2, 3));
     catalogueButton = stripButton(strip, "Catalogue", kCatalogueIcon, nanogui::Button::ToggleButton);
-    catalogueButton->setTooltip("Show or hide the catalogue");
     helpButton = stripButton(strip, "Help", kHelpIcon, nanogui::Button::NormalButton);
-    helpButton->setTooltip("Getting help");
 }
 
 void UserInterfaceTree::buildMenus()

@@ -41,7 +41,8 @@ SST_ROW = (28, 190, 350, 26)   # the rendering list's third row, under the two u
 SST_GAUGE = (326, 201)         # a quarter of the way round that row's opacity gauge
 SST_SETTINGS = (366, 204)      # that row's palette toggle
 PALETTE_BAR = (108, 530)
-CHOOSER_FOURTH = (192, 622)    # the fourth colormap of the palette's chooser
+CHOOSER = (130, 420, 136, 270)  # the palette's chooser of colormaps, beside it
+CHOOSER_FOURTH = (192, 622)    # its fourth colormap
 ZOOM_IN = (612, 21)
 ALTITUDE = (530, 12, 70, 18)   # the camera panel's altitude
 OCEAN = (640, 400)             # the Gulf of Guinea, in the middle of the globe
@@ -173,9 +174,11 @@ class ViewerTest(ViewerSession):
         d.click(*SST_SETTINGS)
         self.assertTrue(d.wait_for(lambda f: int(pixel(f, PALETTE_BAR).max()) - int(pixel(f, PALETTE_BAR).min()) > 80),
                         "the palette did not open")
-        before = pixel(d.grab(), OCEAN).copy()
+        frame = d.grab()
+        before = pixel(frame, OCEAN).copy()
+        chooser = crop(frame, CHOOSER).copy()
         d.click(*PALETTE_BAR, button=3)
-        time.sleep(0.5)
+        self.assertTrue(d.wait_for(lambda f: differs(crop(f, CHOOSER), chooser, 10.0)), "the colormaps did not open")
         d.click(*CHOOSER_FOURTH)
         self.assertTrue(d.wait_for(lambda f: numpy.abs(pixel(f, OCEAN) - before).sum() > 40),
                         "the colormap chosen did not recolour the sea")

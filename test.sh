@@ -10,13 +10,18 @@ build=build/test
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORLANEX_SANITIZE=ON
 cmake --build "$build"
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+# intercept_tls_get_addr=0: with it on, LeakSanitizer's exit-time scan walks
+# the dynamic thread-local blocks it recorded for the graphics driver's
+# threads, and a block freed when such a thread ended could be read as a
+# range starting near address zero, so the scan crashed ("Tracer caught
+# signal 11") at random after the test itself had passed. Static
+# thread-local storage and every stack are still scanned.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-# Mesa's software renderer draws on the test's own thread: its rasterizer
-# threads, a handful per test process under a parallel run, made
-# LeakSanitizer's exit-time scan crash at random ("Tracer caught signal 11" in
-# ScanRangeForPointers) after the test itself had passed.
+# Mesa's software renderer draws on the test's own thread: a handful of
+# rasterizer threads per test process would only compete for the cores under
+# a parallel run.
 export LP_NUM_THREADS=0
 
 jobs=$(nproc)

@@ -552,6 +552,12 @@ TEST(SocketsMonitorImplAlone, OutOfDescriptorsLeavesConnectionsInTheBacklog)
     std::vector<int> clients;
     clients.push_back(connectTo(port));
     ASSERT_TRUE(recorder.waitFor([&] { return recorder.made == 1; }));
+    // The first connection's events are all handled before descriptors run
+    // out: UndefinedBehaviorSanitizer checks a handler's type the first time
+    // it is called through a pipe of its own, and with no descriptor left it
+    // would report a sound handler as a broken object.
+    ASSERT_TRUE(writeAll(clients.front(), frame("settled")));
+    ASSERT_TRUE(recorder.waitFor([&] { return recorder.messages.size() == 1; }));
 
     // Standard error goes to a pipe of ours while accept fails.
     int errPipe[2];

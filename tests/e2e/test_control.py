@@ -6,11 +6,8 @@ workspace), PYTHONPATH holding the code flatc generated from the schema.
 """
 
 import os
-import socket
 import struct
-import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
@@ -18,12 +15,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import vorlanex_client as vc  # noqa: E402
 import xdisplay  # noqa: E402
+from viewer import Viewer  # noqa: E402
 from Vorlanex.API.OpCode import OpCode  # noqa: E402
 
 BINARY = os.environ.get("VORLANEX_BINARY", "")
 WORKSPACE = os.environ.get("VORLANEX_WORKSPACE", "")
-START_TIMEOUT = 60.0
-EXIT_TIMEOUT = 30.0
 
 DAY = 86400
 # The demo source's first day, 2025-01-01 00:00:00 UTC; its granules span two years.
@@ -40,12 +36,6 @@ PUSH_WIDTH, PUSH_HEIGHT = 64, 32
 PUSH_LON, PUSH_LAT = (0.0, 40.0), (0.0, 20.0)
 PUSH_VALUE = 0.5
 PUSH_COLORMAP = "jet"
-
-
-def free_port() -> int:
-    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
 
 
 def read_colormap(name):
@@ -70,9 +60,7 @@ def pushed_granule() -> vc.Granule:
 
 
 class ControlSocketTest(unittest.TestCase):
-    viewer = None
-    window = None
-    port = 0
+    app = None
 
     @classmethod
     def setUpClass(cls):
@@ -80,114 +68,27 @@ class ControlSocketTest(unittest.TestCase):
             raise RuntimeError("VORLANEX_BINARY and VORLANEX_WORKSPACE must be set")
         if not os.environ.get("DISPLAY"):
             raise RuntimeError("no X display: run under xvfb-run")
-        cls.scratch = tempfile.TemporaryDirectory(prefix="vorlanex-e2e-")
         # The demo configuration with a state file and index of this run's own,
         # so that a parallel test run never shares them.
-        ini = os.path.join(cls.scratch.name, "vorlanex.ini")
-        with open(os.path.join(WORKSPACE, "vorlanex.ini")) as source, open(ini, "w") as target:
-            for line in source:
-                key = line.split("=")[0].strip()
-                if key == "state":
-                    line = "state = {}\n".format(os.path.join(cls.scratch.name, "state.sqlite"))
-                elif key == "index":
-                    line = "index = {}\n".format(os.path.join(cls.scratch.name, "index"))
-                elif key in ("operators", "data"):
-                    line = "{} = {}\n".format(key, os.path.join(cls.scratch.name, key))
-                target.write(line)
-        cls.stdout_path = os.path.join(cls.scratch.name, "stdout.log")
-        cls.stderr_path = os.path.join(cls.scratch.name, "stderr.log")
-        # A port found free may be taken before the viewer binds it (it then
-        # exits with status 1): a few tries.
-        for attempt in range(3):
-            cls.port = free_port()
-            if cls._start(ini):
-                cls.window = xdisplay.find_window(cls.viewer.pid)
-                return
-        cls._dump_logs()
-        cls._close_logs()
-        cls.scratch.cleanup()
-        raise RuntimeError("the viewer never listened on its control socket")
-
-    @classmethod
-    def _close_logs(cls):
-        for log in (getattr(cls, "stdout", None), getattr(cls, "stderr", None)):
-            if log is not None and not log.closed:
-                log.close()
-
-    @classmethod
-    def _start(cls, ini) -> bool:
-        cls._close_logs()
-        cls.stdout = open(cls.stdout_path, "wb")
-        cls.stderr = open(cls.stderr_path, "wb")
-        cls.viewer = subprocess.Popen([BINARY, "-w", WORKSPACE, "-c", ini, "-d",
-                                       "-l", "127.0.0.1:{}".format(cls.port)],
-                                      stdout=cls.stdout, stderr=cls.stderr, stdin=subprocess.DEVNULL)
-        deadline = time.monotonic() + START_TIMEOUT
-        while time.monotonic() < deadline:
-            if cls.viewer.poll() is not None:
-                return False
-            try:
-                with vc.VorlanexClient("127.0.0.1", cls.port, timeout=5.0) as probe:
-                    probe.get_current_datetime()
-                return True
-            except (OSError, vc.ClientError):
-                time.sleep(0.2)
-        cls.viewer.kill()
-        cls.viewer.wait()
-        return False
-
-    @classmethod
-    def _dump_logs(cls):
-        for path in (cls.stderr_path, cls.stdout_path):
-            try:
-                with open(path, "rb") as log:
-                    tail = log.read()[-4000:]
-                sys.stderr.write("---- {} (tail)\n{}\n".format(path, tail.decode("utf-8", "replace")))
-            except OSError:
-                pass
+        cls.app = Viewer(BINARY, WORKSPACE)
+        cls.app.start()
 
     @classmethod
     def tearDownClass(cls):
-        try:
-            cls._stop()
-        finally:
-            cls._close_logs()
-            cls.scratch.cleanup()
+        if cls.app is not None:
+            cls.app.stop()
 
-    @classmethod
-    def _stop(cls):
-        viewer = cls.viewer
-        if viewer is None or viewer.poll() is not None:
-            return
-        # Closed as the user closes it, so that the whole shut-down runs.
-        window = cls.window or xdisplay.find_window(viewer.pid)
-        if window is None or not xdisplay.request_close(window.wid):
-            viewer.kill()
-            viewer.wait()
-            raise AssertionError("could not find the viewer's window to close it")
-        try:
-            status = viewer.wait(EXIT_TIMEOUT)
-        except subprocess.TimeoutExpired:
-            viewer.kill()
-            viewer.wait()
-            cls._dump_logs()
-            raise AssertionError("the viewer did not stop within {} s of its window closing".format(EXIT_TIMEOUT))
-        cls._close_logs()
-        with open(cls.stderr_path, "rb") as log:
-            errors = log.read().decode("utf-8", "replace")
-        if status != 0 or "Sanitizer" in errors or "runtime error" in errors:
-            cls._dump_logs()
-            raise AssertionError("the viewer ended with status {} or a sanitizer report".format(status))
+    @property
+    def window(self):
+        return self.app.window
 
     def client(self) -> vc.VorlanexClient:
-        client = vc.VorlanexClient("127.0.0.1", self.port, timeout=30.0).connect()
+        client = vc.VorlanexClient("127.0.0.1", self.app.port, timeout=30.0).connect()
         self.addCleanup(client.close)
         return client
 
     def log_text(self) -> str:
-        self.stdout.flush()
-        with open(self.stdout_path, "rb") as log:
-            return log.read().decode("utf-8", "replace")
+        return self.app.log_text()
 
     def assertNoReply(self, client):
         self.assertFalse(client.pending(0.3), "a reply came for a request that has none")

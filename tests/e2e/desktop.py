@@ -10,6 +10,8 @@ import time
 import numpy
 from PIL import Image
 
+from waiting import wait_until
+
 
 class Desktop:
     def __init__(self, width: int = 1280, height: int = 1024):
@@ -92,15 +94,9 @@ class Desktop:
     def save(self, path: str):
         Image.fromarray(self.grab().astype(numpy.uint8)).save(path)
 
-    def wait_for(self, condition, seconds: float = 30.0, pause: float = 0.2) -> bool:
+    def wait_for(self, condition) -> bool:
         """Polls the condition (handed the screen's pixels) until it holds."""
-        deadline = time.monotonic() + seconds
-        while True:
-            if condition(self.grab()):
-                return True
-            if time.monotonic() > deadline:
-                return False
-            time.sleep(pause)
+        return bool(wait_until(lambda: condition(self.grab())))
 
 
 def differs(a: numpy.ndarray, b: numpy.ndarray, threshold: float = 8.0) -> bool:

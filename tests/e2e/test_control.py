@@ -16,6 +16,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import vorlanex_client as vc  # noqa: E402
 import xdisplay  # noqa: E402
 from viewer import Viewer  # noqa: E402
+from waiting import wait_until  # noqa: E402
 from Vorlanex.API.OpCode import OpCode  # noqa: E402
 
 BINARY = os.environ.get("VORLANEX_BINARY", "")
@@ -251,13 +252,13 @@ class ControlSocketTest(unittest.TestCase):
                          (variable, True, PUSH_COLORMAP, 0.0, 1.0, 1.0, (4, 1, 2)))
 
         shown = vc.Rid(True, 1, PUSH_COLLECTION, PUSH_GRANULE, PUSH_VARIABLE)
-        listed = self._poll(lambda: dict(c.list_renderables()).get(shown), 60.0)
+        listed = wait_until(lambda: dict(c.list_renderables()).get(shown))
         self.assertEqual(listed, PUSH_URI, "the pushed granule never joined the render set: {}".format(
             c.list_renderables()))
 
         colormap = read_colormap(PUSH_COLORMAP)
         expected = colormap[round(PUSH_VALUE * (len(colormap) - 1))]
-        after = self._poll(lambda: self._matches(centre, expected), 60.0)
+        after = wait_until(lambda: self._matches(centre, expected))
         self.assertIsNotNone(after, "the granule's colour {} never showed at the window's centre "
                                     "(before: {})".format(expected, before))
         self.assertIsNone(self._matches(south, expected), "the granule is drawn outside its region")
@@ -267,29 +268,18 @@ class ControlSocketTest(unittest.TestCase):
 
     def _settled(self, rect):
         """The patch once two grabs a few frames apart agree."""
-        previous = None
-        deadline = time.monotonic() + 10.0
-        while time.monotonic() < deadline:
-            patch = xdisplay.grab(*rect)
-            if patch == previous:
-                return patch
-            previous = patch
-            time.sleep(0.3)
-        return previous
+        grabs = [xdisplay.grab(*rect)]
+
+        def agree():
+            grabs.append(xdisplay.grab(*rect))
+            return grabs[-1] == grabs[-2]
+        wait_until(agree, pause=0.3)
+        return grabs[-1]
 
     def _matches(self, rect, expected):
         patch = xdisplay.grab(*rect)
         close = [p for p in patch if max(abs(a - b) for a, b in zip(p, expected)) <= 24]
         return patch if len(close) * 4 >= len(patch) * 3 else None
-
-    @staticmethod
-    def _poll(probe, seconds):
-        deadline = time.monotonic() + seconds
-        while True:
-            value = probe()
-            if value or time.monotonic() > deadline:
-                return value
-            time.sleep(0.2)
 
     # Rendering configurations.
 

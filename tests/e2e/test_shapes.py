@@ -17,6 +17,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import vorlanex_client as vc  # noqa: E402
 from desktop import Desktop, find_dark_run  # noqa: E402
 from viewer import Viewer  # noqa: E402
+from waiting import wait_until  # noqa: E402
 
 BINARY = os.environ.get("VORLANEX_BINARY", "")
 WORKSPACE = os.environ.get("VORLANEX_WORKSPACE", "")
@@ -99,10 +100,8 @@ class UserShapesTest(unittest.TestCase):
         c.look_at(15.0, 10.0)
         c.set_altitude(3.5e6)
         c.sync()
-        deadline = time.monotonic() + 30.0
-        while not [r for r, _ in c.list_renderables() if (r.source_id, r.collection_id) == (2, 1)]:
-            self.assertLess(time.monotonic(), deadline, "the sea surface temperature never joined the render set")
-            time.sleep(0.2)
+        self.assertTrue(wait_until(lambda: [r for r, _ in c.list_renderables() if (r.source_id, r.collection_id) == (2, 1)]),
+                        "the sea surface temperature never joined the render set")
 
         window = viewer.window
         cx, cy = window.width // 2, window.height // 2
@@ -123,13 +122,12 @@ class UserShapesTest(unittest.TestCase):
 
         # The field may still be on its way to the scene: Extract again until it is in the extraction.
         extractions = []
-        deadline = time.monotonic() + 30.0
-        for attempt in range(1, 100):
+        for attempt in range(1, 60):
             self.desktop.click(header[0] + EXTRACT_IN_PANE[0], header[1] + EXTRACT_IN_PANE[1])
             self.assertTrue(viewer.wait_for_log("===> Extraction complete <===", attempt),
                             "Extract asked for no extraction")
             extractions = c.get_extraction()
-            if extractions or time.monotonic() > deadline:
+            if extractions:
                 break
             time.sleep(0.5)
         self.assertEqual(len(extractions), 1, "no filled bucket for the sea surface temperature")

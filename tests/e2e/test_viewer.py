@@ -23,9 +23,9 @@ import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import vorlanex_client as vc  # noqa: E402
 from desktop import Desktop, differs, find_dark_run  # noqa: E402
 from viewer import Viewer  # noqa: E402
+from waiting import wait_until  # noqa: E402
 
 BINARY = os.environ.get("VORLANEX_BINARY", "")
 WORKSPACE = os.environ.get("VORLANEX_WORKSPACE", "")
@@ -145,16 +145,14 @@ class ViewerTest(ViewerSession):
 
         def shown():
             return sorted(r.granule_id for r, _ in client.list_renderables() if (r.source_id, r.collection_id) == (2, 1))
-        deadline = time.monotonic() + 30
-        while not shown() and time.monotonic() < deadline:
-            time.sleep(0.2)
-        first = shown()
+        first = wait_until(shown)
         self.assertTrue(first)
         d.click(*NEXT_BUTTON)
-        deadline = time.monotonic() + 30
-        while shown() in ([], first) and time.monotonic() < deadline:
-            time.sleep(0.2)
-        self.assertNotIn(shown(), ([], first), "Next left the same granule on the globe")
+
+        def moved_on():
+            now = shown()
+            return now if now not in ([], first) else None
+        self.assertIsNotNone(wait_until(moved_on), "Next left the same granule on the globe")
         self.assertEqual(client.get_current_datetime(), MARCH_7_NOON + DAY)
 
         # The opacity gauge blends the raster with the globe.
@@ -257,10 +255,7 @@ class ViewerTest(ViewerSession):
                     return db.execute("SELECT Y FROM layout WHERE ID = 'Timeline'").fetchone()
             except sqlite3.Error:
                 return None
-        deadline = time.monotonic() + 20
-        while saved() is None and time.monotonic() < deadline:
-            time.sleep(0.2)
-        self.assertEqual(saved(), ("564px",))
+        self.assertEqual(wait_until(saved), ("564px",))
         self.assertTrue(d.wait_for(lambda f: not differs(crop(f, (0, 564, 290, 46)), controls, 3.0)),
                         "the band is not where it was dropped")
         viewer.stop()

@@ -12,6 +12,7 @@ import time
 
 import vorlanex_client as vc
 import xdisplay
+from waiting import wait_until
 
 START_TIMEOUT = 60.0
 EXIT_TIMEOUT = 30.0
@@ -92,14 +93,9 @@ class Viewer:
         with open(self.stdout_path, "rb") as log:
             return log.read().decode("utf-8", "replace")
 
-    def wait_for_log(self, text: str, count: int = 1, seconds: float = 20.0) -> bool:
-        """Whether the log holds the text count times within the time."""
-        deadline = time.monotonic() + seconds
-        while self.log_text().count(text) < count:
-            if time.monotonic() > deadline:
-                return False
-            time.sleep(0.1)
-        return True
+    def wait_for_log(self, text: str, count: int = 1) -> bool:
+        """Whether the log comes to hold the text count times."""
+        return wait_until(lambda: self.log_text().count(text) >= count, pause=0.1)
 
     def stop(self):
         """Closes the window as the user does; raises when the viewer does

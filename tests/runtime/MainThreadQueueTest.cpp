@@ -250,7 +250,8 @@ TEST(MainThreadQueueTest, WaitingForWorkEndsWhenWorkIsScheduledOrTheQueueCloses)
     MainThreadQueue queue;
     std::vector<std::string> journal;
     auto work = std::make_shared<CountedWork>("w", 1, journal);
-    EXPECT_FALSE(queue.waitForWork(1ms));
+    // Nothing scheduled yet: no work, checked without waiting.
+    EXPECT_FALSE(queue.waitForWork(0ms));
     std::thread scheduler([&] { queue.schedule(work); });
     EXPECT_TRUE(queue.waitForWork(std::chrono::seconds(30)));
     scheduler.join();

@@ -1,8 +1,7 @@
 #include <GL/glew.h>
 
+#include "OtherWindow.h"
 #include "UIFixture.h"
-
-#include "runtime/IWindow.h"
 
 #include <nanogui/button.h>
 #include <nanogui/layout.h>
@@ -11,24 +10,10 @@
 
 using UITestSupport::kHeight;
 using UITestSupport::kWidth;
+using UITestSupport::OtherWindow;
 using UITestSupport::RGBA;
 
 namespace {
-
-// A window that is not a GLFW one.
-class OtherWindow : public Vorlanex::IWindow {
-public:
-    bool init(const Vorlanex::Settings&) override { return true; }
-    bool createWindow(uint16_t, uint16_t) override { return true; }
-    bool frame() override { return false; }
-    bool destroy() override { return true; }
-    bool getWindowSize(int*, int*) override { return false; }
-    bool getFramebufferSize(int*, int*) override { return false; }
-    bool getCursorPos(double*, double*) override { return false; }
-    bool addRenderer(Vorlanex::IRenderer*) override { return false; }
-    bool addEventHandler(Vorlanex::EventHandler*) override { return false; }
-    bool render(double, double) override { return false; }
-};
 
 class NanoguiRendererTest : public UITestSupport::UIFixture {
 protected:

@@ -1,3 +1,4 @@
+#include "OtherWindow.h"
 #include "SampleComponent.h"
 #include "UIFixture.h"
 
@@ -22,27 +23,13 @@
 
 using UITestSupport::kHeight;
 using UITestSupport::kWidth;
+using UITestSupport::OtherWindow;
 using UITestSupport::SampleComponent;
 using Vorlanex::IBlueprint;
 using Vorlanex::NanoguiBlueprint;
 using Vorlanex::NanoguiUI;
 
 namespace {
-
-// A window that is not a GLFW one.
-class OtherWindow : public Vorlanex::IWindow {
-public:
-    bool init(const Vorlanex::Settings&) override { return true; }
-    bool createWindow(uint16_t, uint16_t) override { return true; }
-    bool frame() override { return false; }
-    bool destroy() override { return true; }
-    bool getWindowSize(int*, int*) override { return false; }
-    bool getFramebufferSize(int*, int*) override { return false; }
-    bool getCursorPos(double*, double*) override { return false; }
-    bool addRenderer(Vorlanex::IRenderer*) override { return false; }
-    bool addEventHandler(Vorlanex::EventHandler*) override { return false; }
-    bool render(double, double) override { return false; }
-};
 
 std::string geometry(IBlueprint* blueprint)
 {

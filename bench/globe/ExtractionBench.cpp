@@ -4,21 +4,17 @@
 // covers a quarter of the view and a polyline 1000 pixels long.
 
 #include "GlobeBenchWindow.h"
+#include "GlobeField.h"
 
-#include "data/CollectionCfg.h"
-#include "data/Grid.h"
 #include "data/RenderingCfg.h"
-#include "engine/BucketInfo.h"
 #include "globe/DataSet.h"
 #include "globe/MapMain.h"
 #include "globe/MapRenderer.h"
-#include "renderers/GPUDataBuilder.h"
 
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -26,31 +22,6 @@ namespace {
 
 constexpr int kBaselineFrames = 30;
 const Vorlanex::RenderableId kField(true, 2, 1, 2, 1, 0);
-
-std::shared_ptr<DataSet> globeField(uint16_t width, uint16_t height)
-{
-    std::vector<float> values(size_t{width} * height);
-    for (size_t i = 0; i < values.size(); ++i)
-        values[i] = static_cast<float>(std::sin(static_cast<double>(i % width) * 0.01) * 15.0 + 15.0);
-    Vorlanex::BucketInfo info;
-    info.channels = 1;
-    info.width = width;
-    info.height = height;
-    info.dataType = Vorlanex::BucketInfo::Float32;
-    info.offsets = {0.f};
-    info.scaleFactors = {1.f};
-    info.fillValues = {-999.f};
-    Vorlanex::Grid grid;
-    grid.nx = 181;
-    grid.ny = 91;
-    for (int row = 0; row < grid.ny; ++row)
-        for (int column = 0; column < grid.nx; ++column)
-            grid.gcps.push_back({90.f - 2.f * row, -180.f + 2.f * column,
-                                 static_cast<uint16_t>(column * width / 180), static_cast<uint16_t>(row * height / 90)});
-    GPUDataBuilder builder;
-    return std::shared_ptr<DataSet>(
-        builder.build(values.data(), info, Vorlanex::CollectionCfg(), kField, grid, 20000.f));
-}
 
 // The raster shown on a globe that fills the window, and a user shape of
 // middle clicks at those window pixels, finished and selected.
@@ -67,7 +38,7 @@ bool prepare(GlobeBench::View& view, const std::vector<glm::ivec2>& clicks, bool
     cfg.zIndex = 1.f;
     cfg.max = 30.f;
     cfg.colormap = "viridis";
-    map.addDataSet(globeField(2048, 1024), cfg);
+    map.addDataSet(GlobeBench::globeField(kField, 2048, 1024, 181), cfg);
     map.setAltitude(4.0e6f);
     for (const glm::ivec2& at : clicks) {
         view.renderer->onCursorPos(at.x, at.y);

@@ -2,19 +2,7 @@
 // it: time-window search, the demo plug-in's load on the data worker, the data
 // set built, handed to the scene, meshed, uploaded and drawn.
 
-#include "GlobeBenchWindow.h"
-
-#include "app/Application.h"
-#include "app/EngineCallbacks.h"
-#include "app/TickingCatalogue.h"
-#include "engine/DummyMetadataStore.h"
-#include "engine/FakeRenderingViews.h"
-#include "engine/FakeTimelineView.h"
-#include "engine/InMemoryDataStore.h"
-#include "engine/PluginsLoaderImpl.h"
-#include "globe/MapMain.h"
-#include "globe/Pickable.h"
-#include "globe/SceneContext.h"
+#include "DemoRoad.h"
 
 #include <GL/glew.h>
 
@@ -31,49 +19,6 @@ namespace {
 constexpr uint64_t kMarch7Noon = 1741348800;
 const VariableId kSst{2, 1, 1};
 
-// The engine on the demo plug-ins, wired as the application wires it, with
-// the globe view of the benchmark window.
-struct Road {
-    Road()
-    {
-        Engine& engine = application.engine;
-        engine.settings.plugins = std::filesystem::path(VORLANEX_DEMO_PLUGINS).parent_path().string();
-        engine.settings.colormaps = std::string(VORLANEX_DEMO_WORKSPACE) + "/colormaps";
-        engine.settings.minGranuleScreenEstate = 0.05f;
-        engine.init(view.renderer.get(), &metadata, &store, &loader, nullptr);
-        callbacks.install(engine);
-        engine.collectionsControl.init(&engine.metadataMediator, &catalogue);
-        engine.renderingControl.init(&list, &engine.colormapManager);
-        TimelineCfg timelineCfg;
-        timelineCfg.minYear = 2000;
-        timelineCfg.maxYear = 2100;
-        engine.timeline.init(&timelineView, timelineCfg);
-        application.dataWorkers.init(1, &application.dataScheduler);
-        engine.dataPool = &application.dataWorkers;
-        engine.sourcesControl.addSource("embedded");
-    }
-    ~Road() { application.stop(); }
-
-    bool shown()
-    {
-        bool found = false;
-        view.renderer->map->sceneContext->index.forEach([&found](Pickable* const& entity) {
-            found = found || (entity->id.collectionSourceId == 2 && entity->id.collectionId == 1);
-        });
-        return found;
-    }
-
-    GlobeBench::View view;
-    DummyMetadataStore metadata;
-    InMemoryDataStore store;
-    PluginsLoaderImpl loader;
-    TestSupport::TickingCatalogue catalogue;
-    TestSupport::FakeListView list;
-    TestSupport::FakeTimelineView timelineView;
-    EngineCallbacks callbacks;
-    Application application;
-};
-
 // Pages the process had to fault in so far, whatever the machine's load: each
 // fresh page of a buffer costs a fault on first touch, a reused one none.
 long pageFaults()
@@ -89,7 +34,7 @@ void BM_TickToFirstFrame(benchmark::State& state)
     long faulted = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto road = std::make_unique<Road>();
+        auto road = std::make_unique<GlobeBench::DemoRoad>();
         if (!road->view.ready(state))
             return;
         road->application.engine.timeline.model.setDatetime(kMarch7Noon, false);
@@ -98,7 +43,7 @@ void BM_TickToFirstFrame(benchmark::State& state)
 
         road->catalogue.click(kSst, true, false);
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!road->shown() && std::chrono::steady_clock::now() < deadline) {
+        while (road->shown(kSst).empty() && std::chrono::steady_clock::now() < deadline) {
             road->application.dispatchDisplayJobs(road->view.renderer.get());
             std::this_thread::yield();
         }
@@ -107,7 +52,7 @@ void BM_TickToFirstFrame(benchmark::State& state)
 
         state.PauseTiming();
         faulted += pageFaults() - faults;
-        if (!road->shown())
+        if (road->shown(kSst).empty())
             state.SkipWithError("the ticked variable never reached the scene");
         road.reset();
         state.ResumeTiming();
@@ -122,7 +67,7 @@ BENCHMARK(BM_TickToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5)->Us
 // next day with data to the first frame that shows that day's field.
 void BM_NextDayToFirstFrame(benchmark::State& state)
 {
-    Road road;
+    GlobeBench::DemoRoad road;
     if (!road.view.ready(state))
         return;
     Engine& engine = road.application.engine;
@@ -130,12 +75,10 @@ void BM_NextDayToFirstFrame(benchmark::State& state)
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         const auto& granules = engine.renderedGranules;
         auto shownDay = [&] {
-            bool found = false;
-            road.view.renderer->map->sceneContext->index.forEach([&](Pickable* const& entity) {
-                found = found || (entity->id.collectionSourceId == 2 && entity->id.collectionId == 1 &&
-                                  entity->id.granuleId == day);
-            });
-            return found;
+            for (Pickable* entity : road.shown(kSst))
+                if (entity->id.granuleId == day)
+                    return true;
+            return false;
         };
         while (!shownDay() && std::chrono::steady_clock::now() < deadline) {
             road.application.dispatchDisplayJobs(road.view.renderer.get());

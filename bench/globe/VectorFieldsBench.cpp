@@ -6,19 +6,10 @@
 // worker) at the demo window's size, so the engine picks the resolution the
 // viewer would.
 
-#include "GlobeBenchWindow.h"
+#include "DemoRoad.h"
 
-#include "app/Application.h"
-#include "app/EngineCallbacks.h"
-#include "app/TickingCatalogue.h"
-#include "engine/DummyMetadataStore.h"
-#include "engine/FakeRenderingViews.h"
-#include "engine/FakeTimelineView.h"
-#include "engine/InMemoryDataStore.h"
-#include "engine/PluginsLoaderImpl.h"
 #include "globe/DataSet.h"
 #include "globe/MapMain.h"
-#include "globe/Pickable.h"
 #include "globe/SceneContext.h"
 #include "renderers/StreamlinesData.h"
 
@@ -37,41 +28,9 @@ constexpr uint64_t kMarch7 = 1741348800 + 3600; // 13:00 UTC, inside a six-hourl
 constexpr uint64_t kThirtyDays = 30 * 86400;
 constexpr int kBaselineFrames = 60;
 
-// The engine on the demo plug-ins with the benchmark window's globe view,
-// wired as the application wires it.
-struct VectorRoad {
-    VectorRoad()
-    {
-        Engine& engine = application.engine;
-        engine.settings.plugins = std::filesystem::path(VORLANEX_DEMO_PLUGINS).parent_path().string();
-        engine.settings.colormaps = std::string(VORLANEX_DEMO_WORKSPACE) + "/colormaps";
-        engine.settings.minGranuleScreenEstate = 0.05f;
-        engine.init(view.renderer.get(), &metadata, &store, &loader, nullptr);
-        callbacks.install(engine);
-        engine.collectionsControl.init(&engine.metadataMediator, &catalogue);
-        engine.renderingControl.init(&list, &engine.colormapManager);
-        TimelineCfg timelineCfg;
-        timelineCfg.minYear = 2000;
-        timelineCfg.maxYear = 2100;
-        engine.timeline.init(&timelineView, timelineCfg);
-        application.dataWorkers.init(1, &application.dataScheduler);
-        engine.dataPool = &application.dataWorkers;
-        engine.sourcesControl.addSource("embedded");
-    }
-    ~VectorRoad() { application.stop(); }
-
-    // The entities of the variable's collection in the scene.
-    std::vector<Pickable*> shown(const VariableId& variable)
-    {
-        std::vector<Pickable*> found;
-        view.renderer->map->sceneContext->index.forEach([&](Pickable* const& entity) {
-            if (entity->id.collectionSourceId == variable.collection.sourceId &&
-                entity->id.collectionId == variable.collection.collectionId)
-                found.push_back(entity);
-        });
-        return found;
-    }
-
+// The demo road with what the vector benchmarks do on it: tick a variable
+// until its entities are shown, and time frames.
+struct VectorRoad : GlobeBench::DemoRoad {
     // Ticks the variable and hands display jobs to the scene until count of
     // its entities are shown, then for half a second more, so that the loads
     // still on their way arrive too.
@@ -104,16 +63,6 @@ struct VectorRoad {
         }
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
     }
-
-    GlobeBench::View view;
-    DummyMetadataStore metadata;
-    InMemoryDataStore store;
-    PluginsLoaderImpl loader;
-    TestSupport::TickingCatalogue catalogue;
-    TestSupport::FakeListView list;
-    TestSupport::FakeTimelineView timelineView;
-    EngineCallbacks callbacks;
-    Application application;
 };
 
 struct Layer {

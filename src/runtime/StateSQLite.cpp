@@ -73,7 +73,7 @@ constexpr int kMaxValueBytes = 64 * 1024;
 // Virtual machine steps between two checks of the query's budget, and the
 // number of checks it may last: far more than reading the rows above takes.
 constexpr int kStepsPerCheck = 10000;
-constexpr int kMaxChecks = 10000;
+constexpr int kMaxChecks = 1000;
 
 // Whether the file's layout is a table of its own, not a view (whose query
 // could run without end) nor a virtual table (whose module would run code).

@@ -17,9 +17,19 @@ struct Decoded {
     unsigned char* data = nullptr;
 };
 
+// Whether a header's sizes are within the limit; says so when not.
+bool fits(const char* path, unsigned width, unsigned height, int maxSide)
+{
+    if (maxSide <= 0 || (width <= static_cast<unsigned>(maxSide) && height <= static_cast<unsigned>(maxSide)))
+        return true;
+    std::printf("ERROR: The globe image %s is %ux%u pixels: at most %d on a side fit this GPU.\n", path, width, height,
+                maxSide);
+    return false;
+}
+
 // The part that libpng may leave by long jump: only plain locals live here, and
 // those changed after a jump point are volatile.
-bool decodePng(std::FILE* file, png_structp png, png_infop info, Decoded& out)
+bool decodePng(const char* path, std::FILE* file, png_structp png, png_infop info, int maxSide, Decoded& out)
 {
     unsigned char* volatile pixels = nullptr;
     png_bytep* volatile rows = nullptr;
@@ -33,6 +43,9 @@ bool decodePng(std::FILE* file, png_structp png, png_infop info, Decoded& out)
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
+    // A small file may announce a huge image: judged before anything is decoded.
+    if (!fits(path, width, height, maxSide))
+        return false;
     const int colorType = png_get_color_type(png, info);
     const int bitDepth = png_get_bit_depth(png, info);
     // One 8-bit sample per channel whatever the file holds.
@@ -89,7 +102,7 @@ bool nextHeaderLine(std::FILE* file, char (&line)[256])
     return false;
 }
 
-bool readPpmPixels(std::FILE* file, Decoded& out)
+bool readPpmPixels(const char* path, std::FILE* file, int maxSide, Decoded& out)
 {
     char line[256];
     if (std::fgets(line, sizeof line, file) == nullptr || std::strncmp(line, "P6\n", 3) != 0) {
@@ -103,7 +116,8 @@ bool readPpmPixels(std::FILE* file, Decoded& out)
     int scanned = std::sscanf(line, "%u %u", &width, &height);
     std::printf("INFO: width=%d height=%d.\n", static_cast<int>(width), static_cast<int>(height));
     // The sizes must also fit the int outputs and make a non-empty image.
-    if (scanned < 2 || width == 0 || height == 0 || width > INT_MAX || height > INT_MAX)
+    if (scanned < 2 || width == 0 || height == 0 || width > INT_MAX || height > INT_MAX ||
+        !fits(path, width, height, maxSide))
         return false;
     unsigned maxValue = 0;
     if (std::fscanf(file, "%u", &maxValue) != 1 || maxValue != 255)
@@ -143,7 +157,7 @@ bool deliver(bool ok, const Decoded& decoded, int& width, int& height, int& chan
 
 } // namespace
 
-bool readPngFile(const char* path, int& width, int& height, int& channels, unsigned char*& data)
+bool readPngFile(const char* path, int& width, int& height, int& channels, unsigned char*& data, int maxSide)
 {
     data = nullptr;
     std::FILE* file = std::fopen(path, "rb");
@@ -172,13 +186,13 @@ bool readPngFile(const char* path, int& width, int& height, int& channels, unsig
         return false;
     }
     Decoded decoded;
-    bool ok = decodePng(file, png, info, decoded);
+    bool ok = decodePng(path, file, png, info, maxSide, decoded);
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(file);
     return deliver(ok, decoded, width, height, channels, data);
 }
 
-bool readPpmFile(const char* path, int& width, int& height, int& channels, unsigned char*& data)
+bool readPpmFile(const char* path, int& width, int& height, int& channels, unsigned char*& data, int maxSide)
 {
     data = nullptr;
     std::printf("INFO: Loading %s file.\n", path);
@@ -188,12 +202,13 @@ bool readPpmFile(const char* path, int& width, int& height, int& channels, unsig
         return false;
     }
     Decoded decoded;
-    bool ok = readPpmPixels(file, decoded);
+    bool ok = readPpmPixels(path, file, maxSide, decoded);
     std::fclose(file);
     return deliver(ok, decoded, width, height, channels, data);
 }
 
-bool readGlobeImage(const std::string& path, int& width, int& height, int& channels, unsigned char*& data)
+bool readGlobeImage(const std::string& path, int& width, int& height, int& channels, unsigned char*& data,
+                    int maxSide)
 {
     data = nullptr;
     // The extension is the file name's: a dot in a directory name is none.
@@ -203,9 +218,9 @@ bool readGlobeImage(const std::string& path, int& width, int& height, int& chann
     const std::string extension = named ? path.substr(dot + 1) : std::string();
     bool ok = false;
     if (extension == "png")
-        ok = readPngFile(path.c_str(), width, height, channels, data);
+        ok = readPngFile(path.c_str(), width, height, channels, data, maxSide);
     else if (extension == "ppm")
-        ok = readPpmFile(path.c_str(), width, height, channels, data);
+        ok = readPpmFile(path.c_str(), width, height, channels, data, maxSide);
     else
         std::printf("ERROR: The globe image %s has %s%s%s: png or ppm expected.\n", path.c_str(),
                     named ? "the extension \"" : "no extension", extension.c_str(), named ? "\"" : "");

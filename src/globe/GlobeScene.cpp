@@ -23,7 +23,6 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat3x3.hpp>
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -40,16 +39,9 @@ OGL::Texture* globeTexture(OGL::Context* context, const std::string& path)
     int height = 0;
     int channels = 0;
     unsigned char* pixels = nullptr;
-    bool read = readGlobeImage(path, width, height, channels, pixels);
-    // An image beyond what the GPU holds in one texture would leave the globe black.
-    const int limit = context->getInteger(0);
-    if (read && limit > 0 && (width > limit || height > limit)) {
-        std::printf("ERROR: The globe image %s is %dx%d pixels: at most %d on a side fit this GPU.\n", path.c_str(),
-                    width, height, limit);
-        std::printf("ERROR: An error occurred during texture loading.\n");
-        std::free(pixels);
-        read = false;
-    }
+    // An image beyond what the GPU holds in one texture would leave the globe
+    // black; the reader refuses it from its header.
+    const bool read = readGlobeImage(path, width, height, channels, pixels, context->getInteger(0));
     if (read) {
         texture->allocate2D(width, height, channels, OGL::ComponentType::UnsignedByte, pixels);
         std::free(pixels);

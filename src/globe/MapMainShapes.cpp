@@ -16,6 +16,9 @@
 #include "globe/TransectTarget.h"
 #include "runtime/Log.h"
 
+#include <glm/geometric.hpp>
+
+#include <cmath>
 #include <iostream>
 
 namespace LogLevel = Vorlanex::LogLevel;
@@ -41,6 +44,31 @@ bool crossesItself(const std::vector<glm::vec3>& outline)
         }
     }
     return false;
+}
+
+// Whether the closed outline encloses no area: its vertices all on one point
+// or on one great circle. The area, summed over the fan of triangles from the
+// first vertex, is judged against the squared perimeter, so that what the
+// rounding of the vertices leaves of a line is no area, at any size.
+bool enclosesNoArea(const std::vector<glm::vec3>& outline)
+{
+    const size_t n = outline.size();
+    auto vertex = [&outline](size_t i) { return glm::normalize(glm::dvec3(outline[i])); };
+    double area = 0.0;
+    const glm::dvec3 a = vertex(0);
+    for (size_t i = 1; i + 1 < n; ++i) {
+        const glm::dvec3 b = vertex(i);
+        const glm::dvec3 c = vertex(i + 1);
+        area += 2.0 * std::atan2(glm::dot(a, glm::cross(b, c)),
+                                 1.0 + glm::dot(a, b) + glm::dot(b, c) + glm::dot(c, a));
+    }
+    double perimeter = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        const glm::dvec3 u = vertex(i);
+        const glm::dvec3 v = vertex((i + 1) % n);
+        perimeter += std::atan2(glm::length(glm::cross(u, v)), glm::dot(u, v));
+    }
+    return !(std::abs(area) > 1e-6 * perimeter * perimeter);
 }
 
 // The triangles of a polygon's mesh, split to hug the sphere; false when the
@@ -95,6 +123,10 @@ void MapMain::finishPolygon()
     }
     if (crossesItself(outline)) {
         logMessage(LogLevel::info, kSource, "Polygon refused: its outline crosses itself");
+        return;
+    }
+    if (enclosesNoArea(outline)) {
+        logMessage(LogLevel::info, kSource, "Polygon refused: its outline encloses no area");
         return;
     }
     std::vector<glm::vec3> vertices;
@@ -158,7 +190,7 @@ void MapMain::retriangulateEditedPolygon()
     const std::vector<glm::vec3>& outline = editionCopy->points;
     std::vector<glm::vec3> vertices;
     std::vector<uint32_t> indices;
-    if (outline.size() < 3 || crossesItself(outline))
+    if (outline.size() < 3 || crossesItself(outline) || enclosesNoArea(outline))
         return;
     std::vector<uint32_t> triangles;
     if (!tessellateSphericalPolygon(outline, triangles))

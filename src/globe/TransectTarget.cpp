@@ -6,6 +6,7 @@
 #include "globe/EditablePolyline.h"
 #include "globe/ExtractionSupport.h"
 #include "globe/IScene.h"
+#include "runtime/Log.h"
 
 #include <glm/geometric.hpp>
 
@@ -14,9 +15,12 @@
 #include <cstring>
 
 namespace Support = ExtractionSupport;
+namespace LogLevel = Vorlanex::LogLevel;
+using Vorlanex::logMessage;
 
 namespace {
 
+const std::string kSource{"Transect target"};
 constexpr double kEarthRadius = 6371009.0;
 constexpr double kDegreesToRadians = 0.017453292519943295;
 
@@ -87,18 +91,39 @@ void TransectTarget::resamplePath(const std::vector<glm::vec3>& vertices, float 
     points.clear();
     if (vertices.empty())
         return;
+    const size_t segments = vertices.size() - 1;
+    // k: the number of screen pixels along each arc, which takes k - 1
+    // points between its ends.
+    std::vector<unsigned> k(segments, 0);
+    std::vector<float> cosines(segments, 1.f);
+    uint64_t between = 0;
+    for (size_t s = 0; s < segments; ++s) {
+        cosines[s] = std::clamp(glm::dot(glm::normalize(vertices[s]), glm::normalize(vertices[s + 1])), -1.f, 1.f);
+        const double pixels = std::acos(static_cast<double>(cosines[s])) * kEarthRadius / metresPerPixel;
+        if (std::isfinite(pixels) && pixels > 0.0)
+            k[s] = pixels >= kMaxSamples ? kMaxSamples : static_cast<unsigned>(pixels);
+        between += k[s] >= 2 ? k[s] - 1 : 0;
+    }
+    // The vertices always stay; the points between them share what is left.
+    const uint64_t wanted = vertices.size() + between;
+    if (wanted > kMaxSamples) {
+        const uint64_t room = kMaxSamples > vertices.size() ? kMaxSamples - vertices.size() : 0;
+        const double share = static_cast<double>(room) / static_cast<double>(between);
+        for (unsigned& pixels : k) {
+            if (pixels >= 2)
+                pixels = static_cast<unsigned>(static_cast<double>(pixels - 1) * share) + 1;
+        }
+        logMessage(LogLevel::warn, kSource,
+                   "The path is {} pixels long on screen: it is sampled at {} points at most, one every {:.1f} pixels",
+                   wanted, std::max<uint64_t>(kMaxSamples, vertices.size()), 1.0 / share);
+    }
+    points.reserve(std::min<uint64_t>(wanted, std::max<uint64_t>(kMaxSamples, vertices.size())));
     points.push_back(vertices.front());
-    for (size_t s = 0; s + 1 < vertices.size(); ++s) {
+    for (size_t s = 0; s < segments; ++s) {
         const glm::vec3& a = vertices[s];
         const glm::vec3& b = vertices[s + 1];
-        const float cosine = std::clamp(glm::dot(glm::normalize(a), glm::normalize(b)), -1.f, 1.f);
-        // The number of screen pixels along the arc.
-        const double pixels = std::acos(static_cast<double>(cosine)) * kEarthRadius / metresPerPixel;
-        unsigned k = 0;
-        if (std::isfinite(pixels) && pixels > 0.0)
-            k = pixels >= kMaxArcSamples ? kMaxArcSamples : static_cast<unsigned>(pixels);
-        for (unsigned j = 1; k >= 2 && j < k; ++j)
-            points.push_back(slerp(a, b, static_cast<float>(j) / static_cast<float>(k), cosine));
+        for (unsigned j = 1; k[s] >= 2 && j < k[s]; ++j)
+            points.push_back(slerp(a, b, static_cast<float>(j) / static_cast<float>(k[s]), cosines[s]));
         points.push_back(b);
     }
 }

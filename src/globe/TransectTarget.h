@@ -25,9 +25,10 @@ class IScene;
 class TransectTarget {
 public:
     using Buckets = std::map<Vorlanex::RenderableId, Vorlanex::ExtractionBucket>;
-    // More samples than this along one arc are not taken: far more than any
-    // screen holds.
-    static constexpr unsigned kMaxArcSamples = 1u << 20;
+    // More samples than this along the whole path are not taken: far more
+    // than any screen shows. A longer path on screen (its vertices far apart
+    // at a close view) is sampled more sparsely, evenly along its length.
+    static constexpr unsigned kMaxSamples = 1u << 20;
 
     TransectTarget(OGL::Context* context, int width, int height);
     ~TransectTarget();

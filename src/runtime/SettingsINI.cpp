@@ -14,14 +14,6 @@ namespace {
 
 const std::string kSource{"Settings INI"};
 
-// Numbers are read the C way: leading digits count, anything else gives 0,
-// and the result is cut to the field's width.
-template <typename T>
-T toUnsigned(const std::string& text)
-{
-    return static_cast<T>(std::strtol(text.c_str(), nullptr, 10));
-}
-
 bool toBool(const std::string& text)
 {
     return text == "true";
@@ -55,6 +47,10 @@ void readList(const std::string& text, const std::string& kind, size_t partsNeed
 // The accepted ranges of the values that would otherwise wrap around or show
 // nothing. Years: datetimes count from 1970 and are shown with four digits.
 constexpr int64_t kMaxWindowSide = 65535;
+// OpenGL versions run from 1.0 to 4.6.
+constexpr int64_t kMaxGLMajor = 4;
+constexpr int64_t kMaxGLMinor = 6;
+constexpr int64_t kMaxPort = 65535;
 constexpr int64_t kMaxSamples = 32;
 constexpr int64_t kFirstYear = 1970;
 constexpr int64_t kLastYear = 9999;
@@ -74,6 +70,29 @@ public:
             return value;
         invalid(section, key, text, fmt::format("{} to {}", low, high));
         return low;
+    }
+
+    // The same for a key that may be left out: missing, it reads as 0.
+    int64_t optionalInteger(const char* section, const char* key, const std::string& text, int64_t low,
+                            int64_t high)
+    {
+        return text.empty() ? 0 : integer(section, key, text, low, high);
+    }
+
+    // A finite number of [low, high] read with strtod (trailing text ignored);
+    // missing, it reads as 0. NaN, infinities and numbers out of the range are
+    // reported and give 0.
+    double optionalReal(const char* section, const char* key, const std::string& text, double low, double high)
+    {
+        if (text.empty())
+            return 0.0;
+        const char* start = text.c_str();
+        char* end = nullptr;
+        const double value = std::strtod(start, &end);
+        if (end != start && value >= low && value <= high)
+            return value;
+        invalid(section, key, text, fmt::format("{} to {}", low, high));
+        return 0.0;
     }
 
     static bool parse(const std::string& text, int64_t& value)
@@ -159,8 +178,11 @@ bool SettingsINI::load(Settings& settings, const std::string& path)
     loaded.index = get("paths", "index");
 
     loaded.glRenderer = get("rendering", "glRenderer");
-    loaded.glContextMajor = toUnsigned<uint8_t>(get("rendering", "glContextMajor"));
-    loaded.glContextMinor = toUnsigned<uint8_t>(get("rendering", "glContextMinor"));
+    // Cut to 8 bits, 259 and -253 would both ask for version 3.
+    loaded.glContextMajor = static_cast<uint8_t>(
+        checked.optionalInteger("rendering", "glContextMajor", get("rendering", "glContextMajor"), 1, kMaxGLMajor));
+    loaded.glContextMinor = static_cast<uint8_t>(
+        checked.optionalInteger("rendering", "glContextMinor", get("rendering", "glContextMinor"), 0, kMaxGLMinor));
     // A full-screen window takes the monitor's size: its own may be left out.
     loaded.fullscreen = toBool(get("rendering", "fullscreen"));
     for (auto [key, side] : {std::pair{"windowWidth", &loaded.windowWidth}, {"windowHeight", &loaded.windowHeight}}) {
@@ -175,8 +197,9 @@ bool SettingsINI::load(Settings& settings, const std::string& path)
     const std::string samples = get("rendering", "antialiasingFactor"); // missing: no multisampling
     loaded.antialiasingFactor = static_cast<uint8_t>(
         checked.integer("rendering", "antialiasingFactor", samples.empty() ? "0" : samples, 0, kMaxSamples));
-    loaded.minGranuleScreenEstate =
-        static_cast<float>(std::strtod(get("rendering", "minGranuleScreenEstate").c_str(), nullptr));
+    // A share of the screen's diagonal; NaN would load nothing at all.
+    loaded.minGranuleScreenEstate = static_cast<float>(
+        checked.optionalReal("rendering", "minGranuleScreenEstate", get("rendering", "minGranuleScreenEstate"), 0, 1));
 
     TimelineCfg& timeline = loaded.timeline;
     timeline.minYear =
@@ -213,7 +236,7 @@ bool SettingsINI::load(Settings& settings, const std::string& path)
 
     loaded.processorEnabled = toBool(get("processor", "enabled"));
     loaded.processorAddress = get("processor", "address");
-    loaded.processorPort = std::strtoll(get("processor", "port").c_str(), nullptr, 10);
+    loaded.processorPort = checked.optionalInteger("processor", "port", get("processor", "port"), 1, kMaxPort);
 
     // Every faulty value has been reported; going on with any of them would
     // show a vanished globe, an empty timeline or a wrapped-around number.

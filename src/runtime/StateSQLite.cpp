@@ -66,6 +66,40 @@ private:
     sqlite3* _handle = nullptr;
 };
 
+// A layout has one row per component and short layout strings; a file that
+// holds more is not one this program wrote, and is read no further than this.
+constexpr int kMaxLayoutRows = 1000;
+constexpr int kMaxValueBytes = 64 * 1024;
+// Virtual machine steps between two checks of the query's budget, and the
+// number of checks it may last: far more than reading the rows above takes.
+constexpr int kStepsPerCheck = 10000;
+constexpr int kMaxChecks = 1000;
+
+// Whether the file's layout is a table of its own, not a view (whose query
+// could run without end) nor a virtual table (whose module would run code).
+// Otherwise why tells why not.
+bool layoutIsTable(sqlite3* database, std::string& why)
+{
+    sqlite3_stmt* statement = nullptr;
+    const char* query = "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'layout' AND "
+                        "sql NOT LIKE 'CREATE VIRTUAL%';";
+    if (sqlite3_prepare_v2(database, query, -1, &statement, nullptr) != SQLITE_OK) {
+        why = sqlite3_errmsg(database);
+        return false;
+    }
+    const int step = sqlite3_step(statement);
+    if (step != SQLITE_ROW)
+        why = step == SQLITE_DONE ? "layout is no table of its own" : sqlite3_errmsg(database);
+    sqlite3_finalize(statement);
+    return step == SQLITE_ROW;
+}
+
+// Stops the query once it has used its budget.
+int outOfBudget(void* checks)
+{
+    return ++*static_cast<int*>(checks) > kMaxChecks ? 1 : 0;
+}
+
 bool startsWith(const char* text, const char* prefix)
 {
     return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
@@ -189,9 +223,17 @@ bool StateSQLite::load(State& state)
     Database database(_path);
     if (!database)
         return false;
+    std::string why;
+    if (!layoutIsTable(database.handle(), why)) {
+        reportError(kSource, "Could not retrieve layout: {}", why);
+        return false;
+    }
+    sqlite3_limit(database.handle(), SQLITE_LIMIT_LENGTH, kMaxValueBytes);
+    int checks = 0;
+    sqlite3_progress_handler(database.handle(), kStepsPerCheck, outOfBudget, &checks);
     char* error = nullptr;
-    if (sqlite3_exec(database.handle(), "SELECT * FROM layout WHERE 1;", applyLayoutRow, &state, &error) !=
-        SQLITE_OK) {
+    const std::string query = fmt::format("SELECT * FROM layout WHERE 1 LIMIT {};", kMaxLayoutRows);
+    if (sqlite3_exec(database.handle(), query.c_str(), applyLayoutRow, &state, &error) != SQLITE_OK) {
         reportError(kSource, "Could not retrieve layout: {}", std::string(error != nullptr ? error : ""));
         sqlite3_free(error);
         return false;

@@ -7,6 +7,7 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <string>
 
 namespace Vorlanex {
@@ -32,6 +33,68 @@ bool ask(GLFWwindow* window, void (*get)(GLFWwindow*, T*, T*), T* first, T* seco
     if (second != nullptr)
         *second = 0;
     return false;
+}
+
+// The size a window of the asked size is given on the primary monitor's work
+// area: a larger one (up to 65535 a side) would make the driver allocate a
+// framebuffer far beyond any screen.
+void fitWorkArea(int& width, int& height)
+{
+    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+    int x = 0, y = 0, areaWidth = 0, areaHeight = 0;
+    if (monitor != nullptr)
+        glfwGetMonitorWorkarea(monitor, &x, &y, &areaWidth, &areaHeight);
+    if (areaWidth <= 0 || areaHeight <= 0 || (width <= areaWidth && height <= areaHeight))
+        return;
+    logMessage(LogLevel::warn, "WindowGLFW", "Window size {}x{} reduced to {}x{}: the screen's work area is {}x{}",
+               width, height, std::min(width, areaWidth), std::min(height, areaHeight), areaWidth, areaHeight);
+    width = std::min(width, areaWidth);
+    height = std::min(height, areaHeight);
+}
+
+// The largest framebuffer side the current context draws into: beyond it its
+// render buffers, textures and viewport cannot follow. 0 when unknown.
+int largestFramebufferSide()
+{
+    constexpr unsigned kMaxTextureSize = 0x0D33;
+    constexpr unsigned kMaxViewportDims = 0x0D3A;
+    constexpr unsigned kMaxRenderbufferSize = 0x84E8;
+    using GetIntegers = void (*)(unsigned, int*);
+    auto get = reinterpret_cast<GetIntegers>(glfwGetProcAddress("glGetIntegerv"));
+    if (get == nullptr)
+        return 0;
+    int texture = 0, renderbuffer = 0, viewport[2] = {0, 0};
+    get(kMaxTextureSize, &texture);
+    get(kMaxRenderbufferSize, &renderbuffer);
+    get(kMaxViewportDims, viewport);
+    int side = 0;
+    for (int limit : {texture, renderbuffer, viewport[0], viewport[1]})
+        if (limit > 0)
+            side = side == 0 ? limit : std::min(side, limit);
+    return side;
+}
+
+// Shrinks a window whose framebuffer the GL limits cannot hold, and keeps the
+// user from making it so.
+void fitGLLimits(GLFWwindow* window)
+{
+    const int side = largestFramebufferSide();
+    if (side <= 0)
+        return;
+    int width = 0, height = 0, framebufferWidth = 0, framebufferHeight = 0;
+    glfwGetWindowSize(window, &width, &height);
+    glfwGetFramebufferSize(window, &framebufferWidth, &framebufferHeight);
+    // Screen coordinates per framebuffer pixel differ on scaled screens.
+    const double scaleX = width > 0 && framebufferWidth > 0 ? double(framebufferWidth) / width : 1.0;
+    const double scaleY = height > 0 && framebufferHeight > 0 ? double(framebufferHeight) / height : 1.0;
+    const int maxWidth = std::max(1, static_cast<int>(side / scaleX));
+    const int maxHeight = std::max(1, static_cast<int>(side / scaleY));
+    glfwSetWindowSizeLimits(window, GLFW_DONT_CARE, GLFW_DONT_CARE, maxWidth, maxHeight);
+    if (width <= maxWidth && height <= maxHeight)
+        return;
+    logMessage(LogLevel::warn, "WindowGLFW", "Window size {}x{} reduced to {}x{}: the GPU draws at most {}x{} pixels",
+               width, height, std::min(width, maxWidth), std::min(height, maxHeight), side, side);
+    glfwSetWindowSize(window, std::min(width, maxWidth), std::min(height, maxHeight));
 }
 
 void onGLFWError(int code, const char* description)
@@ -174,6 +237,8 @@ bool WindowGLFW::createWindow(uint16_t width, uint16_t height)
             windowWidth = mode->width;
             windowHeight = mode->height;
         }
+    } else {
+        fitWorkArea(windowWidth, windowHeight);
     }
 
     _window = placed ? glfwCreateWindow(windowWidth, windowHeight, "Vorlanex", monitor, nullptr) : nullptr;
@@ -195,6 +260,8 @@ bool WindowGLFW::createWindow(uint16_t width, uint16_t height)
     glfwSetWindowIconifyCallback(_window, WindowGLFWCallbacks::iconify);
 
     glfwMakeContextCurrent(_window);
+    if (!_fullscreen)
+        fitGLLimits(_window);
     glfwSetInputMode(_window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
     glfwGetWindowSize(_window, &_windowWidth, &_windowHeight);
     glfwGetFramebufferSize(_window, &_framebufferWidth, &_framebufferHeight);

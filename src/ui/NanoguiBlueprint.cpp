@@ -17,13 +17,27 @@ namespace {
 constexpr int kLeftButton = 1;
 
 // Layout texts saturate at the int limits (a state file may hold anything): a
-// component is placed within this many pixels of the origin, far beyond any
-// screen, so that its position plus its size, and its extra size, stay ints.
+// minimum stays within this many pixels of the origin, so that a size plus
+// the component's extra size stays an int.
 constexpr int kFarthest = 1 << 24;
 
 int bounded(int pixels)
 {
     return std::clamp(pixels, -kFarthest, kFarthest);
+}
+
+// A length from the layout texts is at most the parent's: a component several
+// screens wide would only cost memory (a timeline allocates by its width).
+int withinLength(int pixels, int parentLength)
+{
+    return std::min(pixels, std::max(parentLength, 0));
+}
+
+// A position from the layout texts puts the component's top-left corner in
+// the parent, where the user can reach it.
+int withinParent(int pixels, int parentLength)
+{
+    return std::max(0, std::min(pixels, parentLength - 1));
 }
 
 // Placements waiting for one layout pass; main thread only, like the whole
@@ -110,10 +124,10 @@ bool NanoguiBlueprint::resizeAuto()
         return false;
     int parentWidth = parent() != nullptr ? parent()->width() : 0;
     int parentHeight = parent() != nullptr ? parent()->height() : 0;
-    int w = bounded(Utils::dimStr2pixels(_width, parentWidth));
-    int h = bounded(Utils::dimStr2pixels(_height, parentHeight));
-    int x = bounded(Utils::posStr2pixels(_x, parentWidth, w));
-    int y = bounded(Utils::posStr2pixels(_y, parentHeight, h));
+    int w = withinLength(Utils::dimStr2pixels(_width, parentWidth), parentWidth);
+    int h = withinLength(Utils::dimStr2pixels(_height, parentHeight), parentHeight);
+    int x = withinParent(Utils::posStr2pixels(_x, parentWidth, w), parentWidth);
+    int y = withinParent(Utils::posStr2pixels(_y, parentHeight, h), parentHeight);
     int minWidth = bounded(Utils::dimStr2pixels(_minWidth, parentWidth));
     int minHeight = bounded(Utils::dimStr2pixels(_minHeight, parentHeight));
     int width = std::max(w, minWidth) + _component->extraWidth();

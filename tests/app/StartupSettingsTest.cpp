@@ -4,6 +4,7 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fstream>
 #include <regex>
@@ -64,6 +65,17 @@ TEST(StartupSettingsTest, AValueThatCannotBeMeantStopsStartUpAndSaysWhich)
     Vorlanex::TestSupport::TempDir dir;
     const std::string fifo = dir.file("state.fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A layout whose reading would never end.
+    const std::string endless = dir.file("endless.sqlite");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(endless.c_str(), &db), SQLITE_OK);
+    const int made = sqlite3_exec(db,
+                                  "CREATE VIEW layout AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 "
+                                  "FROM r) SELECT 'USER' AS NAME, 'c' || n AS ID, '0px' AS X, '0px' AS Y, "
+                                  "'1px' AS WIDTH, '1px' AS HEIGHT, 1 AS MOVABLE, 1 AS RESIZABLE FROM r;",
+                                  nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(made, SQLITE_OK);
 
     struct Case {
         std::string ini;
@@ -98,8 +110,18 @@ TEST(StartupSettingsTest, AValueThatCannotBeMeantStopsStartUpAndSaysWhich)
          "Invalid value for defaultTimespan in [timeline]: '2D' (accepted: empty or one of 1D, 1W, 1M, 12H)"},
         {demoIniWith({{"defaultTimestep", "2H"}}),
          "Invalid value for defaultTimestep in [timeline]: '2H' (accepted: empty or one of Data, 1H, 1D, 1W)"},
+        {demoIniWith({{"glContextMajor", "259"}}),
+         "Invalid value for glContextMajor in [rendering]: '259' (accepted: 1 to 4)"},
+        {demoIniWith({{"glContextMinor", "-253"}}),
+         "Invalid value for glContextMinor in [rendering]: '-253' (accepted: 0 to 6)"},
+        {demoIniWith({{"minGranuleScreenEstate", "nan"}}),
+         "Invalid value for minGranuleScreenEstate in [rendering]: 'nan' (accepted: 0 to 1)"},
+        {demoIniWith({{"minGranuleScreenEstate", "-1e30"}}),
+         "Invalid value for minGranuleScreenEstate in [rendering]: '-1e30' (accepted: 0 to 1)"},
+        {demoIniWith({{"port", "70000"}}), "Invalid value for port in [processor]: '70000' (accepted: 1 to 65535)"},
         // Past the settings: a state path that is a fifo.
         {demoIniWith({{"state", fifo}}), "The state file " + fifo + " is not a regular file"},
+        {demoIniWith({{"state", endless}}), "Could not retrieve layout: layout is no table of its own"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.said);

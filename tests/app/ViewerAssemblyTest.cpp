@@ -28,6 +28,7 @@
 #include "engine/GranulesIndex.h"
 
 #include <nanogui/button.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -374,6 +375,32 @@ TEST_F(ViewerAssemblyTest, SavingWithTheProcessingServerDownSaysSoUnderTheButton
     ASSERT_TRUE(loopUntil([&] { return dialog.statusLabel->caption() == "Remote processing server is not available"; }));
     EXPECT_GT(dialog.statusLabel->color().r(), dialog.statusLabel->color().g()) << "in red";
     EXPECT_EQ(log.count("Remote processing server is not available"), 1u);
+}
+
+// A state file may ask anything of a panel: the timeline 2^31 pixels wide and
+// high, as far off: it is given the window's size at most, its corner in it.
+TEST_F(ViewerAssemblyTest, ALayoutRowBeyondAnyScreenKeepsThePanelWithinTheWindow)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(engine().settings.state.c_str(), &db), SQLITE_OK);
+    const int inserted = sqlite3_exec(db,
+                                      "INSERT OR REPLACE INTO layout VALUES('USER', 'Timeline', '2147483647px', "
+                                      "'2147483647px', '2147483647px', '2147483647px', 1, 1);",
+                                      nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(inserted, SQLITE_OK);
+
+    ASSERT_TRUE(application.loadState());
+    loopOnce();
+    NanoguiTimeline& timeline = *tree().timeline;
+    EXPECT_EQ(timeline.position(), nanogui::Vector2i(kWidth - 1, kHeight - 1));
+    EXPECT_LE(timeline.width(), kWidth);
+    EXPECT_LE(timeline.height(), kHeight);
+    // And back where the user puts it.
+    engine().state.blueprints.at("Timeline")->setGeometry("0%", "-0%", "100%", "136px");
+    loopOnce();
+    EXPECT_EQ(timeline.position(), nanogui::Vector2i(0, kHeight - 136));
+    EXPECT_EQ(timeline.fixedSize(), nanogui::Vector2i(kWidth, 136));
 }
 
 TEST(CameraTextsTest, LengthsInMetresBelowTheLimitAndInKilometresFromIt)

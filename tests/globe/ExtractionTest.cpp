@@ -8,11 +8,13 @@
 #include "engine/BucketInfo.h"
 #include "engine/ColormapManager.h"
 #include "globe/DataSet.h"
+#include "globe/EditablePolyline.h"
 #include "globe/ExtractionSupport.h"
 #include "globe/IScene.h"
 #include "globe/MapMain.h"
 #include "globe/MapRenderer.h"
 #include "globe/SelectionManager.h"
+#include "globe/TransectTarget.h"
 #include "renderers/GPUDataBuilder.h"
 #include "support/LogCapture.h"
 
@@ -356,6 +358,56 @@ TEST_F(ExtractionTest, SamplesOffScreenAreInvalidAndHoldTheFillValues)
     EXPECT_EQ(mask.gcps.back().j, 0);
     EXPECT_EQ(pixelAt(mask.image, 0, 0)[0], 1.f);
     EXPECT_NE(pixelAt(values, 0, 0)[0], kFill);
+}
+
+// Ten vertices across the globe seen from 100 metres lie millions of screen
+// pixels apart: the whole path, not each arc, is held to the cap, and sampled
+// evenly from its first vertex to its last.
+TEST_F(ExtractionTest, ALongPathAtACloseViewIsSampledWithinTheCap)
+{
+    std::vector<glm::ivec2> zigzag;
+    for (int v = 0; v < 10; ++v)
+        zigzag.push_back({20 + v * 10, v % 2 == 0 ? 40 : 88});
+    drawShape(zigzag, false);
+    const RenderableId polyline(true, 1, 2, 1, 1, 0);
+    const std::vector<glm::vec3> vertices =
+        dynamic_cast<EditablePolyline&>(*map->selectionManager->selected).points;
+    ASSERT_EQ(vertices.size(), 10u);
+    map->setAltitude(100.f);
+    renderer->render();
+
+    MapMain::ExtractionBuckets buckets = bucketsOf({kFill});
+    map->extractAlongPolyline(buckets);
+    const ExtractionBucket& mask = buckets.at(polyline);
+    const size_t count = mask.gcps.size();
+    EXPECT_LE(count, TransectTarget::kMaxSamples);
+    EXPECT_GT(count, TransectTarget::kMaxSamples - 10);
+    EXPECT_EQ(mask.image.width, count);
+    bool said = false;
+    for (const auto& line : log.lines())
+        said = said || (line.level == "warn" && line.message.rfind("The path is ", 0) == 0);
+    EXPECT_TRUE(said);
+
+    // Every vertex is among the samples, in order, with a share of the
+    // samples on each arc that follows its length.
+    const std::vector<glm::vec3>& path = map->transectTarget->points;
+    ASSERT_EQ(path.size(), count);
+    size_t next = 0;
+    std::vector<size_t> at;
+    for (size_t s = 0; s < path.size() && next < vertices.size(); ++s) {
+        if (path[s] == vertices[next]) {
+            at.push_back(s);
+            ++next;
+        }
+    }
+    ASSERT_EQ(at.size(), vertices.size());
+    EXPECT_EQ(at.front(), 0u);
+    EXPECT_EQ(at.back(), count - 1);
+    for (size_t v = 1; v < vertices.size(); ++v) {
+        const float arc = std::acos(glm::dot(vertices[v - 1], vertices[v]));
+        const float first = std::acos(glm::dot(vertices[0], vertices[1]));
+        EXPECT_NEAR(static_cast<double>(at[v] - at[v - 1]) / static_cast<double>(at[1]), arc / first, 0.01) << v;
+    }
 }
 
 TEST_F(ExtractionTest, NothingHappensWithoutASelectedShapeOfTheRightKind)

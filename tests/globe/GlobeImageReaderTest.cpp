@@ -39,6 +39,25 @@ void writePng(const std::string& path, int width, int height, int colorType, int
     std::fclose(file);
 }
 
+// A PNG file that stops where its pixel data begins: what its header announces
+// is all a reader may look at before it refuses the image.
+void writePngHeader(const std::string& path, png_uint_32 width, png_uint_32 height)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const png_byte start[4] = {0x78, 0x9c, 0, 0};
+    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"), start, sizeof start);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
 struct Read {
     bool ok = false;
     int width = -1;
@@ -48,12 +67,12 @@ struct Read {
     std::string output;
 };
 
-Read readImage(const std::string& path)
+Read readImage(const std::string& path, int maxSide = 0)
 {
     Read read;
     unsigned char* data = nullptr;
     CaptureStdout();
-    read.ok = readGlobeImage(path, read.width, read.height, read.channels, data);
+    read.ok = readGlobeImage(path, read.width, read.height, read.channels, data, maxSide);
     read.output = GetCapturedStdout();
     if (data != nullptr) {
         read.pixels.assign(data, data + size_t(read.width) * read.height * read.channels);
@@ -181,6 +200,43 @@ TEST(GlobeImageReader, RefusesBadPpmFilesWithTheirMessages)
     Read read = readImage(missing);
     EXPECT_EQ(read.output, "INFO: Loading " + missing + " file.\nWARNING: File " + missing +
                                " not found, fopen failed.\n" + kLoadError);
+}
+
+// A few bytes may announce gigabytes of pixels: the limit is applied to the
+// header, before any pixel is allocated or decoded.
+TEST(GlobeImageReader, ImagesLargerThanTheLimitAreRefusedFromTheirHeader)
+{
+    TempDir dir;
+    const std::string huge = dir.file("huge.png");
+    writePngHeader(huge, 1000000, 1000000);
+    const std::string wide = dir.file("wide.png");
+    writePngHeader(wide, 20000, 10);
+    const std::string ppm = dir.write("huge.ppm", "P6\n1000000 1000000\n255\n" + std::string(64, '\0'));
+    struct Case {
+        std::string path;
+        std::string before; // what the reader writes before its verdict
+        const char* size;
+    };
+    const Case cases[] = {
+        {huge, "", "1000000x1000000"},
+        {wide, "", "20000x10"},
+        {ppm, "INFO: Loading " + ppm + " file.\nINFO: width=1000000 height=1000000.\n", "1000000x1000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Read read = readImage(c.path, 16384);
+        EXPECT_FALSE(read.ok);
+        EXPECT_TRUE(read.pixels.empty());
+        EXPECT_EQ(read.output, c.before + "ERROR: The globe image " + c.path + " is " + c.size +
+                                   " pixels: at most 16384 on a side fit this GPU.\n" + kLoadError);
+    }
+
+    // At the limit an image is read.
+    const std::string square = dir.file("square.png");
+    writePng(square, 2, 2, PNG_COLOR_TYPE_GRAY, 8, {{1, 2}, {3, 4}});
+    Read read = readImage(square, 2);
+    EXPECT_TRUE(read.ok) << read.output;
+    EXPECT_EQ(read.pixels, (std::vector<unsigned char>{1, 2, 3, 4}));
 }
 
 TEST(GlobeImageReader, ChoosesTheReaderByTheExactExtension)

@@ -152,7 +152,7 @@ TEST_F(ShapeWindowTest, ShiftEnterMakesASelectedPolygonOverItsArea)
     EXPECT_EQ(polygon->state, Pickable::Normal) << "the new shape took the selection";
 }
 
-TEST_F(ShapeWindowTest, ShapesWithTooFewPointsOrACrossingOutlineAreRefused)
+TEST_F(ShapeWindowTest, ShapesWithTooFewPointsOrACrossingOrFlatOutlineAreRefused)
 {
     struct Case {
         const char* name;
@@ -168,6 +168,11 @@ TEST_F(ShapeWindowTest, ShapesWithTooFewPointsOrACrossingOutlineAreRefused)
         // The closing edge crosses the first one: a bow tie.
         {"crossing polygon", {{80, 80}, {176, 176}, {176, 80}, {80, 176}}, XEvents::Shift,
          "Polygon refused: its outline crosses itself", 0},
+        {"polygon of one point", {{100, 100}, {100, 100}, {100, 100}}, XEvents::Shift,
+         "Polygon refused: its outline encloses no area", 0},
+        // The row through the view's centre is a great circle.
+        {"polygon along a line", {{60, 128}, {128, 128}, {200, 128}}, XEvents::Shift,
+         "Polygon refused: its outline encloses no area", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -123,6 +124,51 @@ TEST_F(SettingsINITest, MissingKeysReadAsEmptyZeroAndFalse)
     // A full-screen window takes the monitor's size: its own may be left out.
     ASSERT_TRUE(loadText("[rendering]\nfullscreen = true\n[timeline]\nminYear = 2000\nmaxYear = 2000\n"));
     EXPECT_EQ(settings.windowWidth, 0);
+}
+
+TEST_F(SettingsINITest, VersionsThresholdAndPortOutsideTheirRangesAreRefused)
+{
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+        const char* accepted; // empty: the value loads
+    };
+    const Case cases[] = {
+        // Cut to 8 bits these would all have asked for 3.3.
+        {"rendering", "glContextMajor", "259", "1 to 4"},
+        {"rendering", "glContextMajor", "-253", "1 to 4"},
+        {"rendering", "glContextMajor", "0", "1 to 4"},
+        {"rendering", "glContextMajor", "4", ""},
+        {"rendering", "glContextMinor", "259", "0 to 6"},
+        {"rendering", "glContextMinor", "6", ""},
+        {"rendering", "minGranuleScreenEstate", "nan", "0 to 1"},
+        {"rendering", "minGranuleScreenEstate", "-1e30", "0 to 1"},
+        {"rendering", "minGranuleScreenEstate", "inf", "0 to 1"},
+        {"rendering", "minGranuleScreenEstate", "x", "0 to 1"},
+        {"rendering", "minGranuleScreenEstate", "1", ""},
+        {"processor", "port", "70000", "1 to 65535"},
+        {"processor", "port", "0", "1 to 65535"},
+        {"processor", "port", "65535", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.key) + " = " + c.value;
+        SCOPED_TRACE(what);
+        log.clear();
+        settings.state = "kept";
+        const bool rendering = std::string(c.section) == "rendering";
+        const std::string text = "[paths]\nstate = new\n[rendering]\nwindowWidth = 640\nwindowHeight = 480\n" +
+                                 (rendering ? what + "\n" : "") + "[timeline]\nminYear = 2000\nmaxYear = 2001\n" +
+                                 (rendering ? "" : "[processor]\n" + what + "\n");
+        const bool accepted = std::string(c.accepted).empty();
+        EXPECT_EQ(loadText(text), accepted);
+        EXPECT_EQ(settings.state, accepted ? "new" : "kept");
+        if (!accepted) {
+            EXPECT_TRUE(log.contains(fmt::format("Invalid value for {} in [{}]: '{}' (accepted: {})", c.key,
+                                                 c.section, c.value, c.accepted),
+                                     "error"));
+        }
+    }
 }
 
 TEST_F(SettingsINITest, BadFilesFailWithoutTouchingTheRecord)

@@ -333,6 +333,62 @@ TEST_F(StateSQLiteTest, PathsThatHoldNoStateAreRefusedAndLeftAsTheyWere)
     }
 }
 
+// Layouts no run of this program wrote: a view (here one that never ends),
+// more rows than components, a value far longer than any layout string. The
+// reading stops within bounds and the file is left as it was.
+TEST_F(StateSQLiteTest, HostileLayoutsAreReadWithinBounds)
+{
+    const std::string columns = "NAME TEXT,ID TEXT,X TEXT,Y TEXT,WIDTH TEXT,HEIGHT TEXT,MOVABLE INT,RESIZABLE INT";
+    struct Case {
+        const char* name;
+        std::string sql;
+        bool loaded;
+        const char* error; // the error line that says why, when refused
+        size_t made;       // blueprints made from the rows
+    };
+    const Case cases[] = {
+        {"endless view",
+         "CREATE VIEW layout AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+         "SELECT 'USER' AS NAME, 'c' || n AS ID, '0px' AS X, '0px' AS Y, '10px' AS WIDTH, '10px' AS HEIGHT, "
+         "1 AS MOVABLE, 1 AS RESIZABLE FROM r;",
+         false, "Could not retrieve layout: layout is no table of its own", 0},
+        {"no layout", "CREATE TABLE other(A TEXT);", false,
+         "Could not retrieve layout: layout is no table of its own", 0},
+        {"too many rows",
+         "CREATE TABLE layout(" + columns + ");"
+         "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 5000) "
+         "INSERT INTO layout SELECT 'USER', 'c' || n, '0px', '0px', '10px', '10px', 1, 1 FROM r;",
+         true, nullptr, 1000},
+        {"huge value",
+         "CREATE TABLE layout(" + columns + ");"
+         "INSERT INTO layout VALUES('USER', 'Timeline', '0px', '0px', '1' || hex(zeroblob(500000)) || 'px', "
+         "'10px', 1, 1);",
+         false, "Could not retrieve layout: string or blob too big", 0},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        TestSupport::TempDir place;
+        const std::string target = place.file("state.sqlite");
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(target.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, test.sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        const std::string before = describe(target);
+        log.clear();
+        FakeFactory rows;
+        State loaded;
+        loaded.factory = &rows;
+        StateSQLite fresh;
+        ASSERT_TRUE(fresh.setPath(target));
+        EXPECT_EQ(fresh.load(loaded), test.loaded);
+        EXPECT_EQ(rows.made.size(), test.made);
+        if (test.error != nullptr) {
+            EXPECT_TRUE(log.contains(test.error, "error"));
+        }
+        EXPECT_EQ(describe(target), before);
+    }
+}
+
 TEST_F(StateSQLiteTest, UnwritableStatePathIsRefused)
 {
     std::string blocked = dir.write("plain-file", "") + "/state.sqlite";

@@ -95,10 +95,12 @@ TEST_F(NanoguiBlueprintTest, PlacesComponentsFromTheirTexts)
         {"0%", "50%", "120px", "318px", "120px", "318px", 0, 0, {0, 300}, {120, 318}},
         // An empty height is -1 where the far-edge position uses it.
         {"50% - 20px", "-10%", "10%", "", "", "30px", 0, 0, {380, 541}, {80, 30}},
-        // Texts at the int limits (a state file may hold anything) are kept
-        // far beyond any screen, where position, size and extra stay ints.
-        {"2147483647px", "-2147483648px", "2147483647px", "100px", "", "2147483647px", 4, 86,
-         {1 << 24, -(1 << 24)}, {(1 << 24) + 4, (1 << 24) + 86}},
+        // Texts beyond any screen (a state file may hold anything): the size
+        // is at most the screen's, the top-left corner on the screen.
+        {"2147483647px", "-2147483648px", "2147483647px", "100%", "", "", 4, 86, {kWidth - 1, 0},
+         {kWidth + 4, kHeight + 86}},
+        {"-10px", "300%", "50% + 2147483647px", "-2147483648px", "", "30px", 0, 0, {0, kHeight - 1},
+         {kWidth, 30}},
     };
     for (const auto& c : cases) {
         component = new SampleComponent(screen.get());
@@ -132,9 +134,10 @@ TEST_F(NanoguiBlueprintTest, GeometryIsKeptAsWrittenAndAppliedOnceBound)
     EXPECT_TRUE(blueprint->setComponent(component));
     EXPECT_EQ(blueprint->component(), component);
     EXPECT_TRUE(component->visible()) << "a bound component shows unless live edit is on";
-    // "abc" is unsupported: -1 enters the arithmetic as it is.
+    // "abc" is unsupported: -1 enters the arithmetic as it is, and the
+    // position it gives, below the screen, is brought back onto it.
     EXPECT_EQ(component->fixedSize(), nanogui::Vector2i(200, -1));
-    EXPECT_EQ(component->position(), nanogui::Vector2i(12, kHeight + 1));
+    EXPECT_EQ(component->position(), nanogui::Vector2i(12, kHeight - 1));
 
     component->setFixedSize(1, 1);
     EXPECT_FALSE(blueprint->setComponent(component));

@@ -163,6 +163,49 @@ TEST_F(WindowTest, AFullscreenWindowTakesThePrimaryMonitorsVideoMode)
     EXPECT_EQ(height, mode->height);
 }
 
+// 65535 a side is a size the settings accept; the driver cannot hold its
+// framebuffer. The window is made as large as the screen's work area allows,
+// says so, and draws.
+TEST_F(WindowTest, AWindowLargerThanTheScreenIsMadeToFitIt)
+{
+    int x = 0, y = 0, areaWidth = 0, areaHeight = 0;
+    glfwGetMonitorWorkarea(glfwGetPrimaryMonitor(), &x, &y, &areaWidth, &areaHeight);
+    ASSERT_GT(areaWidth, 0);
+    ASSERT_LT(areaWidth, 65535);
+    log.clear();
+
+    // Unmapped: a window the size of the screen must not come between other
+    // tests' windows and their input.
+    window.destroy();
+    glfwTerminate();
+    ASSERT_TRUE(window.init(settings)) << logText();
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    ASSERT_TRUE(window.createWindow(65535, 65535)) << logText();
+    pinGraphicsDrivers();
+
+    int width = 0, height = 0;
+    EXPECT_TRUE(window.getWindowSize(&width, &height));
+    EXPECT_EQ(width, areaWidth);
+    EXPECT_EQ(height, areaHeight);
+    EXPECT_TRUE(window.getFramebufferSize(&width, &height));
+    EXPECT_EQ(width, areaWidth);
+    EXPECT_EQ(height, areaHeight);
+    EXPECT_TRUE(log.contains("Window size 65535x65535 reduced to " + std::to_string(areaWidth) + "x" +
+                                 std::to_string(areaHeight) + ": the screen's work area is " +
+                                 std::to_string(areaWidth) + "x" + std::to_string(areaHeight),
+                             "warn"))
+        << logText();
+
+    // Its far corner is drawn.
+    glClearColor(0.f, 1.f, 0.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    unsigned char pixel[4] = {0, 0, 0, 0};
+    glReadPixels(width - 1, height - 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(pixel[1], 255);
+    EXPECT_EQ(pixel[0], 0);
+    EXPECT_TRUE(window.frame());
+}
+
 TEST_F(WindowTest, AResizeOfTheRealWindowReachesTheHandlersDuringTheFrame)
 {
     RecordingHandler handler;

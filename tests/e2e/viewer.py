@@ -85,7 +85,8 @@ class Viewer:
         return False
 
     def client(self) -> vc.VorlanexClient:
-        return vc.VorlanexClient("127.0.0.1", self.port, timeout=10.0).connect()
+        # Generous: a loaded machine under the sanitizers may hold a reply for seconds.
+        return vc.VorlanexClient("127.0.0.1", self.port, timeout=60.0).connect()
 
     def log_text(self) -> str:
         if self._logs:

@@ -37,28 +37,21 @@ void CameraCallbacks::updateScale()
         altitudeLabel->setCaption(lengthText(altitude, 10000.f));
 }
 
+// The view reports a new ground resolution through onCameraChanged, which
+// writes the panel; a move that changed none leaves the panel as it is.
 void CameraCallbacks::onZoomInPressed()
 {
     _renderer.zoomIn();
-    if (_renderer.cameraChangedCallback)
-        _renderer.cameraChangedCallback();
-    updateScale();
 }
 
 void CameraCallbacks::onZoomOutPressed()
 {
     _renderer.zoomOut();
-    if (_renderer.cameraChangedCallback)
-        _renderer.cameraChangedCallback();
-    updateScale();
 }
 
 void CameraCallbacks::onResetViewPressed()
 {
-    // The data shown follow at the next camera change, as a reset is no
-    // change of interest by itself.
     _renderer.resetCamera();
-    updateScale();
 }
 
 void CameraCallbacks::onAlignWithPolesPressed()

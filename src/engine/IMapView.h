@@ -24,15 +24,15 @@ public:
     // loaded data and at which resolution.
     virtual bool shownResolution(const RenderableId& id, bool& isDataSet, float& resolution) const = 0;
 
-    // Camera moves asked from outside the window (the control protocol), on
-    // the main thread. Altitudes are metres above sea level, angles degrees.
+    // Camera moves asked from outside the window (the control protocol, the
+    // camera panel), on the main thread. Altitudes are metres above sea level,
+    // angles degrees. Each one tells the camera's listener, once, when it
+    // changed the ground resolution, as a user's zoom does.
     virtual void resetCamera() = 0;
     virtual void zoomIn() = 0;
     virtual void zoomOut() = 0;
     virtual void setAltitude(float metres) = 0;
     virtual void lookAtLonLat(float longitude, float latitude) = 0;
-    // Tells the camera's listener that the view moved, as a user's zoom does.
-    virtual void notifyCameraChanged() = 0;
 };
 
 } // namespace Vorlanex

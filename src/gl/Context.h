@@ -108,6 +108,8 @@ public:
     Transforms* transforms;
     // Metres per pixel at the screen centre, as last measured by the 3-D view.
     float metresPerPixel = 0.0f;
+    // The mode setPolygonMode last gave both faces: 0 fill, 1 line, 2 point.
+    int polygonMode = 0;
 
 protected:
     const RendererResources* _resources = nullptr;

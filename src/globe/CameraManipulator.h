@@ -43,6 +43,8 @@ public:
 
     Camera* camera = nullptr; // not owned
     glm::vec2 lastCursor{0.f};
+    // lastCursor holds a position the cursor had; (0, 0) before the first move.
+    bool cursorSeen = false;
     glm::ivec2 viewport{0};
     std::function<void()> cameraChangedCallback;
     glm::quat orientation{1.f, 0.f, 0.f, 0.f};

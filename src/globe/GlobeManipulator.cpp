@@ -63,13 +63,13 @@ void GlobeManipulator::zoom(double dy)
     setDistance(d);
 }
 
-bool GlobeManipulator::zoomUnderCursor(double dy, const glm::vec3& pointBefore, glm::vec3& pointAfter)
+bool GlobeManipulator::zoomUnderCursor(double dy, glm::vec3& before, glm::vec3& after)
 {
+    const int x = static_cast<int>(lastCursor.x);
+    const int y = static_cast<int>(lastCursor.y);
+    const bool anchored = dy > 0.0 && cursorSeen && hitUnderCursor(x, y, orientation, before);
     zoom(dy);
-    // A zero point: the cursor has not been over the globe yet.
-    const bool known = glm::dot(pointBefore, pointBefore) > 0.25f;
-    return dy > 0.0 && known &&
-           hitUnderCursor(static_cast<int>(lastCursor.x), static_cast<int>(lastCursor.y), orientation, pointAfter);
+    return anchored && hitUnderCursor(x, y, orientation, after);
 }
 
 void GlobeManipulator::updateResolution()

@@ -36,9 +36,11 @@ protected:
     // The wheel's change of distance: 20 % of the altitude closer per notch
     // towards the globe, 25 % further away otherwise.
     void zoom(double dy);
-    // Zooms, then, when zooming in and a globe point was seen under the cursor
-    // before, gives the point under the cursor now.
-    bool zoomUnderCursor(double dy, const glm::vec3& pointBefore, glm::vec3& pointAfter);
+    // Zooms; when zooming in with the cursor over the globe, true with the
+    // globe point under the cursor before the zoom and the one under it after.
+    // The first is taken from the view as it is now, so that a camera moved
+    // since the cursor last did (a key, a command) zooms where the cursor is.
+    bool zoomUnderCursor(double dy, glm::vec3& before, glm::vec3& after);
     void updateResolution();
     // Shortest-arc rotation taking a onto b, a half turn for opposite ones.
     static glm::quat rotationBetween(const glm::vec3& a, const glm::vec3& b);

@@ -274,6 +274,7 @@ void GlobeScene::lockZRotation(bool lock)
 {
     GlobeManipulator* trackball = manipulators[0].get();
     GlobeManipulator* thetaPhi = manipulators[1].get();
+    GlobeManipulator* previous = activeManipulator;
     if (lock && activeManipulator != thetaPhi) {
         float distance = trackball->getDistance();
         glm::vec3 facing = glm::inverse(trackball->orientation) * glm::vec3(1.f, 0.f, 0.f);
@@ -287,6 +288,10 @@ void GlobeScene::lockZRotation(bool lock)
         trackball->orientation = thetaPhi->orientation;
         activeManipulator = trackball;
     }
+    // Only the active manipulator follows the cursor: the next zoom of the
+    // other one needs to know where the cursor is.
+    activeManipulator->lastCursor = previous->lastCursor;
+    activeManipulator->cursorSeen = previous->cursorSeen;
 }
 
 void GlobeScene::setLonLat(float longitude, float latitude)

@@ -211,8 +211,13 @@ void MapMain::draw()
     context->setDepthMask(true);
     context->clear(OGL::Context::ClearColor | OGL::Context::ClearDepth);
     context->setViewport(rect);
+    if (dataPolygonMode != 0)
+        context->setPolygonMode(2, dataPolygonMode);
     scene->drawColor(context.get());
     shapeDrawing->draw(context.get());
+    // The user interface is drawn next, filled.
+    if (dataPolygonMode != 0)
+        context->setPolygonMode(2, 0);
 }
 
 bool MapMain::onKey(int key, int scancode, int action, int mods)
@@ -233,13 +238,13 @@ bool MapMain::onKey(int key, int scancode, int action, int mods)
         break;
     }
     case KeyF:
-        context->setPolygonMode(2, 0);
+        dataPolygonMode = 0;
         break;
     case KeyL:
-        context->setPolygonMode(2, 1);
+        dataPolygonMode = 1;
         break;
     case KeyP:
-        context->setPolygonMode(2, 2);
+        dataPolygonMode = 2;
         break;
     case KeyI:
         sceneGraph->increaseLineThickness();

@@ -100,6 +100,10 @@ public:
     std::unique_ptr<Extractor> extractor;
     std::unique_ptr<TransectTarget> transectTarget;
     bool showPickingBuffer = false;
+    // Keys F, L and P: how the colour pass draws the data on the globe (0
+    // filled, 1 outlines, 2 points). The globe itself, the picking and raw
+    // passes and whatever is drawn after the globe view stay filled.
+    int dataPolygonMode = 0;
     EditablePolygon* editedPolygon = nullptr; // not owned
     EditablePolyline* editionCopy = nullptr;  // not owned
     UserShapeCallback userShapeAddedCallback;

@@ -94,6 +94,7 @@ bool MapRenderer::onKey(int key, int scancode, int action, int mods)
         extractionRequestCallback();
     else
         map->onKey(key, scancode, action, mods);
+    checkResolution(); // Page Up, Page Down
     return true;
 }
 
@@ -130,7 +131,9 @@ void MapRenderer::checkResolution()
 {
     float value = map->scene->metersPerPixel(map->viewport);
     map->context->metresPerPixel = value;
-    if (value != lastMetersPerPixel) {
+    // A resolution that cannot be measured is reported once, not at every frame.
+    const bool same = value == lastMetersPerPixel || (std::isnan(value) && std::isnan(lastMetersPerPixel));
+    if (!same) {
         lastMetersPerPixel = value;
         if (cameraChangedCallback)
             cameraChangedCallback();
@@ -151,6 +154,9 @@ bool MapRenderer::init(Vorlanex::IWindow& /*window*/)
 
 bool MapRenderer::render()
 {
+    // A resize, or a move made on the scene directly, is reported before the
+    // frame that shows it.
+    checkResolution();
     map->draw();
     return true;
 }
@@ -191,36 +197,40 @@ bool MapRenderer::shownResolution(const RenderableId& id, bool& isDataSet, float
 
 void MapRenderer::resetCamera()
 {
-    if (map)
-        map->resetCamera();
+    if (!map)
+        return;
+    map->resetCamera();
+    checkResolution();
 }
 
 void MapRenderer::zoomIn()
 {
-    if (map)
-        map->zoomIn();
+    if (!map)
+        return;
+    map->zoomIn();
+    checkResolution();
 }
 
 void MapRenderer::zoomOut()
 {
-    if (map)
-        map->zoomOut();
+    if (!map)
+        return;
+    map->zoomOut();
+    checkResolution();
 }
 
 void MapRenderer::setAltitude(float metres)
 {
-    if (map)
-        map->setAltitude(metres);
+    if (!map)
+        return;
+    map->setAltitude(metres);
+    checkResolution();
 }
 
 void MapRenderer::lookAtLonLat(float longitude, float latitude)
 {
-    if (map)
-        map->lookAtLonLat(0, longitude, latitude);
-}
-
-void MapRenderer::notifyCameraChanged()
-{
-    if (cameraChangedCallback)
-        cameraChangedCallback();
+    if (!map)
+        return;
+    map->lookAtLonLat(0, longitude, latitude);
+    checkResolution();
 }

@@ -47,9 +47,10 @@ public:
     void zoomOut() override;
     void setAltitude(float metres) override;
     void lookAtLonLat(float longitude, float latitude) override;
-    void notifyCameraChanged() override;
 
     std::set<Vorlanex::RenderableId> renderSet;
+    // Called once for each change of the ground resolution at the view centre,
+    // whatever moved the camera: input, a camera command or a resize.
     std::function<void()> cameraChangedCallback;
     std::function<void()> extractionRequestCallback;
     float lastMetersPerPixel = 0.f;
@@ -60,5 +61,7 @@ public:
     float pixelRatio = 1.f;
 
 private:
+    // Measures the ground resolution for the renderers and calls
+    // cameraChangedCallback when it differs from the last measure.
     void checkResolution();
 };

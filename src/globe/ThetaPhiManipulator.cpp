@@ -37,15 +37,14 @@ bool ThetaPhiManipulator::onCursorPos(double x, double y)
 {
     const int ix = static_cast<int>(x);
     const int iy = static_cast<int>(y);
-    glm::vec3 hit;
-    const bool onGlobe = hitUnderCursor(ix, iy, orientation, hit);
     if (dragging) {
         // The resolution is unknown until the viewport has a size.
         if (!std::isfinite(resolution) || resolution <= 0.f)
             updateResolution();
         if (std::isfinite(resolution) && resolution > 0.f) {
             double circumference = kHalfCircumference;
-            if (onGlobe)
+            glm::vec3 hit;
+            if (hitUnderCursor(ix, iy, orientation, hit))
                 circumference = std::max(std::cos(static_cast<double>(cartesianToLonLat(hit).y)), 0.001) *
                                 kEarthCircumference;
             theta = static_cast<float>(theta + (lastCursor.x - x) * resolution * 360.0 / circumference);
@@ -53,19 +52,19 @@ bool ThetaPhiManipulator::onCursorPos(double x, double y)
             wrapAndClamp();
             applyOrientation();
         }
-    } else if (onGlobe) {
-        pointUnderCursor = hit;
     }
     lastCursor = {static_cast<float>(ix), static_cast<float>(iy)};
+    cursorSeen = true;
     return true;
 }
 
 bool ThetaPhiManipulator::onScroll(double, double dy)
 {
-    glm::vec3 hit;
-    if (zoomUnderCursor(dy, pointUnderCursor, hit)) {
-        glm::vec2 before = cartesianToLonLat(pointUnderCursor);
-        glm::vec2 after = cartesianToLonLat(hit);
+    glm::vec3 pointBefore;
+    glm::vec3 pointAfter;
+    if (zoomUnderCursor(dy, pointBefore, pointAfter)) {
+        glm::vec2 before = cartesianToLonLat(pointBefore);
+        glm::vec2 after = cartesianToLonLat(pointAfter);
         theta -= (after.x - before.x) * kDegrees;
         phi += (after.y - before.y) * kDegrees;
         wrapAndClamp();

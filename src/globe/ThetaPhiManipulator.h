@@ -24,7 +24,6 @@ public:
     float theta = 0.f; // degrees: longitude of the view centre
     float phi = 0.f;   // degrees: minus the latitude of the view centre
     bool dragging = false;
-    glm::vec3 pointUnderCursor{0.f};
 
 private:
     // theta into [0, 360), phi within the drag limits.

@@ -35,26 +35,27 @@ bool TrackballManipulator::onCursorPos(double x, double y)
     const int ix = static_cast<int>(x);
     const int iy = static_cast<int>(y);
     lastCursor = {static_cast<float>(ix), static_cast<float>(iy)};
+    cursorSeen = true;
+    if (!buttonsDown[0])
+        return false;
     glm::vec3 hit;
-    if (buttonsDown[0]) {
-        if (dragging && hitUnderCursor(ix, iy, startOrientation, hit)) {
-            orientation = startOrientation * rotationBetween(startPoint, hit);
-            applyOrientation();
-            notifyCameraChanged();
-        }
-        return true;
+    if (dragging && hitUnderCursor(ix, iy, startOrientation, hit)) {
+        orientation = startOrientation * rotationBetween(startPoint, hit);
+        applyOrientation();
+        notifyCameraChanged();
     }
-    if (hitUnderCursor(ix, iy, orientation, hit))
-        pointUnderCursor = hit;
-    return false;
+    return true;
 }
 
 bool TrackballManipulator::onScroll(double, double dy)
 {
-    glm::vec3 hit;
-    if (zoomUnderCursor(dy, pointUnderCursor, hit)) {
-        orientation = orientation * rotationBetween(pointUnderCursor, hit);
+    glm::vec3 before;
+    glm::vec3 after;
+    if (zoomUnderCursor(dy, before, after)) {
+        orientation = orientation * rotationBetween(before, after);
         applyOrientation();
+        // The zoom reported the new distance; the turn changes what is seen too.
+        notifyCameraChanged();
     }
     return true;
 }

@@ -24,7 +24,6 @@ public:
     bool dragging = false; // the current left drag started on the globe
     glm::vec3 startPoint{0.f};
     glm::quat startOrientation{1.f, 0.f, 0.f, 0.f};
-    glm::vec3 pointUnderCursor{0.f};
 
 private:
     // The model-space point facing the camera.

@@ -62,11 +62,11 @@ const uint8_t* CommandGrunt::zoom(bool in, bool& ok)
     ok = view != nullptr;
     if (!ok)
         return nullptr;
+    // The view tells the engine when the ground resolution changed.
     if (in)
         view->zoomIn();
     else
         view->zoomOut();
-    view->notifyCameraChanged();
     return nullptr;
 }
 
@@ -78,7 +78,6 @@ const uint8_t* CommandGrunt::setAltitude(const API::SetAltitude* payload, bool& 
         return nullptr;
     // The view keeps the camera within its range.
     view->setAltitude(payload->altitude());
-    view->notifyCameraChanged();
     ok = true;
     return nullptr;
 }

@@ -1,5 +1,6 @@
 #include "renderers/GlobeRenderer.h"
 
+#include "gl/Context.h"
 #include "globe/Pickable.h"
 
 void GlobeRenderer::init(OGL::Context* context)
@@ -14,6 +15,14 @@ void GlobeRenderer::bind(OGL::Context* context, const glm::mat4* /*mvp*/, const 
 
 void GlobeRenderer::draw(OGL::Context* context, Pickable* entity)
 {
-    if (_program.valid() && entity != nullptr)
-        entity->draw(context);
+    if (!_program.valid() || entity == nullptr)
+        return;
+    // The earth is ray-cast inside its proxy cube: drawn as lines or points,
+    // the cube would show its edges instead. The data keep their mode.
+    const int mode = context->polygonMode;
+    if (mode != 0)
+        context->setPolygonMode(2, 0);
+    entity->draw(context);
+    if (mode != 0)
+        context->setPolygonMode(2, mode);
 }

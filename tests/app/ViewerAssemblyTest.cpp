@@ -276,6 +276,7 @@ TEST_F(ViewerAssemblyTest, TheCameraPanelMovesTheCameraAndShowsItsAltitudeScaleA
               CameraCallbacks::lengthText(resolution * static_cast<float>(panel.scale->width()), 5000.f));
 
     // Zooming in through the panel brings the camera down and the data follow.
+    loopOnce(); // the frame reports the distance set above
     log.clear();
     nanogui::Button* zoomIn = buttonWithTooltip(panel, "Zoom in");
     nanogui::Button* reset = buttonWithTooltip(panel, "Reset zoom and location");
@@ -284,15 +285,15 @@ TEST_F(ViewerAssemblyTest, TheCameraPanelMovesTheCameraAndShowsItsAltitudeScaleA
     clickOn(*zoomIn);
     EXPECT_LT(scene.getDistance(), 2.f);
     EXPECT_NE(panel.altitudeLabel->caption(), "6371.0km");
-    EXPECT_TRUE(log.contains("Update renderables after spatial change", "debug"));
-    // A reset only writes the panel again: the data follow at the next move.
+    EXPECT_EQ(log.count("Update renderables after spatial change"), 1u);
+    // A reset brings the data of the home view too.
     moveMouse(middleOf(*reset).x(), middleOf(*reset).y());
     loopOnce();
     log.clear();
     clickOn(*reset);
     EXPECT_FLOAT_EQ(scene.getDistance(), home);
     EXPECT_EQ(panel.altitudeLabel->caption(), homeAltitude);
-    EXPECT_FALSE(log.contains("Update renderables after spatial change", "debug"));
+    EXPECT_EQ(log.count("Update renderables after spatial change"), 1u);
 
     // The position under the cursor, or none off the globe.
     moveMouse(kWidth / 2, kHeight / 2);

@@ -304,14 +304,16 @@ class ControlSocketTest(unittest.TestCase):
         c.look_at(float("nan"), 0.0)
         c.sync()
         before = self.log_text().count(reevaluated)
-        # Zooming and a new altitude make the engine re-evaluate what to show.
+        # Every move that changes the altitude makes the engine re-evaluate
+        # what to show, once; a look elsewhere at the same altitude does not.
         c.zoom_in()
         c.zoom_out()
         c.set_altitude(8.0e6)
+        c.look_at(10.0, 20.0)
         c.reset_camera()
         self.assertNoReply(c)
         c.sync()
-        self.assertEqual(self.log_text().count(reevaluated), before + 3)
+        self.assertEqual(self.log_text().count(reevaluated), before + 4)
 
     # Extractions.
 

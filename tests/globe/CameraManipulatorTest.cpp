@@ -8,7 +8,9 @@
 #include <glm/geometric.hpp>
 
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -249,17 +251,30 @@ TEST(ThetaPhiManipulator, DragBeforeAnyZoomUsesTheViewportOnceItIsKnown)
     EXPECT_LT(manipulator.theta, 10.f);
 }
 
+// The point under the cursor when the wheel turns stays under it, also when a
+// command turned or zoomed the camera after the cursor's last move (the point
+// seen at that move is no longer there).
 template <typename Manipulator>
 void expectZoomKeepsThePointUnderTheCursor(float tolerance)
 {
-    Rig<Manipulator> rig;
-    glm::vec3 before, after;
-    rig.manipulator->onCursorPos(520, 230);
-    ASSERT_TRUE(rig.pick(520, 230, before));
-    rig.manipulator->onScroll(0.0, 1.0);
-    ASSERT_TRUE(rig.pick(520, 230, after));
-    expectNear(after, before, tolerance);
-    EXPECT_LT(rig.manipulator->getDistance(), 3.f);
+    const std::pair<const char*, std::function<void(Manipulator&)>> moves[] = {
+        {"cursor moved last", [](Manipulator&) {}},
+        {"looked elsewhere since", [](Manipulator& m) { m.lookAt(lonLatToCartesian(1.4, 0.6)); }},
+        {"zoomed out since", [](Manipulator& m) { m.setDistance(4.f); }},
+    };
+    for (const auto& [name, move] : moves) {
+        SCOPED_TRACE(name);
+        Rig<Manipulator> rig;
+        glm::vec3 before, after;
+        rig.manipulator->onCursorPos(520, 230);
+        move(*rig.manipulator);
+        ASSERT_TRUE(rig.pick(520, 230, before));
+        const float distance = rig.manipulator->getDistance();
+        rig.manipulator->onScroll(0.0, 1.0);
+        ASSERT_TRUE(rig.pick(520, 230, after));
+        expectNear(after, before, tolerance);
+        EXPECT_LT(rig.manipulator->getDistance(), distance);
+    }
 }
 
 TEST(GlobeManipulator, ZoomingInKeepsThePointUnderTheCursor)

@@ -23,7 +23,8 @@ protected:
 
 } // namespace
 
-TEST_F(CameraCommandsTest, MovesGoToTheViewAndOnlyZoomsAndAltitudeTellTheEngine)
+// The view tells the engine itself when a move changed the ground resolution.
+TEST_F(CameraCommandsTest, MovesGoToTheView)
 {
     grunt.resetCamera(ok);
     EXPECT_TRUE(ok);
@@ -37,9 +38,7 @@ TEST_F(CameraCommandsTest, MovesGoToTheViewAndOnlyZoomsAndAltitudeTellTheEngine)
     EXPECT_TRUE(ok);
     grunt.lookAt(payload(API::CreateLookAt(request, 5.f, 6.f)), ok);
     EXPECT_TRUE(ok);
-    EXPECT_EQ(calls(), (Calls{"resetCamera", "zoomIn", "cameraChanged", "zoomOut", "cameraChanged",
-                              "setAltitude 2500000", "cameraChanged", "setAltitude 0", "cameraChanged",
-                              "lookAt 5 6"}));
+    EXPECT_EQ(calls(), (Calls{"resetCamera", "zoomIn", "zoomOut", "setAltitude 2500000", "setAltitude 0", "lookAt 5 6"}));
 }
 
 TEST_F(CameraCommandsTest, LookAtWrapsLongitudeAndClampsLatitude)

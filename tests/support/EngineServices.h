@@ -43,7 +43,6 @@ public:
     {
         calls.push_back(fmt::format("lookAt {} {}", longitude, latitude));
     }
-    void notifyCameraChanged() override { calls.push_back("cameraChanged"); }
 
     void show(const RenderableId& id, bool isDataSet, float resolution)
     {

@@ -297,6 +297,8 @@ void ContextGL3::setPolygonMode(int face, int mode)
     static const GLenum faces[] = {GL_FRONT, GL_BACK, GL_FRONT_AND_BACK};
     GLenum glFace = face >= 0 && face < 3 ? faces[face] : static_cast<GLenum>(face);
     glPolygonMode(glFace, static_cast<GLenum>(GL_FILL - mode));
+    if (face == 2)
+        polygonMode = mode;
 }
 
 void ContextGL3::setCapability(unsigned capability, bool enable)

@@ -164,6 +164,8 @@ void ViewerAssembly::registerLocalCollections()
 
 void ViewerAssembly::fillWindowLists(EventHandler& sink)
 {
+    activeViewRouter = std::make_unique<ActiveViewRouter>(*_renderer, tree, _ui.renderer);
+    _application.window->addEventHandler(activeViewRouter.get());
     Vorlanex::fillWindowLists(*_application.window, *_renderer, _ui.renderer);
     tree.renderingMenu.moreCallback();
     // Placing the anchor places the side menu with it.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ActiveViewRouter.h"
 #include "app/CameraCallbacks.h"
 #include "app/EngineCallbacks.h"
 #include "app/LayoutCallbacks.h"
@@ -54,8 +55,9 @@ public:
     void startTimeline();
     // "User polygons" and "User polylines", ticked.
     void registerLocalCollections();
-    // Globe then user interface, in the frame and in the input chain, with
-    // sink last; the side menu open on the catalogue.
+    // Globe then user interface in the frame; in the input chain Escape's
+    // router, the user interface, the globe, and sink last; the side menu
+    // open on the catalogue.
     void fillWindowLists(EventHandler& sink);
 
     // Drops the globe view; main does it before the process services go.
@@ -68,6 +70,7 @@ public:
     std::unique_ptr<LayoutCallbacks> layoutCallbacks;
     std::unique_ptr<CameraCallbacks> cameraCallbacks;
     std::unique_ptr<SelectionCallbacks> selectionCallbacks;
+    std::unique_ptr<ActiveViewRouter> activeViewRouter;
 
 private:
     Application& _application;

@@ -23,6 +23,8 @@ void NanoguiContextualMenu::showSelection(const RenderableId& id, const uint8_t&
         return;
     }
     kind = selectionKind;
+    if (drawingHint != nullptr)
+        drawingHint->setVisible(false);
     switch (kind) {
     case Polygon:
         title->setCaption("Selected polygon");
@@ -52,6 +54,24 @@ void NanoguiContextualMenu::showSelection(const RenderableId& id, const uint8_t&
             granuleDialog->enable(id, info);
         break;
     }
+    fitPane();
+}
+
+void NanoguiContextualMenu::showDrawingHint()
+{
+    if (drawingHint == nullptr) {
+        drawingHint = new nanogui::Label(pane, drawingHintText, "sans-bold", 16);
+        drawingHint->setColor(nanogui::Color(255, 180, 60, 255));
+        drawingHint->setFixedSize({360, 22});
+    } else if (drawingHint->visible()) {
+        return;
+    }
+    drawingHint->setVisible(true);
+    fitPane();
+}
+
+void NanoguiContextualMenu::fitPane()
+{
     nanogui::Screen* screen = WidgetTree::screenAbove(pane);
     if (screen != nullptr && screen->nvgContext() != nullptr)
         pane->setSize(pane->preferredSize(screen->nvgContext()));

@@ -27,10 +27,20 @@ public:
     // an unknown kind changes nothing.
     void showSelection(const RenderableId& id, const uint8_t& kind, const GranuleInfo& info);
 
+    // Tells the user, under the dialog, that the globe takes no drawing
+    // click while the window is open; the next selection takes it away.
+    void showDrawingHint();
+
+    static constexpr const char* drawingHintText = "Close this window to draw on the globe";
+
     NanoguiPolygonDialog* polygonDialog = nullptr;
     NanoguiPolylineDialog* polylineDialog = nullptr;
     NanoguiGranuleDialog* granuleDialog = nullptr;
     uint8_t kind = Granule;
+    nanogui::Label* drawingHint = nullptr;
+
+private:
+    void fitPane();
 };
 
 } // namespace Vorlanex

@@ -34,7 +34,10 @@ void NanoguiFloatingMenu::buildPane(nanogui::Widget* parent, const std::string& 
 
 bool NanoguiFloatingMenu::onKey(int key, int action)
 {
-    if (key != GLFW_KEY_ESCAPE || (action != GLFW_PRESS && action != GLFW_REPEAT) || !closeCallback)
+    // A hidden window keeps the focus of a click on its cross: Escape then
+    // belongs to whatever is on screen.
+    if (key != GLFW_KEY_ESCAPE || (action != GLFW_PRESS && action != GLFW_REPEAT) || !closeCallback ||
+        !pane->visible())
         return false;
     closeCallback();
     return true;

@@ -4,6 +4,7 @@
 #include "ui/views/NanoguiSourceWidget.h"
 #include "ui/widgets/NanoguiList.h"
 #include "ui/widgets/NanoguiSortedList.h"
+#include "ui/widgets/NanoguiTextBox.h"
 #include "ui/widgets/WidgetRemoval.h"
 
 #include <nanogui/button.h>
@@ -37,7 +38,7 @@ NanoguiSourcesControl::NanoguiSourcesControl(nanogui::Widget* parent) : nanogui:
 
     auto* row = new nanogui::Widget(this);
     row->setLayout(new nanogui::BoxLayout(nanogui::Orientation::Horizontal, nanogui::Alignment::Middle, 0, 0));
-    _textBox = new nanogui::TextBox(row, "");
+    _textBox = new NanoguiTextBox(row);
     _textBox->setEditable(true);
     _textBox->setCursor(nanogui::Cursor::IBeam);
     _textBox->setFontSize(14);

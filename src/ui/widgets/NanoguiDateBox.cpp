@@ -3,6 +3,7 @@
 #include "runtime/Log.h"
 #include "ui/widgets/CalendarDays.h"
 #include "ui/widgets/NanoguiAnchored.h"
+#include "ui/widgets/TextClipboard.h"
 
 #include <nanogui/button.h>
 #include <nanogui/layout.h>
@@ -131,7 +132,14 @@ bool NanoguiDateBox::focusEvent(bool focused)
 
 bool NanoguiDateBox::keyboardEvent(int key, int scancode, int action, int modifiers)
 {
-    const bool handled = nanogui::TextBox::keyboardEvent(key, scancode, action, modifiers);
+    bool handled = false;
+    if (const TextClipboard::Action clipboard = TextClipboard::shortcut(key, action, modifiers);
+        clipboard == TextClipboard::None)
+        handled = nanogui::TextBox::keyboardEvent(key, scancode, action, modifiers);
+    else if (mEditable && focused()) {
+        TextClipboard::apply(clipboard, *this, mValueTemp, mCursorPos, mSelectionPos);
+        handled = true;
+    }
     if (handled)
         revalidate();
     updatePicker(mCursorPos, true);

@@ -1,6 +1,7 @@
 #include "ui/widgets/NanoguiNumberBox.h"
 
 #include "runtime/Log.h"
+#include "ui/widgets/TextClipboard.h"
 
 #include <nanogui/opengl.h>
 
@@ -67,7 +68,14 @@ void NanoguiNumberBox::revalidate()
 
 bool NanoguiNumberBox::keyboardEvent(int key, int scancode, int action, int modifiers)
 {
-    const bool handled = nanogui::TextBox::keyboardEvent(key, scancode, action, modifiers);
+    bool handled = false;
+    if (const TextClipboard::Action clipboard = TextClipboard::shortcut(key, action, modifiers);
+        clipboard == TextClipboard::None)
+        handled = nanogui::TextBox::keyboardEvent(key, scancode, action, modifiers);
+    else if (mEditable && focused()) {
+        TextClipboard::apply(clipboard, *this, mValueTemp, mCursorPos, mSelectionPos);
+        handled = true;
+    }
     if (handled)
         revalidate();
     return handled;

@@ -1,0 +1,77 @@
+#include "ui/widgets/TextClipboard.h"
+
+#include "ui/widgets/WidgetTree.h"
+
+#include <GLFW/glfw3.h>
+#include <nanogui/screen.h>
+
+#include <algorithm>
+
+namespace Vorlanex {
+
+namespace {
+
+constexpr int kLockMods = GLFW_MOD_CAPS_LOCK | GLFW_MOD_NUM_LOCK;
+
+// Removes the selected characters; the caret goes to where they began.
+void deleteSelection(std::string& text, int& cursor, int& selection)
+{
+    if (selection < 0 || cursor < 0)
+        return;
+    const auto size = static_cast<int>(text.size());
+    const int begin = std::clamp(std::min(cursor, selection), 0, size);
+    const int end = std::clamp(std::max(cursor, selection), 0, size);
+    text.erase(static_cast<size_t>(begin), static_cast<size_t>(end - begin));
+    cursor = begin;
+    selection = -1;
+}
+
+} // namespace
+
+TextClipboard::Action TextClipboard::shortcut(int key, int action, int modifiers)
+{
+    if ((action != GLFW_PRESS && action != GLFW_REPEAT) || (modifiers & ~kLockMods) != GLFW_MOD_CONTROL)
+        return None;
+    switch (key) {
+    case GLFW_KEY_C:
+        return Copy;
+    case GLFW_KEY_X:
+        return Cut;
+    case GLFW_KEY_V:
+        return Paste;
+    default:
+        return None;
+    }
+}
+
+bool TextClipboard::apply(Action action, nanogui::Widget& entry, std::string& text, int& cursor, int& selection)
+{
+    nanogui::Screen* screen = WidgetTree::screenAbove(&entry);
+    if (action == None || screen == nullptr || screen->glfwWindow() == nullptr)
+        return false;
+    GLFWwindow* window = screen->glfwWindow();
+    if (action == Copy || action == Cut) {
+        if (selection < 0 || cursor < 0)
+            return false;
+        const auto size = static_cast<int>(text.size());
+        const int begin = std::clamp(std::min(cursor, selection), 0, size);
+        const int end = std::clamp(std::max(cursor, selection), 0, size);
+        glfwSetClipboardString(window, text.substr(static_cast<size_t>(begin), static_cast<size_t>(end - begin)).c_str());
+        if (action == Cut)
+            deleteSelection(text, cursor, selection);
+        return true;
+    }
+    const char* pasted = glfwGetClipboardString(window);
+    deleteSelection(text, cursor, selection);
+    if (pasted == nullptr)
+        return true;
+    // An entry holds one line: a copied line break ends what is pasted.
+    std::string line(pasted);
+    line.erase(std::min(line.find_first_of("\r\n"), line.size()));
+    cursor = std::clamp(cursor, 0, static_cast<int>(text.size()));
+    text.insert(static_cast<size_t>(cursor), line);
+    cursor += static_cast<int>(line.size());
+    return true;
+}
+
+} // namespace Vorlanex

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <malloc.h>
 #include <new>
 #include <utility>
 
@@ -27,15 +28,19 @@ constexpr uint64_t initialReserve = 64 * 1024;
 // their turns on the workers.
 constexpr size_t batchMessages = 64;
 constexpr uint64_t batchBytes = 16 * 1024 * 1024;
+// What a message costs beyond its bytes: its record and the allocator's own.
+constexpr uint64_t messageOverhead = 64;
 
 using Clock = std::chrono::steady_clock;
 
 } // namespace
 
 ControlProtocolHandler::ControlProtocolHandler(ThreadsPool* workers, Engine* engine, uint64_t queueLimit,
-                                               uint64_t unreadLimit)
-    : _workers(workers), _engine(engine), _grunt(engine), _lastReceived(Clock::now().time_since_epoch().count()),
-      _turn(std::make_shared<MainThreadTurn>(static_cast<IMainThreadWork*>(this))), _queueLimit(queueLimit), _unreadLimit(unreadLimit)
+                                               uint64_t unreadLimit, RequestBudget* budget, uint64_t holdLimit)
+    : _budget(budget != nullptr ? budget : &RequestBudget::shared()), _holdLimit(holdLimit), _workers(workers),
+      _engine(engine), _grunt(engine), _lastReceived(Clock::now().time_since_epoch().count()),
+      _turn(std::make_shared<MainThreadTurn>(static_cast<IMainThreadWork*>(this))), _queueLimit(queueLimit),
+      _unreadLimit(unreadLimit)
 {
 }
 
@@ -54,6 +59,11 @@ ControlProtocolHandler::~ControlProtocolHandler()
     _turn->end();
     std::unique_lock lock(_mutex);
     _idle.wait(lock, [this] { return !_jobActive; });
+    _receivingShare.reset();
+    // Many small requests leave free chunks all over the heap, which the
+    // allocator keeps unless asked: a flooder's memory goes back with it.
+    if (_peakQueuedBytes >= trimAfterBytes)
+        ::malloc_trim(0);
 }
 
 bool ControlProtocolHandler::parseStream(int64_t fd, const uint8_t* data, uint64_t offset, uint64_t count,
@@ -98,6 +108,17 @@ bool ControlProtocolHandler::parse(int64_t fd, const uint8_t* data, uint64_t off
             consumed = count;
             return false;
         }
+        // The header stays unread until the message fits: the sockets
+        // monitor stops reading the connection meanwhile.
+        if (!admit(length + messageOverhead)) {
+            if (_waitingCost == 0)
+                logMessage(LogLevel::debug, kSource, "Message of {} bytes waits: requests hold {} of {} bytes",
+                           length, _budget->held(), _budget->limit());
+            _waitingCost = length + messageOverhead;
+            consumed = 0;
+            return false;
+        }
+        _waitingCost = 0;
         _receiving = true;
         _expectedSize = length;
         _buffer.clear();
@@ -106,6 +127,9 @@ bool ControlProtocolHandler::parse(int64_t fd, const uint8_t* data, uint64_t off
 
     const uint64_t need = _expectedSize - _buffer.size();
     const uint64_t take = std::min(need, count - consumed);
+    // Grown by doubling but never past the announced size, which the budget paid for.
+    if (_buffer.size() + take > _buffer.capacity())
+        _buffer.reserve(std::min(_expectedSize, std::max(_buffer.capacity() * 2, _buffer.size() + take)));
     _buffer.insert(_buffer.end(), bytes + consumed, bytes + consumed + take);
     consumed += take;
     if (take < need)
@@ -117,7 +141,7 @@ bool ControlProtocolHandler::complete(int64_t fd)
 {
     if (logHandler != nullptr) // the peer's text costs nothing while logging is off
         logMessage(LogLevel::debug, kSource, "Message complete: {}", logText(_buffer.data(), _buffer.size()));
-    Message message{fd, std::move(_buffer)};
+    Message message{fd, std::move(_buffer), std::move(_receivingShare)};
     resetMessage();
     const uint64_t cost = sizeof(Message) + message.bytes.size();
 
@@ -134,6 +158,7 @@ bool ControlProtocolHandler::complete(int64_t fd)
         }
         _queue.push_back(std::move(message));
         _queuedBytes += cost;
+        _peakQueuedBytes = std::max(_peakQueuedBytes, _queuedBytes);
         if (_jobActive) {
             logMessage(LogLevel::debug, kSource, "Queued behind the connection's running job");
             return true;
@@ -176,6 +201,44 @@ void ControlProtocolHandler::resetMessage()
     _receiving = false;
     _expectedSize = 0;
     _buffer = std::vector<uint8_t>();
+    _receivingShare.reset();
+}
+
+bool ControlProtocolHandler::admit(uint64_t cost)
+{
+    {
+        std::lock_guard lock(_mutex);
+        if (!roomForLocked(cost))
+            return false;
+    }
+    if (!_budget->take(cost))
+        return false;
+    _receivingShare = BudgetShare(_budget, cost);
+    return true;
+}
+
+bool ControlProtocolHandler::roomForLocked(uint64_t cost) const
+{
+    // One request is always taken when none waits, however large.
+    return _queuedBytes == 0 || _queuedBytes + cost <= _holdLimit || _abandoned;
+}
+
+bool ControlProtocolHandler::mayResume() const
+{
+    if (_waitingCost == 0)
+        return true;
+    {
+        std::lock_guard lock(_mutex);
+        if (!roomForLocked(_waitingCost))
+            return false;
+    }
+    return _budget->fits(_waitingCost);
+}
+
+bool ControlProtocolHandler::pending() const
+{
+    std::lock_guard lock(_mutex);
+    return _jobActive || _executing || !_queue.empty() || !_ready.empty() || _outbox.pending() > 0;
 }
 
 void ControlProtocolHandler::executeMessage()

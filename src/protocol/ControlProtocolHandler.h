@@ -3,6 +3,7 @@
 #include "protocol/CommandGrunt.h"
 #include "protocol/IProtocolHandler.h"
 #include "protocol/ReplyOutbox.h"
+#include "protocol/RequestBudget.h"
 #include "runtime/MainThreadQueue.h"
 #include "runtime/MainThreadTurn.h"
 
@@ -44,9 +45,19 @@ public:
     static constexpr uint64_t maxQueuedBytes = 1ull << 30;
     // Reply bytes the client has not read yet, past which its requests wait.
     static constexpr uint64_t maxUnreadReplyBytes = 16ull << 20;
+    // Requests waiting to run, in bytes, past which the connection is no
+    // longer read until they have run: no client can take the whole shared
+    // budget with requests that wait for it to read its replies.
+    static constexpr uint64_t maxHeldBytes = 64ull << 20;
+    // A connection that held this much gives the freed memory back to the
+    // system when it goes.
+    static constexpr uint64_t trimAfterBytes = 16ull << 20;
 
+    // Every request takes its bytes from budget (the program's shared one by
+    // default) from its header until it has run.
     ControlProtocolHandler(ThreadsPool* workers, Engine* engine, uint64_t queueLimit = maxQueuedBytes,
-                           uint64_t unreadLimit = maxUnreadReplyBytes);
+                           uint64_t unreadLimit = maxUnreadReplyBytes, RequestBudget* budget = nullptr,
+                           uint64_t holdLimit = maxHeldBytes);
     // Drops what is queued and waits for the work in progress (the
     // connection's job, its request on the main thread) to finish.
     ~ControlProtocolHandler() override;
@@ -62,6 +73,9 @@ public:
     void abandon() override;
     bool writable(int64_t fd) override;
     std::chrono::steady_clock::time_point lastActivity() const override;
+    bool holdsInput() const override { return _waitingCost > 0; }
+    bool mayResume() const override;
+    bool pending() const override;
 
     // A reply could not be written: the peer's framing is lost, the
     // connection is shut down and nothing more of it runs.
@@ -77,9 +91,14 @@ private:
     struct Message {
         int64_t fd = -1;
         std::vector<uint8_t> bytes;
+        BudgetShare share;
     };
 
     bool parse(int64_t fd, const uint8_t* data, uint64_t offset, uint64_t count, uint64_t& consumed);
+    // Takes a message of cost bytes from the budget, unless the connection or
+    // the budget is full; the header then waits.
+    bool admit(uint64_t cost);
+    bool roomForLocked(uint64_t cost) const;
     bool complete(int64_t fd);
     bool submitJob(std::string& id);
     // The job body: checks the connection's waiting messages, in order, a
@@ -99,7 +118,11 @@ private:
     bool _receiving = false;
     uint64_t _expectedSize = 0;
     std::vector<uint8_t> _buffer;
+    BudgetShare _receivingShare;
+    uint64_t _waitingCost = 0; // a header that did not fit waits with its cost
     bool _broken = false;
+    RequestBudget* _budget = nullptr;
+    const uint64_t _holdLimit;
 
     ThreadsPool* _workers = nullptr;
     Engine* _engine = nullptr;
@@ -116,6 +139,7 @@ private:
     std::deque<Message> _queue; // received, not yet checked
     std::deque<Message> _ready; // checked, waiting for the main thread
     uint64_t _queuedBytes = 0;
+    uint64_t _peakQueuedBytes = 0;
     const uint64_t _queueLimit;
     const uint64_t _unreadLimit;
     bool _jobActive = false; // a job of this connection is in the pool or running

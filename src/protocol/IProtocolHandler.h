@@ -40,6 +40,15 @@ public:
     virtual bool writable(int64_t fd) = 0;
     // When bytes last went either way on the connection (or it was made).
     virtual std::chrono::steady_clock::time_point lastActivity() const = 0;
+    // True while a message header it was given waits for room (its own
+    // queue or what all connections may hold is full): the monitor keeps the
+    // bytes and reads no more of the connection until mayResume.
+    virtual bool holdsInput() const { return false; }
+    virtual bool mayResume() const { return true; }
+    // Whether requests of the connection are queued or running, or replies
+    // wait to be written: such a connection is not taken for a newcomer
+    // unless it has been idle for long.
+    virtual bool pending() const { return false; }
 };
 
 } // namespace Vorlanex

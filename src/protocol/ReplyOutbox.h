@@ -44,7 +44,7 @@ public:
 
 private:
     struct Reply {
-        uint8_t header[8];
+        uint8_t header[8]{}; // written when queued; zero until then, so that moving a reply reads no garbage
         flatbuffers::DetachedBuffer owned;
         std::vector<uint8_t> copied;
         const uint8_t* data = nullptr;

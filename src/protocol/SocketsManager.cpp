@@ -12,7 +12,10 @@ namespace Vorlanex {
 
 SocketsManager::~SocketsManager()
 {
-    stop();
+    // Only a thread still running needs stopping here (a start-up that failed
+    // after init); a manager that never ran has nothing to report.
+    if (!_threads.empty())
+        stop();
 }
 
 bool SocketsManager::init(ISocketsMonitor* monitor, ISocketFactory* factory)
@@ -152,6 +155,12 @@ void SocketsManager::stop()
         _threads.clear();
     }
     _protocols.clear();
+    // The program stops the manager twice (before the workers and with the
+    // engine): it says so once.
+    if (!_stopped) {
+        _stopped = true;
+        logMessage(LogLevel::debug, "Sockets manager", "Shut down complete");
+    }
 }
 
 } // namespace Vorlanex

@@ -34,7 +34,8 @@ public:
     // The monitor's trigger callback: hands every queued event to it.
     void handleEvents();
     // Stops and joins the monitor thread (its sockets close), then forgets the
-    // protocols. Safe without init and when called twice.
+    // protocols and logs "Shut down complete" (once). Safe without init and
+    // when called twice.
     void stop();
 
     ISocketsMonitor* monitor() const { return _monitor; }
@@ -51,6 +52,7 @@ private:
     std::vector<std::thread> _threads;
     std::mutex _mutex;
     int _wakeFd = -1;
+    bool _stopped = false;
 };
 
 } // namespace Vorlanex

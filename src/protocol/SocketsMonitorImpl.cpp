@@ -203,6 +203,7 @@ void SocketsMonitorImpl::unsubscribe(int64_t fd)
     _watches.erase(found);
     _ready.remove(static_cast<int>(fd));
     _turn.remove(static_cast<int>(fd));
+    _held.remove(static_cast<int>(fd));
     if (watch.handler == nullptr) {
         _pool.release(watch.buffer);
         return;
@@ -226,6 +227,7 @@ void SocketsMonitorImpl::closeWatched(int64_t fd, Ending ending)
     _watches.erase(found);
     _ready.remove(static_cast<int>(fd));
     _turn.remove(static_cast<int>(fd));
+    _held.remove(static_cast<int>(fd));
     if (watch.handler == nullptr) {
         ::close(static_cast<int>(fd));
         _pool.release(watch.buffer);
@@ -248,28 +250,36 @@ SocketsMonitorImpl::Closing* SocketsMonitorImpl::closingOf(int fd)
 bool SocketsMonitorImpl::makeRoom()
 {
     using Clock = std::chrono::steady_clock;
+    const auto now = Clock::now();
+    const auto idleLimit = std::chrono::milliseconds(_idleLimit.load());
+    const auto grace = std::chrono::milliseconds(_newcomerGrace.load());
+    // A connection waiting for its own request or reply is not quiet, however
+    // long that takes, until it passes the idle limit.
+    auto mayGo = [&](const IProtocolHandler* handler) {
+        const auto quiet = now - handler->lastActivity();
+        return quiet > idleLimit || (quiet >= grace && !handler->pending());
+    };
     int oldestFd = -1;
     bool oldestClosing = false;
     auto oldest = Clock::time_point::max();
     for (const auto& [fd, watch] : _watches) {
-        if (watch.handler != nullptr && watch.handler->lastActivity() < oldest) {
+        if (watch.handler != nullptr && watch.handler->lastActivity() < oldest && mayGo(watch.handler)) {
             oldest = watch.handler->lastActivity();
             oldestFd = static_cast<int>(fd);
             oldestClosing = false;
         }
     }
     for (const Closing& closing : _closing) {
-        if (closing.fd >= 0 && closing.handler->lastActivity() < oldest) {
+        if (closing.fd >= 0 && closing.handler->lastActivity() < oldest && mayGo(closing.handler)) {
             oldest = closing.handler->lastActivity();
             oldestFd = closing.fd;
             oldestClosing = true;
         }
     }
-    const auto idle = Clock::now() - oldest;
-    if (oldestFd < 0 || idle <= std::chrono::milliseconds(_idleLimit.load()))
+    if (oldestFd < 0)
         return false;
-    logMessage(LogLevel::warn, kSource, "Connection {} idle for {} s closed to make room for a new client", oldestFd,
-               std::chrono::duration_cast<std::chrono::seconds>(idle).count());
+    logMessage(LogLevel::warn, kSource, "Connection {} quiet for {} s closed to make room for a new client", oldestFd,
+               std::chrono::duration_cast<std::chrono::seconds>(now - oldest).count());
     if (oldestClosing)
         closingOf(oldestFd)->handler->abandon();
     else
@@ -354,7 +364,9 @@ int SocketsMonitorImpl::run()
         // events, which are only polled for meanwhile.
         _turn = _ready;
         _ready.clear();
-        int ready = ::epoll_wait(_epoll, events.data(), maxEvents, _turn.empty() ? -1 : 0);
+        resumeHeld();
+        const int timeout = !_turn.empty() ? 0 : _held.empty() ? -1 : static_cast<int>(holdPoll.count());
+        int ready = ::epoll_wait(_epoll, events.data(), maxEvents, timeout);
         logMessage(LogLevel::debug, kSource, "echoing... {}", ready);
         if (ready < 0) {
             int error = errno;
@@ -467,13 +479,41 @@ void SocketsMonitorImpl::readWakePipe()
         _triggerCallback();
 }
 
+void SocketsMonitorImpl::resumeHeld()
+{
+    FdList held = _held;
+    _held.clear();
+    while (!held.empty()) {
+        int fd = held.takeFront();
+        auto found = _watches.find(fd);
+        if (found == _watches.end())
+            continue;
+        if (found->second.handler->mayResume())
+            _turn.add(fd);
+        else
+            _held.add(fd);
+    }
+}
+
 void SocketsMonitorImpl::receive(int fd, Watch& watch)
 {
     Buffer& buffer = *watch.buffer;
     IProtocolHandler* handler = watch.handler;
+    // The bytes held back go first, as if just read.
+    if (watch.held) {
+        watch.held = false;
+        if (!deliver(fd, watch, 0))
+            return;
+    }
     // Edge-triggered: read until the socket has nothing more, or until the
     // turn is over and the rest waits for the next one.
     for (int reads = 0;; ++reads) {
+        if (handler->holdsInput()) {
+            // What the socket still has stays there: the client waits.
+            watch.held = true;
+            _held.add(fd);
+            return;
+        }
         if (reads == readsPerTurn) {
             _ready.add(fd);
             return;
@@ -507,31 +547,40 @@ void SocketsMonitorImpl::receive(int fd, Watch& watch)
             logMessage(LogLevel::debug, kSource, "Read data from fd {}: {} {} => {}", fd, room, n,
                        logText(buffer.data + position, static_cast<uint64_t>(n)));
         }
-        uint64_t total = buffer.count + static_cast<uint64_t>(n);
-        uint64_t done = 0;
-        while (done < total) {
-            uint64_t consumed = 0;
-            bool complete = handler->parseStream(fd, buffer.data, buffer.start + done, total - done, consumed);
-            if (complete)
-                logMessage(LogLevel::debug, kSource, "Message complete");
-            else
-                logMessage(LogLevel::debug, kSource, "Message still being read");
-            if (consumed > total - done || handler->broken()) {
-                logMessage(LogLevel::error, kSource, "Cannot follow the stream of fd {}, closing connection", fd);
-                closeWatched(fd);
-                return;
-            }
-            if (consumed == 0)
-                break;
-            done += consumed;
-        }
-        // Keep the start of a header for the next read.
-        uint64_t kept = total - done;
-        if (kept > 0)
-            std::memmove(buffer.data, buffer.data + buffer.start + done, kept);
-        buffer.start = 0;
-        buffer.count = kept;
+        if (!deliver(fd, watch, static_cast<uint64_t>(n)))
+            return;
     }
+}
+
+bool SocketsMonitorImpl::deliver(int fd, Watch& watch, uint64_t n)
+{
+    Buffer& buffer = *watch.buffer;
+    IProtocolHandler* handler = watch.handler;
+    uint64_t total = buffer.count + n;
+    uint64_t done = 0;
+    while (done < total) {
+        uint64_t consumed = 0;
+        bool complete = handler->parseStream(fd, buffer.data, buffer.start + done, total - done, consumed);
+        if (complete)
+            logMessage(LogLevel::debug, kSource, "Message complete");
+        else
+            logMessage(LogLevel::debug, kSource, "Message still being read");
+        if (consumed > total - done || handler->broken()) {
+            logMessage(LogLevel::error, kSource, "Cannot follow the stream of fd {}, closing connection", fd);
+            closeWatched(fd);
+            return false;
+        }
+        if (consumed == 0)
+            break;
+        done += consumed;
+    }
+    // Keep the start of a header, or a header held back, for later.
+    uint64_t kept = total - done;
+    if (kept > 0)
+        std::memmove(buffer.data, buffer.data + buffer.start + done, kept);
+    buffer.start = 0;
+    buffer.count = kept;
+    return true;
 }
 
 void SocketsMonitorImpl::accept(int fd, Watch& watch)
@@ -600,6 +649,7 @@ void SocketsMonitorImpl::closeAll()
     _watches.clear();
     _ready.clear();
     _turn.clear();
+    _held.clear();
     // Nothing more is sent to closed connections; the descriptors close when
     // their handlers are idle, or with the monitor.
     for (const Closing& closing : _closing) {

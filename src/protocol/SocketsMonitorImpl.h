@@ -40,8 +40,15 @@ class IProtocolHandler;
 // side still gets every reply: its connection stays watched for room to
 // write until then.
 //
+// A connection whose handler holds a message header back (the requests
+// waiting to run fill its share or the budget of all connections) is not read
+// until the handler may resume; its client waits on a full socket. Held
+// connections are looked at every holdPoll while any is held.
+//
 // When every place is taken, a new client takes the place of the connection
-// idle longest, if that one has been idle for more than the idle limit.
+// quiet longest (nothing sent either way): one with no request or reply
+// pending once it has been quiet for the newcomer grace, any once it has
+// been idle for more than the idle limit.
 class SocketsMonitorImpl : public virtual ISocketsMonitor {
 public:
     static constexpr size_t bufferCount = 20;
@@ -50,6 +57,8 @@ public:
     static constexpr int readsPerTurn = 16;
     static constexpr std::chrono::milliseconds sendTimeout = defaultSendTimeout;
     static constexpr std::chrono::milliseconds idleLimit{60000};
+    static constexpr std::chrono::milliseconds newcomerGrace{1000};
+    static constexpr std::chrono::milliseconds holdPoll{10};
 
     using BufferPool = SequentialBufferPool<bufferCount, bufferCapacity>;
     using Buffer = BufferPool::Buffer;
@@ -83,6 +92,9 @@ public:
     void setSendTimeout(std::chrono::milliseconds timeout) { _sendTimeout = timeout.count(); }
     // How long a connection must have been idle to give its place to a new client.
     void setIdleLimit(std::chrono::milliseconds limit) { _idleLimit = limit.count(); }
+    // How long a connection with nothing pending must have been quiet to give
+    // its place to a new client.
+    void setNewcomerGrace(std::chrono::milliseconds grace) { _newcomerGrace = grace.count(); }
 
 private:
     struct Watch {
@@ -90,6 +102,7 @@ private:
         ConnectionHandlerFactory factory;
         Buffer* buffer = nullptr;
         epoll_event registration{};
+        bool held = false; // its handler holds back the bytes kept in buffer
     };
     // A closed connection waiting for its handler's pending work; a free
     // slot has fd -1. One whose peer only stopped sending stays registered,
@@ -126,6 +139,10 @@ private:
     void guarded(int fd, Work&& work);
     void readWakePipe();
     void receive(int fd, Watch& watch);
+    // Hands the kept bytes and n new ones to the handler; false when the
+    // connection was closed.
+    bool deliver(int fd, Watch& watch, uint64_t n);
+    void resumeHeld();
     void accept(int fd, Watch& watch);
     // Stops watching fd and closes it (a busy connection: once it is idle).
     void closeWatched(int64_t fd, Ending ending = Ending::abandoned);
@@ -152,6 +169,8 @@ private:
     // those being served in this pass.
     FdList _ready;
     FdList _turn;
+    // Connections not read until their handlers may resume.
+    FdList _held;
     // Fixed, so that a detached handler always finds a place: each holds
     // a buffer.
     std::array<Closing, bufferCount> _closing{};
@@ -161,6 +180,7 @@ private:
     std::vector<int> _idle;
     std::atomic<int64_t> _sendTimeout{sendTimeout.count()};
     std::atomic<int64_t> _idleLimit{idleLimit.count()};
+    std::atomic<int64_t> _newcomerGrace{newcomerGrace.count()};
 };
 
 } // namespace Vorlanex

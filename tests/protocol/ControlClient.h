@@ -47,6 +47,8 @@ public:
         _fd = -1;
     }
 
+    int fd() const { return _fd; }
+
     // Says that nothing more will be sent; replies can still be read.
     bool shutdownSending() { return _fd >= 0 && ::shutdown(_fd, SHUT_WR) == 0; }
 

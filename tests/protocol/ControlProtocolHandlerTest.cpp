@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "protocol/ReplyBuffer.h"
+#include "protocol/RequestBudget.h"
 #include "runtime/FIFOScheduler.h"
 #include "runtime/ProcessingScheduler.h"
 #include "runtime/ThreadsPool.h"
@@ -515,4 +516,84 @@ TEST_F(ControlProtocolHandlerTest, RequestsPilingUpPastTheCapBreakTheConnection)
         EXPECT_EQ(connection.executed(), (std::vector<uint64_t>{5}));
     }
     idle.stop();
+}
+
+TEST_F(ControlProtocolHandlerTest, RequestsThatDoNotFitWaitUnreadAndTheirBytesComeBack)
+{
+    // Two connections share a budget of about three requests; the first may
+    // itself hold two. Nothing runs meanwhile.
+    pauseMainThread = true;
+    const uint64_t one = framed(setCurrentDatetime(1)).size() - 8 + 64;
+    RequestBudget budget(3 * one);
+    EchoHandler first(&pool, &engine, ControlProtocolHandler::maxQueuedBytes,
+                      ControlProtocolHandler::maxUnreadReplyBytes, &budget, 2 * one);
+    EchoHandler second(&pool, &engine, ControlProtocolHandler::maxQueuedBytes,
+                       ControlProtocolHandler::maxUnreadReplyBytes, &budget);
+
+    auto offer = [&](EchoHandler& connection, uint64_t datetime) {
+        std::vector<uint8_t> bytes = framed(setCurrentDatetime(datetime));
+        uint64_t consumed = 0;
+        connection.parseStream(fds[0], bytes.data(), 0, bytes.size(), consumed);
+        return consumed;
+    };
+    struct Step {
+        EchoHandler* connection;
+        bool taken;      // the request was read
+        bool holds;      // the connection is held afterwards
+        uint64_t budget; // bytes held by both
+    };
+    const std::vector<Step> steps = {
+        {&first, true, false, one},
+        {&first, true, false, 2 * one},
+        {&first, false, true, 2 * one},  // its own share is full
+        {&second, true, false, 3 * one},
+        {&second, false, true, 3 * one}, // the shared budget is full
+    };
+    uint64_t datetime = 0;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Step& step = steps[i];
+        EXPECT_EQ(offer(*step.connection, ++datetime) > 0, step.taken) << i;
+        EXPECT_EQ(step.connection->holdsInput(), step.holds) << i;
+        if (step.holds) {
+            EXPECT_FALSE(step.connection->mayResume()) << i << " (nothing ran)";
+        }
+        EXPECT_EQ(budget.held(), step.budget) << i;
+        if (!step.taken)
+            --datetime;
+    }
+
+    // The requests run and give their bytes back: both may be read again.
+    pauseMainThread = false;
+    ASSERT_TRUE(waitUntil([&] { return first.executed().size() == 2 && second.executed().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return budget.held() == 0; }));
+    EXPECT_TRUE(first.mayResume());
+    EXPECT_TRUE(second.mayResume());
+    EXPECT_GT(offer(first, 10), 0u);
+    EXPECT_FALSE(first.holdsInput());
+    ASSERT_TRUE(waitUntil([&] { return first.executed().size() == 3; }));
+    EXPECT_EQ(first.executed(), (std::vector<uint64_t>{1, 2, 10}));
+    EXPECT_FALSE(log.contains("Execution failed"));
+
+    // A connection that goes gives back what it held, queued or half received.
+    pauseMainThread = true;
+    {
+        EchoHandler leaving(&pool, &engine, ControlProtocolHandler::maxQueuedBytes,
+                            ControlProtocolHandler::maxUnreadReplyBytes, &budget);
+        EXPECT_GT(offer(leaving, 20), 0u);
+        std::vector<uint8_t> half = framed(setCurrentDatetime(21));
+        half.resize(half.size() - 3);
+        uint64_t consumed = 0;
+        leaving.parseStream(fds[0], half.data(), 0, half.size(), consumed);
+        EXPECT_EQ(consumed, half.size());
+        EXPECT_EQ(budget.held(), 2 * one);
+        leaving.abandon();
+    }
+    EXPECT_EQ(budget.held(), 0u);
+    pauseMainThread = false;
+    // Both connections answer on one socket here; each in its own order.
+    std::vector<int64_t> replies;
+    for (int k = 0; k < 4; ++k)
+        replies.push_back(nextDatetime());
+    std::sort(replies.begin(), replies.end());
+    EXPECT_EQ(replies, (std::vector<int64_t>{1, 2, 3, 10}));
 }

@@ -71,6 +71,8 @@ protected:
 
 TEST_F(ControlServerLoadTest, NineteenClientsAreServedTheTwentiethOnlyOnceOneLeaves)
 {
+    // Clients that have all spoken within the newcomer grace keep their places.
+    stack.monitor.setNewcomerGrace(std::chrono::hours(1));
     std::vector<ControlClient> clients;
     for (int k = 0; k < 19; ++k) {
         clients.push_back(connected());
@@ -213,6 +215,34 @@ TEST_F(ControlServerLoadTest, TheConnectionIdleLongestGivesItsPlaceToANewClient)
     EXPECT_EQ(SocketTest::countStartingWith(log, "Connection "), 1u);
     EXPECT_TRUE(answers(clients.front()));
     for (size_t k = 2; k < clients.size(); ++k)
+        EXPECT_TRUE(answers(clients[k])) << "client " << k;
+}
+
+TEST_F(ControlServerLoadTest, BusyClientsNeverIdleStillLetANewcomerIn)
+{
+    // The program's grace is a second; here any quiet time will do. The idle
+    // limit stays a minute: nobody is idle.
+    stack.monitor.setNewcomerGrace(std::chrono::milliseconds(0));
+    std::vector<ControlClient> clients;
+    for (int k = 0; k < 19; ++k) {
+        clients.push_back(connected());
+        ASSERT_TRUE(answers(clients.back())) << "client " << k;
+    }
+    // The first to come spoke last.
+    ASSERT_TRUE(answers(clients[0]));
+
+    for (int newcomer = 0; newcomer < 3; ++newcomer) {
+        ControlClient late = connected();
+        EXPECT_TRUE(answers(late)) << newcomer;
+        clients.push_back(std::move(late));
+    }
+    // Each newcomer took the place of the quietest: clients 1, 2 and 3.
+    EXPECT_EQ(SocketTest::countStartingWith(log, "Connection "), 3u);
+    EXPECT_FALSE(log.contains("No buffer available in the pool!"));
+    for (size_t k : {1u, 2u, 3u})
+        EXPECT_TRUE(clients[k].closedByPeer()) << "client " << k;
+    EXPECT_TRUE(answers(clients[0]));
+    for (size_t k = 4; k < clients.size(); ++k)
         EXPECT_TRUE(answers(clients[k])) << "client " << k;
 }
 

@@ -53,8 +53,11 @@ public:
         }
         Engine* served = &engine;
         ThreadsPool* pool = &workers;
-        engine.socketsManager.registerProtocol("VORLANEX_CONTROL", [served, pool]() -> IProtocolHandler* {
-            return new ControlProtocolHandler(pool, served);
+        RequestBudget* shared = budget;
+        uint64_t hold = holdLimit;
+        engine.socketsManager.registerProtocol("VORLANEX_CONTROL", [served, pool, shared, hold]() -> IProtocolHandler* {
+            return new ControlProtocolHandler(pool, served, ControlProtocolHandler::maxQueuedBytes,
+                                              ControlProtocolHandler::maxUnreadReplyBytes, shared, hold);
         });
         // A port found free may be taken before we bind it: try a few.
         for (int attempt = 0; attempt < 5; ++attempt) {
@@ -104,6 +107,9 @@ public:
     }
 
     std::atomic<uint64_t> frames{0};
+    // What the connections may hold, set before start (the program's by default).
+    RequestBudget* budget = nullptr;
+    uint64_t holdLimit = ControlProtocolHandler::maxHeldBytes;
 
     static constexpr uint64_t lower = 1577836800; // 2020-01-01
 

@@ -109,9 +109,18 @@ TEST_F(SocketsManagerTest, ListeningSocketTheMonitorRefusesIsClosed)
 
 TEST_F(SocketsManagerTest, StopTwiceAndAfterStopNothingOpens)
 {
+    EXPECT_EQ(log.count("Shut down complete"), 0u);
     manager.stop();
     manager.stop();
     EXPECT_FALSE(manager.createServer("TEST", 0, "127.0.0.1"));
+    // Said once, by the stop that ended the monitor thread.
+    auto lines = log.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const auto& line) {
+                                return line.message == "Shut down complete" && line.source == "Sockets manager" &&
+                                       line.level == "debug";
+                            }),
+              1);
 }
 
 TEST(SocketsManagerAlone, StopWithoutInitAndASecondInitAreSafe)

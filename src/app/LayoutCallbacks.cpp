@@ -99,6 +99,15 @@ void LayoutCallbacks::onCatalogueToggled(bool pushed)
     _tree.mainMenu->reflow();
 }
 
+void LayoutCallbacks::onSourcesToggled(bool pushed)
+{
+    if (_tree.mainMenu->sourcesPanel != nullptr)
+        _tree.mainMenu->sourcesPanel->setVisible(pushed);
+    _tree.sourcesButton->setPushed(pushed);
+    _tree.mainMenu->reflow();
+    _tree.sideMenu->setRelayout(true);
+}
+
 void LayoutCallbacks::onHelpPressed()
 {
     nanogui::Widget* help = _tree.helpWindow;

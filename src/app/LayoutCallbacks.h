@@ -31,6 +31,9 @@ public:
     void onWindowResized(int width, int height);
     void onShowCatalogue();
     void onCatalogueToggled(bool pushed);
+    // The sources panel, where the user adds a source by its URI, and its
+    // button stay in step.
+    void onSourcesToggled(bool pushed);
     void onHelpPressed();
 
 private:

@@ -1,6 +1,7 @@
 #include "app/SelectionCallbacks.h"
 
 #include "app/Application.h"
+#include "app/FreeArea.h"
 #include "app/UserInterfaceTree.h"
 #include "globe/MapMain.h"
 #include "globe/MapRenderer.h"
@@ -58,6 +59,17 @@ void SelectionCallbacks::placeBeside(int cx, int cy, int m, int n, int w, int h,
     }
 }
 
+void SelectionCallbacks::raise(nanogui::Widget& pane)
+{
+    nanogui::Widget* parent = pane.parent();
+    if (parent == nullptr || parent->childIndex(&pane) == parent->childCount() - 1)
+        return;
+    // The last child is drawn last and offered events first.
+    nanogui::ref<nanogui::Widget> keep(&pane);
+    parent->removeChild(&pane);
+    parent->addChild(&pane);
+}
+
 void SelectionCallbacks::onGranulePicked(const RenderableId& id, bool selected)
 {
     logMessage(LogLevel::debug, kSource, "Picking callback {}/{}/{}:{} => {}", id.granuleSourceId, id.collectionId,
@@ -100,15 +112,17 @@ void SelectionCallbacks::onGranulePicked(const RenderableId& id, bool selected)
     const int cx = static_cast<int>(std::floor(std::lround(cursorX) / ratio));
     const int cy = static_cast<int>(std::floor(std::lround(cursorY) / ratio));
     nanogui::Widget* pane = menu.pane;
-    const nanogui::Widget* parent = pane->parent();
+    // Beside the pick within what the side menu and the timeline leave free,
+    // so that the pane covers none of their controls.
+    const FreeArea area = FreeArea::of(_tree, false);
     int x = 0;
     int y = 0;
-    placeBeside(cx, cy, pane->width(), pane->height(), parent->width(), parent->height(), x, y);
+    placeBeside(cx - area.left, cy - area.top, pane->width(), pane->height(), area.right - area.left,
+                area.bottom - area.top, x, y);
     // A pointer outside the window (a shape finished with the keyboard) would
     // put the pane out of sight.
-    x = std::clamp(x, 0, std::max(0, parent->width() - pane->width()));
-    y = std::clamp(y, 0, std::max(0, parent->height() - pane->height()));
-    pane->setPosition({x, y});
+    pane->setPosition(area.keep({area.left + x, area.top + y}, pane->size()));
+    raise(*pane);
 
     const bool wasHidden = !pane->visible();
     pane->setVisible(true);

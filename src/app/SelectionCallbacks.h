@@ -8,6 +8,10 @@
 
 class MapRenderer;
 
+namespace nanogui {
+class Widget;
+}
+
 namespace Vorlanex {
 
 class Application;
@@ -44,6 +48,8 @@ public:
                             int& x, int& y);
 
 private:
+    // Puts the pane above every other panel of its parent.
+    static void raise(nanogui::Widget& pane);
     // The contextual menu, the showcase and the extraction dialog go.
     void dropSelectionDisplay();
     // The globe takes the mouse and the keyboard again.

@@ -17,6 +17,7 @@
 
 #include <nanogui/button.h>
 #include <nanogui/entypo.h>
+#include <nanogui/label.h>
 #include <nanogui/layout.h>
 
 namespace Vorlanex {
@@ -25,6 +26,7 @@ namespace {
 
 constexpr int kCatalogueIcon = 0xF17A;
 constexpr int kHelpIcon = 0xF1C2;
+constexpr int kSourcesIcon = ENTYPO_ICON_ADD_TO_LIST;
 
 nanogui::Button* stripButton(nanogui::Widget* strip, const std::string& caption, int icon, int flags)
 {
@@ -69,10 +71,12 @@ void UserInterfaceTree::buildSideMenu()
     mainMenu->setFixedWidth(sideMenuWidth);
     // Shown by a picked granule's "Info" and by an extraction.
     granuleShowcase = new NanoguiGranuleShowcase(mainMenu);
+    granuleShowcase->titleLabel()->setCaption("Granule info");
     granuleShowcase->setVisible(false);
     extractionDialog = new NanoguiExtractionDialog(mainMenu);
+    extractionDialog->titleLabel()->setCaption("Extracted data");
     extractionDialog->setVisible(false);
-    // No button shows the sources panel: "embedded" is added at start-up.
+    // Shown by the Sources button.
     sourcesPanel = new NanoguiSourcesControl(mainMenu);
     sourcesPanel->setSize(sideMenuWidth, 110);
     sourcesPanel->setVisible(false);
@@ -88,6 +92,8 @@ void UserInterfaceTree::buildSideMenu()
     strip->setLayout(new nanogui::BoxLayout(nanogui::Orientation::Horizontal, nanogui::Alignment::Middle, 2, 3));
     catalogueButton = stripButton(strip, "Catalogue", kCatalogueIcon, nanogui::Button::ToggleButton);
     helpButton = stripButton(strip, "Help", kHelpIcon, nanogui::Button::NormalButton);
+    sourcesButton = stripButton(strip, "Sources", kSourcesIcon, nanogui::Button::ToggleButton);
+    sourcesButton->setTooltip("Show the data sources, where a source is added by its URI");
 }
 
 void UserInterfaceTree::buildMenus()

@@ -52,6 +52,7 @@ public:
     NanoguiMainMenu* mainMenu = nullptr;
     nanogui::Button* catalogueButton = nullptr;
     nanogui::Button* helpButton = nullptr;
+    nanogui::Button* sourcesButton = nullptr;
     NanoguiGranuleShowcase* granuleShowcase = nullptr;
     NanoguiExtractionDialog* extractionDialog = nullptr;
     NanoguiSourcesControl* sourcesPanel = nullptr;

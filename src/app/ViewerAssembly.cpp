@@ -1,6 +1,7 @@
 #include "app/ViewerAssembly.h"
 
 #include "app/Application.h"
+#include "app/FreeArea.h"
 #include "app/LocalCollections.h"
 #include "app/UserInterfaceAssembly.h"
 #include "globe/MapMain.h"
@@ -78,6 +79,11 @@ void ViewerAssembly::initControllers(ISocketsMonitor& monitor, ISocketFactory& f
 
 void ViewerAssembly::addDefaultComponents()
 {
+    // The palette and the camera bar keep clear of the timeline and the side menu.
+    _ui.keepClear = [this](const std::string& name, nanogui::Vector2i& position, const nanogui::Vector2i& size) {
+        if (name != "Timeline")
+            position = FreeArea::of(tree, true).keep(position, size);
+    };
     Vorlanex::addDefaultComponents(_ui, DefaultComponents{tree.palette, tree.timeline, tree.cameraPanel});
 }
 
@@ -144,6 +150,7 @@ void ViewerAssembly::installCallbacks()
     tree.renderingMenu.moreCallback = [&layout] { layout.onShowCatalogue(); };
     tree.catalogueButton->setChangeCallback([&layout](bool pushed) { layout.onCatalogueToggled(pushed); });
     tree.helpButton->setCallback([&layout] { layout.onHelpPressed(); });
+    tree.sourcesButton->setChangeCallback([&layout](bool pushed) { layout.onSourcesToggled(pushed); });
 }
 
 void ViewerAssembly::startTimeline()

@@ -132,6 +132,12 @@ bool NanoguiBlueprint::resizeAuto()
     int minHeight = bounded(Utils::dimStr2pixels(_minHeight, parentHeight));
     int width = std::max(w, minWidth) + _component->extraWidth();
     int height = std::max(h, minHeight) + _component->extraHeight();
+    if (_keepClear && _x == _defaultX && _y == _defaultY && _width == _defaultWidth && _height == _defaultHeight) {
+        nanogui::Vector2i position{x, y};
+        _keepClear(position, {width, height});
+        x = position.x();
+        y = position.y();
+    }
     logMessage(LogLevel::debug, "Blueprint", "resizeAuto {} {} {}>={}/{} {}>={}/{}", x, y, width, _minWidth,
                parentWidth, height, _minHeight, parentHeight);
 
@@ -145,6 +151,16 @@ bool NanoguiBlueprint::resizeAuto()
     _component->requestLayout();
     layoutScreen();
     return true;
+}
+
+void NanoguiBlueprint::setDefaultGeometry(const std::string& x, const std::string& y, const std::string& width,
+                                          const std::string& height, KeepClear keepClear)
+{
+    _defaultX = x;
+    _defaultY = y;
+    _defaultWidth = width;
+    _defaultHeight = height;
+    _keepClear = std::move(keepClear);
 }
 
 bool NanoguiBlueprint::setComponent(IComponent* component)

@@ -5,6 +5,7 @@
 #include <GL/glew.h>
 #include <nanogui/screen.h>
 
+#include <functional>
 #include <string>
 
 namespace Vorlanex {
@@ -32,6 +33,15 @@ public:
                        const std::string& height);
     bool setComponent(IComponent* component) override;
     IComponent* component() override { return _component; }
+
+    // Moves a component of that size, about to be placed at that position,
+    // clear of the panels it would lie under.
+    using KeepClear = std::function<void(nanogui::Vector2i& position, const nanogui::Vector2i& size)>;
+    // The texts the component was registered with. While the blueprint still
+    // holds them, every placement goes through keepClear: a default suits
+    // one window size, not all. Texts the user gave are placed as they stand.
+    void setDefaultGeometry(const std::string& x, const std::string& y, const std::string& width,
+                            const std::string& height, KeepClear keepClear);
 
     void draw(NVGcontext* ctx) override;
     // Moves the frame during live edit when it is movable.
@@ -77,6 +87,8 @@ private:
     NanoguiResizeHandle* _handle;
     bool _movable;
     std::string _minWidth, _minHeight, _width, _height, _x, _y;
+    std::string _defaultWidth, _defaultHeight, _defaultX, _defaultY;
+    KeepClear _keepClear;
 };
 
 // The 20 by 20 pixel square at a blueprint's bottom-right corner that the

@@ -70,9 +70,16 @@ void NanoguiUI::addComponent(IComponent* component, const std::string& name, con
         state->blueprints[name] = blueprint;
     }
     blueprint->setMinSize(width, height);
+    auto* nanoguiBlueprint = dynamic_cast<NanoguiBlueprint*>(blueprint);
+    if (nanoguiBlueprint != nullptr) {
+        nanoguiBlueprint->setDefaultGeometry(x, y, width, height,
+                                             [this, name](nanogui::Vector2i& position, const nanogui::Vector2i& size) {
+                                                 if (keepClear)
+                                                     keepClear(name, position, size);
+                                             });
+    }
     blueprint->setComponent(component);
 
-    auto* nanoguiBlueprint = dynamic_cast<NanoguiBlueprint*>(blueprint);
     if (nanoguiBlueprint == nullptr) {
         logMessage(LogLevel::error, "Nanogui UI",
                    "Tried to use an incompatible blueprint, only NanoguiBlueprint instances are supported");

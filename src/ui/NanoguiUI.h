@@ -33,6 +33,12 @@ public:
     void addComponent(IComponent* component, const std::string& name, const std::string& width,
                       const std::string& height, const std::string& x, const std::string& y);
 
+    // Moves a component placed by its default geometry, about to go to that
+    // position, clear of the panels it would lie under; a component placed
+    // by a layout the user gave is never moved.
+    std::function<void(const std::string& name, nanogui::Vector2i& position, const nanogui::Vector2i& size)>
+        keepClear;
+
     NanoguiSettings settings;
     NanoguiRenderer renderer;
     State* state = nullptr;

@@ -228,11 +228,13 @@ TEST_F(ViewerAssemblyTest, APickedGranuleOpensItsDialogBesideTheCursorAndHoldsTh
     glfwGetCursorPos(handle(), &cursorX, &cursorY);
     int px = 0;
     int py = 0;
+    // Within what the side menu and the timeline leave free.
+    const int freeWidth = kWidth - 320;
+    const int freeHeight = kHeight - 136;
     SelectionCallbacks::placeBeside(static_cast<int>(std::lround(cursorX)), static_cast<int>(std::lround(cursorY)),
-                                    menu.pane->width(), menu.pane->height(), kWidth, kHeight, px, py);
-    // Kept within the window, wherever the pointer is.
-    px = std::clamp(px, 0, kWidth - menu.pane->width());
-    py = std::clamp(py, 0, kHeight - menu.pane->height());
+                                    menu.pane->width(), menu.pane->height(), freeWidth, freeHeight, px, py);
+    px = std::clamp(px, 0, freeWidth - menu.pane->width());
+    py = std::clamp(py, 0, freeHeight - menu.pane->height());
     EXPECT_EQ(menu.pane->position(), nanogui::Vector2i(px, py));
 
     // Info: the showcase opens in the side menu, the extraction dialog goes.

@@ -4,6 +4,7 @@
 #include "ui/widgets/NanoguiFlatButton.h"
 
 #include <nanogui/layout.h>
+#include <nanogui/opengl.h>
 
 #include <algorithm>
 #include <vector>
@@ -42,6 +43,8 @@ void NanoguiMonthsList::initMonth(const std::string& name, uint8_t month)
             monthCallback(month);
     });
     _buttons[month - 1] = button;
+    _names[month - 1] = name;
+    _captionsWidth = -1;
     refit(mFixedSize.x());
 }
 
@@ -98,6 +101,36 @@ void NanoguiMonthsList::refit(int width)
     for (NanoguiFlatButton* button : _buttons)
         if (button != nullptr)
             button->setFixedWidth(buttonWidth);
+}
+
+void NanoguiMonthsList::draw(NVGcontext* ctx)
+{
+    fitCaptions(ctx);
+    nanogui::Widget::draw(ctx);
+}
+
+void NanoguiMonthsList::fitCaptions(NVGcontext* ctx)
+{
+    const NanoguiFlatButton* first = _buttons[0];
+    if (first == nullptr || first->fixedWidth() == _captionsWidth)
+        return;
+    _captionsWidth = first->fixedWidth();
+    // A few pixels of the button stay free around the caption.
+    const float room = static_cast<float>(_captionsWidth - 4);
+    bool fit = true;
+    nvgSave(ctx);
+    for (size_t i = 0; i < _buttons.size() && fit; ++i) {
+        if (_buttons[i] == nullptr)
+            continue;
+        nvgFontSize(ctx, static_cast<float>(_buttons[i]->fontSize()));
+        nvgFontFace(ctx, _buttons[i]->font().c_str());
+        fit = nvgTextBounds(ctx, 0, 0, _names[i].c_str(), nullptr, nullptr) <= room;
+    }
+    nvgRestore(ctx);
+    // Short names all together, so that the row reads as one.
+    for (size_t i = 0; i < _buttons.size(); ++i)
+        if (_buttons[i] != nullptr)
+            _buttons[i]->setCaption(fit ? _names[i] : _names[i].substr(0, 3));
 }
 
 NanoguiFlatButton* NanoguiMonthsList::button(uint8_t month) const

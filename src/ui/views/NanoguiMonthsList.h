@@ -32,6 +32,10 @@ public:
     void setFixedSize(const nanogui::Vector2i& size);
     void setFixedWidth(int width);
 
+    // Shows the full names where every one fits its button, the first three
+    // letters of each ("Sep") where one does not.
+    void draw(NVGcontext* ctx) override;
+
     // Null for a month without a button.
     NanoguiFlatButton* button(uint8_t month) const;
     // The caption colour last computed for a month (1 to 12).
@@ -44,10 +48,13 @@ public:
 
 private:
     void refit(int width);
+    void fitCaptions(NVGcontext* ctx);
 
     std::array<NanoguiFlatButton*, 12> _buttons{};
     std::array<nanogui::Color, 12> _backgrounds;
     std::array<nanogui::Color, 12> _textColors;
+    std::array<std::string, 12> _names;
+    int _captionsWidth = -1; // the button width the captions were fitted to
 };
 
 } // namespace Vorlanex

@@ -74,6 +74,24 @@ TEST_F(NanoguiMonthsListTest, CaptionsShowWhichMonthsOfTheYearHoldData)
     EXPECT_TRUE(near(captionColour(frame, list->button(3)), kNoData, 12));
 }
 
+TEST_F(NanoguiMonthsListTest, CaptionsAreShortenedTogetherWhereAFullNameWouldBeCut)
+{
+    // The timeline's width in an 800 and a 1280 pixel window, and back.
+    const struct {
+        int width;
+        const char* september;
+        const char* may;
+    } cases[] = {{800, "Sep", "May"}, {1280, "September", "May"}, {800, "Sep", "May"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        list->setFixedWidth(c.width);
+        layout();
+        EXPECT_EQ(list->button(9)->caption(), c.september);
+        EXPECT_EQ(list->button(5)->caption(), c.may);
+        EXPECT_EQ(list->button(1)->caption().size(), std::string(c.september).size() == 3 ? 3u : 7u);
+    }
+}
+
 TEST_F(NanoguiMonthsListTest, AClickReportsItsMonth)
 {
     list->setFixedWidth(800);

@@ -1,0 +1,301 @@
+// The assembled viewer as a new user meets it at the window sizes users have:
+// every control of the default panels takes a real click, the picked object's
+// window opens above everything and clear of the side menu and the timeline,
+// every panel of the side menu has its title and the sources panel opens.
+#include "AssembledViewer.h"
+
+#include "engine/FakeConnectors.h"
+
+#include "app/FreeArea.h"
+#include "globe/GlobeManipulator.h"
+#include "globe/GlobeScene.h"
+#include "globe/MapMain.h"
+#include "globe/MapRenderer.h"
+#include "globe/SelectionManager.h"
+#include "ui/IBlueprint.h"
+#include "ui/views/NanoguiAdvancedRenderingControl.h"
+#include "ui/views/NanoguiCameraControl.h"
+#include "ui/views/NanoguiCollectionsControl.h"
+#include "ui/views/NanoguiExtractionDialog.h"
+#include "ui/views/NanoguiGranuleShowcase.h"
+#include "ui/views/NanoguiMonthsList.h"
+#include "ui/views/NanoguiRenderingWidget.h"
+#include "ui/views/NanoguiSourceWidget.h"
+#include "ui/views/NanoguiSourcesControl.h"
+#include "ui/views/NanoguiTimeline.h"
+#include "ui/widgets/NanoguiCheckbox.h"
+#include "ui/widgets/NanoguiDraggablePane.h"
+#include "ui/widgets/NanoguiFlatButton.h"
+#include "ui/widgets/NanoguiList.h"
+#include "ui/widgets/NanoguiMainMenu.h"
+#include "ui/widgets/NanoguiSideMenu.h"
+#include "ui/widgets/NanoguiSortedList.h"
+
+#include <nanogui/button.h>
+#include <nanogui/label.h>
+#include <nanogui/textbox.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace AppTests {
+namespace {
+
+using namespace Vorlanex;
+
+struct WindowSize {
+    int width;
+    int height;
+};
+
+nanogui::Button* buttonWithTooltip(nanogui::Widget& widget, const std::string& tooltip)
+{
+    for (nanogui::Widget* child : widget.children()) {
+        if (auto* button = dynamic_cast<nanogui::Button*>(child); button != nullptr && button->tooltip() == tooltip)
+            return button;
+        if (nanogui::Button* found = buttonWithTooltip(*child, tooltip))
+            return found;
+    }
+    return nullptr;
+}
+
+bool overlap(const nanogui::Widget& a, const nanogui::Widget& b)
+{
+    const nanogui::Vector2i a0 = a.absolutePosition();
+    const nanogui::Vector2i b0 = b.absolutePosition();
+    const nanogui::Vector2i a1 = a0 + a.size();
+    const nanogui::Vector2i b1 = b0 + b.size();
+    return a0.x() < b1.x() && b0.x() < a1.x() && a0.y() < b1.y() && b0.y() < a1.y();
+}
+
+class ReachableControlsTest : public AssembledViewer {
+protected:
+    // A click a second of nanogui's clock after the last one: never a double click.
+    void clickOn(const nanogui::Widget& widget)
+    {
+        loopOnce();
+        const nanogui::Vector2i at = widget.absolutePosition() + widget.size() / 2;
+        moveMouse(at.x(), at.y());
+        loopOnce();
+        glfwSetTime(glfwGetTime() + 1.0);
+        click(at.x(), at.y());
+        loopOnce();
+    }
+
+    GlobeScene& scene() { return dynamic_cast<GlobeScene&>(*globe().map->scene); }
+
+    // Longitude and latitude under a window pixel, in degrees.
+    glm::vec2 lonLatAt(int x, int y)
+    {
+        glm::vec3 point;
+        EXPECT_TRUE(scene().screenToGlobe(globe().map->viewport, {x, y}, point)) << x << ", " << y;
+        return scene().globeToLonLat(point);
+    }
+
+    NanoguiRenderingWidget* rowOf(const VariableId& id)
+    {
+        auto found = engine().renderingControl.widgets().find(id);
+        return found == engine().renderingControl.widgets().end()
+                   ? nullptr
+                   : dynamic_cast<NanoguiRenderingWidget*>(found->second);
+    }
+};
+
+class DefaultLayoutTest : public ReachableControlsTest, public ::testing::WithParamInterface<WindowSize> {};
+
+TEST_P(DefaultLayoutTest, EveryControlOfTheDefaultPanelsTakesARealClick)
+{
+    const auto [width, height] = GetParam();
+    ASSERT_TRUE(resizeTo(width, height));
+    engine().timeline.model.setDatetime(kMarch7Noon, false);
+    UserInterfaceTree& views = tree();
+    NanoguiAdvancedRenderingControl& palette = *views.palette;
+    NanoguiCameraControl& camera = *views.cameraPanel;
+
+    // The palette, from a row's settings button, and its log box.
+    RenderableId shown;
+    ASSERT_TRUE(showOnGlobe(kSst, shown));
+    ASSERT_TRUE(loopUntil([&] { return rowOf(kSst) != nullptr; }));
+    clickOn(*rowOf(kSst)->settingsButton());
+    ASSERT_TRUE(palette.visible());
+    for (const nanogui::Widget* panel : {static_cast<nanogui::Widget*>(&palette), static_cast<nanogui::Widget*>(&camera)}) {
+        EXPECT_FALSE(overlap(*panel, *views.timeline));
+        EXPECT_FALSE(overlap(*panel, *views.sideMenu));
+    }
+    RenderingCfg* cfg = engine().renderingControl.advanced.target();
+    ASSERT_NE(cfg, nullptr);
+    ASSERT_GT(cfg->min, 0.f) << "the demo's range suits a logarithmic scale";
+    EXPECT_FALSE(cfg->logScale);
+    clickOn(*palette.logCheckbox());
+    EXPECT_TRUE(palette.logCheckbox()->checked());
+    EXPECT_TRUE(cfg->logScale);
+
+    // Each button of the camera bar.
+    const float home = scene().getDistance();
+    clickOn(*buttonWithTooltip(camera, "Zoom in"));
+    const float nearer = scene().getDistance();
+    EXPECT_LT(nearer, home);
+    clickOn(*buttonWithTooltip(camera, "Zoom out"));
+    EXPECT_GT(scene().getDistance(), nearer);
+    clickOn(*buttonWithTooltip(camera, "Reset zoom and location"));
+    EXPECT_FLOAT_EQ(scene().getDistance(), home);
+    nanogui::Button* lock = buttonWithTooltip(camera, "Prevent rotation on the Z axis");
+    GlobeManipulator* trackball = scene().manipulators[0].get();
+    clickOn(*lock);
+    EXPECT_FALSE(lock->pushed());
+    EXPECT_EQ(scene().activeManipulator, trackball);
+    // Rolled by two drags in different directions, then north up again.
+    drag(width / 2 - 100, height / 2 - 20, width / 2 + 40, height / 2 + 90);
+    loopOnce();
+    drag(width / 2 + 40, height / 2 - 60, width / 2 - 80, height / 2 + 40);
+    loopOnce();
+    // Straight above the view's centre: the same meridian once north is up.
+    const int cx = width / 2;
+    const int cy = height / 2;
+    ASSERT_GT(std::abs(lonLatAt(cx, cy - 60).x - lonLatAt(cx, cy).x), 0.3f) << "rolled";
+    clickOn(*buttonWithTooltip(camera, "Align vertical axis with the poles"));
+    EXPECT_NEAR(lonLatAt(cx, cy - 60).x, lonLatAt(cx, cy).x, 0.05f);
+    EXPECT_GT(lonLatAt(cx, cy - 60).y, lonLatAt(cx, cy).y);
+    clickOn(*lock);
+    EXPECT_TRUE(lock->pushed());
+    EXPECT_NE(scene().activeManipulator, trackball);
+
+    // The side menu's buttons beside the camera bar.
+    clickOn(*views.catalogueButton);
+    EXPECT_FALSE(views.cataloguePanel->visible());
+    clickOn(*views.catalogueButton);
+    EXPECT_TRUE(views.cataloguePanel->visible());
+    clickOn(*views.helpButton);
+    EXPECT_TRUE(views.helpWindow->visible());
+    clickOn(*views.helpButton);
+    EXPECT_FALSE(views.helpWindow->visible());
+
+    // Every month's caption fits its button: whole names or three letters.
+    NanoguiMonthsList& months = *views.timeline->monthsList();
+    loopOnce();
+    const bool shortened = months.button(9)->caption() == "Sep";
+    EXPECT_EQ(shortened, width < 1000) << months.button(9)->caption();
+    if (!shortened) {
+        EXPECT_EQ(months.button(9)->caption(), "September");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, DefaultLayoutTest,
+                         ::testing::Values(WindowSize{kViewerWidth, kViewerHeight}, WindowSize{800, 600}),
+                         [](const ::testing::TestParamInfo<WindowSize>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+TEST_F(ReachableControlsTest, ALayoutTheUserGaveIsPlacedAsItStands)
+{
+    ASSERT_TRUE(resizeTo(800, 600));
+    // The default texts would put the palette under the timeline: moved clear.
+    EXPECT_EQ(tree().palette->position(), nanogui::Vector2i(0, 600 - 136 - 318));
+    EXPECT_EQ(tree().cameraPanel->position(), nanogui::Vector2i(800 - 320 - 406, 10));
+    // The same texts, saved by the user, would be kept clear too; others are not.
+    engine().state.blueprints.at("Advanced rendering")->setGeometry("0px", "350px", "120px", "318px");
+    loopOnce();
+    EXPECT_EQ(tree().palette->position(), nanogui::Vector2i(0, 350));
+    ASSERT_TRUE(resizeTo(1000, 700));
+    EXPECT_EQ(tree().palette->position(), nanogui::Vector2i(0, 350));
+    EXPECT_EQ(tree().cameraPanel->position(), nanogui::Vector2i(1000 - 320 - 406, 10));
+    ASSERT_TRUE(resizeTo(kViewerWidth, kViewerHeight));
+    EXPECT_EQ(tree().cameraPanel->position(), nanogui::Vector2i(384, 10)) << "where 30% leaves it clear";
+}
+
+TEST_F(ReachableControlsTest, APickedObjectsWindowOpensAboveEverythingAndClearOfTheSideMenuAndTimeline)
+{
+    ASSERT_TRUE(resizeTo(800, 600));
+    engine().timeline.model.setDatetime(kMarch7Noon, false);
+    RenderableId shown;
+    ASSERT_TRUE(showOnGlobe(kSst, shown));
+    UserInterfaceTree& views = tree();
+    NanoguiContextualMenu& menu = views.contextualMenu;
+    const FreeArea area = FreeArea::of(views, false);
+    ASSERT_EQ(area.right, 800 - 320);
+    ASSERT_EQ(area.bottom, 600 - 136);
+
+    // Ocean with data in the Gulf of Guinea, near the side menu, then in the
+    // South Atlantic, near the timeline.
+    const std::vector<nanogui::Vector2i> picks{{area.right - 60, 280}, {area.right - 60, area.bottom - 44}};
+    for (const nanogui::Vector2i& at : picks) {
+        SCOPED_TRACE(at.y());
+        moveMouse(at.x(), at.y());
+        ASSERT_TRUE(loopUntil(
+            [&] { return !globe().map->selectionManager->busy && globe().map->selectionManager->hovered; }));
+        glfwSetTime(glfwGetTime() + 1.0);
+        click(at.x(), at.y());
+        ASSERT_TRUE(loopUntil([&] { return menu.pane->visible(); }));
+        loopOnce();
+        EXPECT_FALSE(overlap(*menu.pane, *views.sideMenu));
+        EXPECT_FALSE(overlap(*menu.pane, *views.timeline));
+        // Beside the pick, not over it.
+        const nanogui::Vector2i corner = menu.pane->position();
+        const bool covers = at.x() >= corner.x() && at.x() < corner.x() + menu.pane->width() &&
+                            at.y() >= corner.y() && at.y() < corner.y() + menu.pane->height();
+        EXPECT_FALSE(covers);
+        // Drawn last among the screen's panels, so above every one of them.
+        EXPECT_EQ(views.screen->childIndex(menu.pane), views.screen->childCount() - 1);
+        clickOn(*menu.closeButton);
+        ASSERT_FALSE(menu.pane->visible());
+    }
+}
+
+TEST_F(ReachableControlsTest, EveryPanelOfTheSideMenuHasItsTitle)
+{
+    EXPECT_EQ(tree().granuleShowcase->titleLabel()->caption(), "Granule info");
+    EXPECT_EQ(tree().extractionDialog->titleLabel()->caption(), "Extracted data");
+    EXPECT_EQ(tree().cataloguePanel->titleLabel()->caption(), "Catalogue");
+}
+
+TEST_F(ReachableControlsTest, TheSourcesButtonShowsThePanelWhereATypedUriIsAddedAndListed)
+{
+    // A plug-in that serves a second source besides the demo's.
+    SourcesControlModel& sources = engine().sourcesControl.model;
+    TestSupport::install(sources.indexes(), new TestSupport::FakeIndex("demo://second"));
+    TestSupport::install(sources.datastreams(), new TestSupport::FakeDatastream("demo://second"));
+    TestSupport::install(sources.catalogues(), new TestSupport::FakeCatalogue("demo://second"))->ids.clear();
+
+    UserInterfaceTree& views = tree();
+    NanoguiSourcesControl& panel = *views.sourcesPanel;
+    ASSERT_FALSE(panel.visible());
+    clickOn(*views.sourcesButton);
+    ASSERT_TRUE(panel.visible());
+    EXPECT_TRUE(views.sourcesButton->pushed());
+    EXPECT_TRUE(views.cataloguePanel->visible()) << "beside the catalogue";
+    EXPECT_GT(panel.height(), 0);
+    auto listed = [&] {
+        std::vector<std::string> names;
+        for (nanogui::Widget* child : panel.list()->sortedList()->children())
+            if (auto* row = dynamic_cast<NanoguiSourceWidget*>(child); row != nullptr && row->visible())
+                names.push_back(row->name());
+        return names;
+    };
+    EXPECT_EQ(listed(), std::vector<std::string>{"embedded"});
+
+    // Empty, then blank: the panel says why nothing was added.
+    for (const char* typed : {"", "   "}) {
+        SCOPED_TRACE(std::string("'") + typed + "'");
+        clickOn(*panel.textBox());
+        type(typed);
+        clickOn(*panel.addButton());
+        EXPECT_TRUE(panel.message()->visible());
+        EXPECT_EQ(listed(), std::vector<std::string>{"embedded"});
+    }
+
+    clickOn(*panel.textBox());
+    tapKey("a", false, true); // the blanks typed before go
+    type("demo://second");
+    clickOn(*panel.addButton());
+    EXPECT_FALSE(panel.message()->visible());
+    EXPECT_EQ(listed(), (std::vector<std::string>{"demo://second", "embedded"}));
+    EXPECT_TRUE(sources.contains("demo://second"));
+
+    clickOn(*views.sourcesButton);
+    EXPECT_FALSE(panel.visible());
+    EXPECT_FALSE(views.sourcesButton->pushed());
+}
+
+} // namespace
+} // namespace AppTests

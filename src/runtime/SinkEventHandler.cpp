@@ -2,21 +2,30 @@
 
 #include "runtime/Log.h"
 
+#include <GLFW/glfw3.h>
+
 namespace Vorlanex {
 
 namespace {
 
-bool notCaptured(const char* message)
+bool notCaptured(const char* message, const std::string& level = LogLevel::warn)
 {
-    logMessage(LogLevel::warn, "Sink event handler", "{}", std::string(message));
+    logMessage(level, "Sink event handler", "{}", std::string(message));
     return false;
+}
+
+// Escape with nothing to close or drop, and the modifiers on their own
+// (pressed for a Shift + click or a Control + right click), are normal use.
+bool isQuietKey(int key)
+{
+    return key == GLFW_KEY_ESCAPE || (key >= GLFW_KEY_LEFT_SHIFT && key <= GLFW_KEY_RIGHT_SUPER);
 }
 
 } // namespace
 
-bool SinkEventHandler::onKey(int, int, int, int)
+bool SinkEventHandler::onKey(int key, int, int, int)
 {
-    return notCaptured("Key event not captured");
+    return notCaptured("Key event not captured", isQuietKey(key) ? LogLevel::debug : LogLevel::warn);
 }
 
 bool SinkEventHandler::onChar(unsigned, int)

@@ -154,6 +154,33 @@ TEST_F(InputChainTest, AHandlerTakesEveryKindOfEventItDoesNotOverride)
     EXPECT_EQ(messagesOf(log, "Sink event handler"), std::vector<std::string>{"Key event not captured"});
 }
 
+TEST_F(InputChainTest, EscapeAndTheModifiersOnTheirOwnAreNoWarning)
+{
+    window.addEventHandler(&sink);
+    struct Case {
+        const char* keysym;
+        const char* level;
+    };
+    const Case cases[] = {{"Escape", "debug"},    {"Shift_L", "debug"}, {"Control_L", "debug"},
+                          {"Control_R", "debug"}, {"Alt_L", "debug"},   {"F5", "warn"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keysym);
+        log.clear();
+        XEvents::sendKeysym(handle(), c.keysym, true);
+        XEvents::sendKeysym(handle(), c.keysym, false);
+        window.frame();
+        size_t lines = 0;
+        for (const auto& line : log.lines()) {
+            if (line.source != "Sink event handler")
+                continue;
+            ++lines;
+            EXPECT_EQ(line.message, "Key event not captured");
+            EXPECT_EQ(line.level, c.level);
+        }
+        EXPECT_EQ(lines, 2u) << "the press and the release";
+    }
+}
+
 TEST_F(InputChainTest, AHandlerAddedTwiceIsOfferedTheEventTwice)
 {
     RecordingHandler twice;

@@ -7,7 +7,14 @@
 #include "app/SelectionCallbacks.h"
 #include "runtime/DataLoadingJob.h"
 
+#include "globe/Camera.h"
+#include "globe/GlobeScene.h"
+#include "globe/MapMain.h"
 #include "globe/MapRenderer.h"
+#include "globe/Pickable.h"
+#include "globe/SceneContext.h"
+#include "renderers/Polyline.h"
+#include "ui/widgets/NanoguiDraggablePane.h"
 #include "ui/views/NanoguiCollectionsControl.h"
 #include "ui/views/NanoguiDaysList.h"
 #include "ui/views/NanoguiExtractionDialog.h"
@@ -19,7 +26,13 @@
 #include <nanogui/button.h>
 #include <nanogui/label.h>
 
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/trigonometric.hpp>
+
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <atomic>
 #include <map>
@@ -104,12 +117,13 @@ protected:
         return false;
     }
 
-    void tickWithAClick(const VariableId& variable)
+    // A click on the variable's row in the catalogue.
+    void tickWithAClick(const VariableId& variable, bool ticked = true)
     {
         NanoguiCheckbox* row = tree().cataloguePanel->row(variable);
         ASSERT_NE(row, nullptr);
         clickOn(*row);
-        ASSERT_TRUE(row->checked());
+        ASSERT_EQ(row->checked(), ticked);
     }
 };
 
@@ -208,8 +222,62 @@ TEST_F(FirstStartTest, ADrifterIsDrawnAtWholeGlobeView)
     engine().timeline.model.setDatetime(kMarch7Noon, false);
     tickWithAClick(kDrifterSpeed);
     ASSERT_GT(engine().renderedGranules[kDrifterSpeed.collection].size(), 0u) << "one in the time window";
-    EXPECT_TRUE(loopUntil([&] { return loaded(kDrifterSpeed); }));
+    ASSERT_TRUE(loopUntil([&] { return loaded(kDrifterSpeed); }));
     EXPECT_EQ(alarming(), std::vector<std::string>{});
+
+    // Turned towards the track, still seeing the whole globe: where the track
+    // runs, clear of the panels, the frame changes when it is unticked.
+    Polyline* track = nullptr;
+    globe().map->sceneContext->index.forEach([&](Pickable* const& entity) {
+        if (entity->id.collection() == kDrifterSpeed.collection && track == nullptr)
+            track = dynamic_cast<Polyline*>(entity);
+    });
+    ASSERT_NE(track, nullptr);
+    ASSERT_FALSE(track->points.empty());
+    const std::vector<glm::dvec2> points = track->points;
+    const glm::dvec2 middle = points[points.size() / 2];
+    globe().lookAtLonLat(static_cast<float>(glm::degrees(middle.x)), static_cast<float>(glm::degrees(middle.y)));
+    for (int i = 0; i < 3; ++i)
+        loopOnce();
+    ASSERT_TRUE(loaded(kDrifterSpeed));
+    const UITestSupport::FramePixels with = capture();
+    tickWithAClick(kDrifterSpeed, false);
+    ASSERT_TRUE(loopUntil([&] { return !loaded(kDrifterSpeed); }));
+    loopOnce();
+    const UITestSupport::FramePixels without = capture();
+
+    auto* scene = dynamic_cast<GlobeScene*>(globe().map->scene.get());
+    ASSERT_NE(scene, nullptr);
+    const glm::mat4 modelView = scene->camera->view * scene->camera->model;
+    const glm::vec3 eye = glm::vec3(glm::inverse(modelView) * glm::vec4(0.f, 0.f, 0.f, 1.f));
+    const nanogui::Widget& menu = *tree().renderingMenu.pane();
+    int clear = 0;
+    int drawn = 0;
+    for (const glm::dvec2& point : points) {
+        const glm::vec3 on(std::cos(point.y) * std::cos(point.x), std::cos(point.y) * std::sin(point.x),
+                           std::sin(point.y));
+        if (glm::dot(on, eye) <= 1.f)
+            continue; // the far side
+        const glm::vec4 clip = scene->camera->projection * modelView * glm::vec4(on, 1.f);
+        const int x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * kViewerWidth);
+        const int y = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * kViewerHeight);
+        const bool underMenu = x >= menu.position().x() - 3 && x < menu.position().x() + menu.width() + 3 &&
+                               y >= menu.position().y() - 3 && y < menu.position().y() + menu.height() + 3;
+        if (x < 3 || x >= kViewerWidth - 323 || y < 40 || y >= kViewerHeight - 139 || underMenu)
+            continue;
+        ++clear;
+        bool changed = false;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const auto a = with.at(x + dx, y + dy);
+                const auto b = without.at(x + dx, y + dy);
+                changed = changed || std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 60;
+            }
+        drawn += changed ? 1 : 0;
+    }
+    ASSERT_GT(clear, 10) << "the track is in view";
+    EXPECT_GT(drawn, clear * 3 / 4) << drawn << " of " << clear;
+    EXPECT_GT(globe().metersPerPixel(), 5000.f) << "still the whole globe";
 }
 
 TEST_F(FirstStartTest, TheExtractionListSaysWhatBecameOfTheProcessingServer)

@@ -14,18 +14,21 @@ bool notCaptured(const char* message, const std::string& level = LogLevel::warn)
     return false;
 }
 
-// Escape with nothing to close or drop, and the modifiers on their own
-// (pressed for a Shift + click or a Control + right click), are normal use.
-bool isQuietKey(int key)
+// Escape with nothing to close or drop, the modifiers on their own (pressed
+// for a Shift + click or a Control + right click), and the release of a key
+// whose press did its work (Enter opens a window that then has the keyboard)
+// are normal use.
+bool isQuietKey(int key, int action)
 {
-    return key == GLFW_KEY_ESCAPE || (key >= GLFW_KEY_LEFT_SHIFT && key <= GLFW_KEY_RIGHT_SUPER);
+    return action == GLFW_RELEASE || key == GLFW_KEY_ESCAPE ||
+           (key >= GLFW_KEY_LEFT_SHIFT && key <= GLFW_KEY_RIGHT_SUPER);
 }
 
 } // namespace
 
-bool SinkEventHandler::onKey(int key, int, int, int)
+bool SinkEventHandler::onKey(int key, int, int action, int)
 {
-    return notCaptured("Key event not captured", isQuietKey(key) ? LogLevel::debug : LogLevel::warn);
+    return notCaptured("Key event not captured", isQuietKey(key, action) ? LogLevel::debug : LogLevel::warn);
 }
 
 bool SinkEventHandler::onChar(unsigned, int)

@@ -154,12 +154,12 @@ TEST_F(InputChainTest, AHandlerTakesEveryKindOfEventItDoesNotOverride)
     EXPECT_EQ(messagesOf(log, "Sink event handler"), std::vector<std::string>{"Key event not captured"});
 }
 
-TEST_F(InputChainTest, EscapeAndTheModifiersOnTheirOwnAreNoWarning)
+TEST_F(InputChainTest, EscapeTheModifiersAndReleasesAreNoWarning)
 {
     window.addEventHandler(&sink);
     struct Case {
         const char* keysym;
-        const char* level;
+        const char* pressLevel;
     };
     const Case cases[] = {{"Escape", "debug"},    {"Shift_L", "debug"}, {"Control_L", "debug"},
                           {"Control_R", "debug"}, {"Alt_L", "debug"},   {"F5", "warn"}};
@@ -169,15 +169,14 @@ TEST_F(InputChainTest, EscapeAndTheModifiersOnTheirOwnAreNoWarning)
         XEvents::sendKeysym(handle(), c.keysym, true);
         XEvents::sendKeysym(handle(), c.keysym, false);
         window.frame();
-        size_t lines = 0;
+        std::vector<std::string> levels;
         for (const auto& line : log.lines()) {
             if (line.source != "Sink event handler")
                 continue;
-            ++lines;
             EXPECT_EQ(line.message, "Key event not captured");
-            EXPECT_EQ(line.level, c.level);
+            levels.push_back(line.level);
         }
-        EXPECT_EQ(lines, 2u) << "the press and the release";
+        EXPECT_EQ(levels, (std::vector<std::string>{c.pressLevel, "debug"})) << "the press, then the release";
     }
 }
 

@@ -14,7 +14,7 @@ namespace Vorlanex {
 namespace {
 
 constexpr int kWidth = 500;
-constexpr int kHeight = 500;
+constexpr int kHeight = 470;
 
 // The README's table of mouse and keys, in the window where the user looks.
 const std::vector<std::pair<const char*, const char*>>& usage()

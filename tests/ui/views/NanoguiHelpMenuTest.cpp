@@ -54,7 +54,7 @@ TEST_F(NanoguiHelpMenuTest, OpensInTheMiddleAndClosesEveryWay)
 {
     EXPECT_FALSE(shown());
     EXPECT_EQ(menu.title->caption(), "Getting help");
-    EXPECT_EQ(menu.pane->size(), nanogui::Vector2i(500, 500));
+    EXPECT_EQ(menu.pane->size(), nanogui::Vector2i(500, 470));
 
     struct Case {
         const char* how;
@@ -70,7 +70,7 @@ TEST_F(NanoguiHelpMenuTest, OpensInTheMiddleAndClosesEveryWay)
         SCOPED_TRACE(c.how);
         closes = 0;
         helpPressed();
-        EXPECT_EQ(menu.pane->position(), nanogui::Vector2i(150, 50));
+        EXPECT_EQ(menu.pane->position(), nanogui::Vector2i(150, 65));
         EXPECT_TRUE(shown());
         c.close();
         EXPECT_EQ(closes, c.closes);
@@ -97,7 +97,7 @@ TEST_F(NanoguiHelpMenuTest, ShowsTheWebsiteToCopy)
         // Inside the window, none cut by its edges.
         EXPECT_GE(label->position().x(), 0);
         EXPECT_LE(label->absolutePosition().x() + label->width(), menu.pane->position().x() + 500);
-        EXPECT_LE(label->absolutePosition().y() + label->height(), menu.pane->position().y() + 500);
+        EXPECT_LE(label->absolutePosition().y() + label->height(), menu.pane->position().y() + 470);
     }
 }
 

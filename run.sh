@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Release build, prepares the demo workspace and starts the viewer
-# on it. Extra arguments go to the viewer (for instance -l 127.0.0.1:7000).
+# on it. Extra arguments go to the viewer (for instance -l 127.0.0.1:7000, or
+# -v debug for every log line). The viewer logs warnings and errors only.
 # Without a display the viewer runs on a virtual one for a few seconds, a
 # screenshot of it is saved, and the script stops.
 set -euo pipefail
@@ -13,7 +14,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORLANEX_TESTS=OFF
 cmake --build "$build" --target vorlanex demo_workspace
 
 workspace="$PWD/$build/demo-workspace"
-viewer=("$build/src/app/vorlanex" -w "$workspace" -c "$workspace/vorlanex.ini" -d "$@")
+viewer=("$build/src/app/vorlanex" -w "$workspace" -c "$workspace/vorlanex.ini" -d -v warn "$@")
 
 if [ -n "${DISPLAY:-}" ]; then
   exec "${viewer[@]}"

@@ -205,6 +205,8 @@ void SelectionCallbacks::showExtraction()
 void SelectionCallbacks::onExtractPolygonData()
 {
     logMessage(LogLevel::debug, kSource, "Extract data");
+    // What the server said of the last extraction is not said of this one.
+    _tree.extractionDialog->showStatus("", true);
     _application.handleExtractionRequest(&_renderer);
     showExtraction();
 }
@@ -256,9 +258,15 @@ void SelectionCallbacks::onEditPolyline(bool editing, bool keepSelected)
 void SelectionCallbacks::notifyServer(std::vector<uint64_t> codes, const std::string& done)
 {
     NanoguiExtractionDialog* dialog = _tree.extractionDialog;
+    Engine& engine = _application.engine;
+    // A server switched off in the configuration is not contacted at all.
+    if (!engine.settings.processorEnabled) {
+        logMessage(LogLevel::debug, kSource, "The processing server is disabled: nothing sent");
+        dialog->showStatus(processorDisabled, false);
+        return;
+    }
     dialog->statusLabel->setCaption("Asking the processing server...");
     dialog->statusLabel->setColor(nanogui::Color(200, 200, 200, 255));
-    Engine& engine = _application.engine;
     // Told on the notifier's thread; the dialog hears of it on the main one.
     engine.notifyProcessingServer(std::move(codes), [&engine, dialog, done](bool delivered) {
         if (!delivered)

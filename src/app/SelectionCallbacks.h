@@ -29,6 +29,9 @@ public:
     {
     }
 
+    // What the extraction dialog says when [processor] is not enabled.
+    static constexpr const char* processorDisabled = "Processing server disabled in the settings";
+
     void onContextualMenuClosed();
     void onSaveExtractionAsObject();
     void onSaveExtractionAsPng();

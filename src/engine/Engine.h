@@ -24,8 +24,10 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Vorlanex {
@@ -117,13 +119,21 @@ private:
     void installCallbacks();
     void loadRenderable(const RenderableId& id, const GranuleMetadata& granule, const VariableCfg& variable,
                         float screenResolution, int width, int height);
-    // The position of the resolution to load, or -1 after the failure line.
-    int selectResolution(const GranuleMetadata& granule, float screenResolution, int width, int height) const;
+    // The position of the resolution to load, or -1 when there is none to
+    // load. anySize: the coarsest is taken even when the granule covers too
+    // little of the screen to be worth it (a trajectory is small at every zoom).
+    int selectResolution(const GranuleMetadata& granule, float screenResolution, int width, int height,
+                         bool anySize) const;
     // Whether the view shows id already at that resolution.
     bool isShown(const RenderableId& id, float resolution) const;
     void completeLoad(const DataSetLoad& load);
 
     bool _shutDown = false;
+    // Loads handed to the data pool whose job has not ended, by renderable and
+    // URI: the render set is rebuilt several times per user action, and asking
+    // again meanwhile would only be refused.
+    std::mutex _loadsMutex;
+    std::set<std::pair<RenderableId, std::string>> _loadsInFlight;
 };
 
 } // namespace Vorlanex

@@ -143,7 +143,7 @@ void Engine::loadRenderable(const RenderableId& id, const GranuleMetadata& granu
                    id.collectionSourceId, id.collectionId, id.variableId, id.granuleSourceId, id.granuleId);
         return;
     }
-    int chosen = selectResolution(granule, screenResolution, width, height);
+    int chosen = selectResolution(granule, screenResolution, width, height, cfg->renderMethod == RenderTrajectory);
     if (chosen < 0)
         return;
     const IDFDescriptor& resolution = granule.resolutions[static_cast<size_t>(chosen)];
@@ -153,10 +153,18 @@ void Engine::loadRenderable(const RenderableId& id, const GranuleMetadata& granu
                id.granuleId, resolution.resolution, shown);
     if (shown)
         return;
+    {
+        std::lock_guard lock(_loadsMutex);
+        if (_loadsInFlight.count({id, resolution.uri}) != 0) {
+            logMessage(LogLevel::debug, kSource, "Already loading {}", resolution.uri);
+            return;
+        }
+    }
     loadGranuleData(resolution, variable.fields, granule.id(), granule.dataModel, cfg, id);
 }
 
-int Engine::selectResolution(const GranuleMetadata& granule, float screenResolution, int width, int height) const
+int Engine::selectResolution(const GranuleMetadata& granule, float screenResolution, int width, int height,
+                             bool anySize) const
 {
     const auto& list = granule.resolutions;
     const int count = static_cast<int>(list.size());
@@ -196,7 +204,12 @@ int Engine::selectResolution(const GranuleMetadata& granule, float screenResolut
             return i;
         if (i < count - 1)
             return i + 1;
-        return fail();
+        if (anySize)
+            return i;
+        // Not worth a texture at this zoom: nothing is wrong, it shows closer up.
+        logMessage(LogLevel::debug, kSource, "Granule {}/{} is too small on screen to be loaded", granule.sourceId,
+                   granule.granuleId);
+        return -1;
     }
     logMessage(LogLevel::debug, kSource, "Use first resolution by default");
     if (skipped >= count) // no resolution fits the GPU
@@ -229,16 +242,32 @@ bool Engine::loadGranuleData(const IDFDescriptor& resolution, const std::set<std
             missing.insert(field);
     const bool allPresent = missing.empty();
 
-    DataLoadingJob job(allPresent ? "loadData" : "downloadData",
-                       dataMediator.loadData(granule, resolution.uri, missing, model, completion));
+    // The load counts as in flight from its acceptance to the end of its body,
+    // whether that brought data or not.
+    const std::pair<RenderableId, std::string> key{id, resolution.uri};
+    Job::Body body = dataMediator.loadData(granule, resolution.uri, missing, model, completion);
+    DataLoadingJob job(allPresent ? "loadData" : "downloadData", [this, key, body](const std::string& argument) {
+        body(argument);
+        std::lock_guard lock(_loadsMutex);
+        _loadsInFlight.erase(key);
+    });
     if (!allPresent) {
         job.granuleSourceId = granule.sourceId;
         job.granuleId = granule.granuleId;
         job.uri = resolution.uri;
         job.fields = missing;
     }
+    bool marked = false;
+    {
+        std::lock_guard lock(_loadsMutex);
+        marked = _loadsInFlight.insert(key).second;
+    }
     std::string jobId;
     if (dataPool == nullptr || store == nullptr || !dataPool->addJob(job, jobId)) {
+        if (marked) {
+            std::lock_guard lock(_loadsMutex);
+            _loadsInFlight.erase(key);
+        }
         logMessage(LogLevel::error, kSource, "Could not load data");
         return false;
     }
@@ -291,14 +320,17 @@ void Engine::completeLoad(const DataSetLoad& load)
             const float offset = info.offsets.empty() ? 0.f : info.offsets[0];
             const float scale = info.scaleFactors.empty() ? 1.f : info.scaleFactors[0];
             const bool hasFill = !info.fillValues.empty();
+            size_t missing = 0;
             for (size_t i = 0; i < grid.nx; ++i) {
                 const float raw = sampleAt(*values, info, i);
                 const float value = raw * scale + offset;
                 job.polylineValues.push_back(value);
                 job.polylineMask.push_back(!hasFill || !(raw == info.fillValues[0]));
-                logMessage(LogLevel::debug, "GPUDataBuilder", "value: {} + {}\u00a0* {} = {}", offset, scale, raw,
-                           value);
+                missing += job.polylineMask.back() ? 0 : 1;
             }
+            // One line per trajectory: a line per value costs more than the values.
+            logMessage(LogLevel::debug, "GPUDataBuilder", "{} values of {} as {} + {}\u00a0* raw, {} missing",
+                       job.polylineValues.size(), load.resolution.uri, offset, scale, missing);
         }
     } else {
         job.dataSet.reset(gpuDataBuilder.build(values->data(), info, collection, load.id, grid, resolution));

@@ -162,8 +162,13 @@ bool TimelineModel::combineCoverages(const std::string& mode, EventsCoverage& ou
         return false;
     std::vector<EventsCoverage> inOrder;
     inOrder.reserve(coverages.size());
+    // A shown collection that holds no granule at all (the user's shapes
+    // before any is drawn) says nothing about the days of the others.
     for (const auto& entry : coverages)
-        inOrder.push_back(entry.second);
+        if (!entry.second.years.empty())
+            inOrder.push_back(entry.second);
+    if (inOrder.empty())
+        return false;
     return EventsCoverage::combine(inOrder, mode, out);
 }
 

@@ -36,8 +36,8 @@ public:
     bool setTimeframe(uint64_t past, uint64_t future);
     bool setTimestep(uint64_t step);
 
-    // Combines every coverage by mode, "union" or "intersection"; false with no
-    // coverage or another mode.
+    // Combines by mode, "union" or "intersection", the coverages of the
+    // collections that hold some granule; false with none or another mode.
     bool combineCoverages(const std::string& mode, EventsCoverage& out) const;
     // Whether some rendered collection holds data on that day.
     bool dayHasData(int16_t year, uint8_t month, uint8_t day) const;

@@ -72,8 +72,8 @@ struct Trend {
 
 // One border line of the grid: count GCPs from first, stride apart. The first
 // quarter of the line (all of it when shorter than 4) feeds the trend.
-void scanBorder(const DataSet& dataSet, uint32_t first, uint32_t stride, uint32_t count, uint32_t logPeer,
-                bool peerIsNext, bool alongRow, Bounds& bounds, Trend& trend)
+void scanBorder(const DataSet& dataSet, uint32_t first, uint32_t stride, uint32_t count, bool alongRow,
+                Bounds& bounds, Trend& trend)
 {
     uint32_t quarter = count / 4 == 0 ? count : count / 4;
     for (uint32_t n = 0; n < count; ++n) {
@@ -91,8 +91,6 @@ void scanBorder(const DataSet& dataSet, uint32_t first, uint32_t stride, uint32_
                 trend.pixel += stepSign(int{dataSet.gcpJ[next]} - int{dataSet.gcpJ[k]});
             }
         }
-        logMessage(debug, kHandler, "[{} {}] {} {} : {} {} {} {}", k, peerIsNext ? k + stride : logPeer, lon, lat,
-                   bounds.lonMin, bounds.latMin, bounds.lonMax, bounds.latMax);
     }
 }
 
@@ -113,14 +111,19 @@ void storeGrid(DataSet& dataSet, const Vorlanex::Grid& grid)
     dataSet.lons.resize(count);
     dataSet.gcpI.resize(count);
     dataSet.gcpJ.resize(count);
+    // One line for the whole grid: a line per point costs more than the build.
+    Bounds span;
     for (size_t k = 0; k < count; ++k) {
         const Vorlanex::GCP& gcp = grid.gcps[k];
         dataSet.lats[k] = gcp.lat;
         dataSet.lons[k] = gcp.lon;
         dataSet.gcpI[k] = gcp.i;
         dataSet.gcpJ[k] = gcp.j;
-        logMessage(debug, kBuilder, "@{} {} {} {} {}", k, gcp.j, gcp.i, gcp.lat, gcp.lon);
+        span.widen(gcp.lon, gcp.lat);
     }
+    logMessage(debug, kBuilder, "GCPs of {}: latitudes {} to {}, longitudes {} to {}, last at pixel {} {}",
+               dataSet.id, span.latMin, span.latMax, span.lonMin, span.lonMax, grid.gcps[count - 1].i,
+               grid.gcps[count - 1].j);
     dataSet.gcpCols = grid.nx;
     dataSet.gcpRows = grid.ny;
 
@@ -161,13 +164,13 @@ void placeGrid(DataSet& dataSet, const Vorlanex::CollectionCfg& collection)
     Trend latTrend;
     Trend lonTrend;
     if (nx > 0 && ny > 0) {
-        scanBorder(dataSet, 0, nx, ny, 0, true, false, bounds, latTrend);
+        scanBorder(dataSet, 0, nx, ny, false, bounds, latTrend);
         logMessage(debug, kHandler, "First column lat trend: {}", latTrend.geo);
-        scanBorder(dataSet, nx - 1, nx, ny, 0, true, false, bounds, latTrend);
+        scanBorder(dataSet, nx - 1, nx, ny, false, bounds, latTrend);
         logMessage(debug, kHandler, "Last column lat trend: {}", latTrend.geo);
-        scanBorder(dataSet, 0, 1, nx, nx * ny, false, true, bounds, lonTrend);
+        scanBorder(dataSet, 0, 1, nx, true, bounds, lonTrend);
         logMessage(debug, kHandler, "First row lon trend: {}", lonTrend.geo);
-        scanBorder(dataSet, (ny - 1) * nx, 1, nx, nx * ny, false, true, bounds, lonTrend);
+        scanBorder(dataSet, (ny - 1) * nx, 1, nx, true, bounds, lonTrend);
         logMessage(debug, kHandler, "Last row lon trend: {}", lonTrend.geo);
     } else {
         bounds = {0.f, 0.f, 0.f, 0.f}; // nothing to place

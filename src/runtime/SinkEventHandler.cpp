@@ -2,21 +2,33 @@
 
 #include "runtime/Log.h"
 
+#include <GLFW/glfw3.h>
+
 namespace Vorlanex {
 
 namespace {
 
-bool notCaptured(const char* message)
+bool notCaptured(const char* message, const std::string& level = LogLevel::warn)
 {
-    logMessage(LogLevel::warn, "Sink event handler", "{}", std::string(message));
+    logMessage(level, "Sink event handler", "{}", std::string(message));
     return false;
+}
+
+// Escape with nothing to close or drop, the modifiers on their own (pressed
+// for a Shift + click or a Control + right click), and the release of a key
+// whose press did its work (Enter opens a window that then has the keyboard)
+// are normal use.
+bool isQuietKey(int key, int action)
+{
+    return action == GLFW_RELEASE || key == GLFW_KEY_ESCAPE ||
+           (key >= GLFW_KEY_LEFT_SHIFT && key <= GLFW_KEY_RIGHT_SUPER);
 }
 
 } // namespace
 
-bool SinkEventHandler::onKey(int, int, int, int)
+bool SinkEventHandler::onKey(int key, int, int action, int)
 {
-    return notCaptured("Key event not captured");
+    return notCaptured("Key event not captured", isQuietKey(key, action) ? LogLevel::debug : LogLevel::warn);
 }
 
 bool SinkEventHandler::onChar(unsigned, int)

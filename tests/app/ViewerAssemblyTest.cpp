@@ -367,6 +367,7 @@ TEST_F(ViewerAssemblyTest, APolygonDrawnOnTheGlobeIsPickedEditedAndDeletedThroug
 TEST_F(ViewerAssemblyTest, SavingWithTheProcessingServerDownSaysSoUnderTheButtonsOffTheFrameLoop)
 {
     // A port where nothing listens.
+    engine().settings.processorEnabled = true;
     engine().settings.processorAddress = "127.0.0.1";
     engine().settings.processorPort = 1;
     NanoguiExtractionDialog& dialog = *tree().extractionDialog;

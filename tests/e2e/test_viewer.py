@@ -187,8 +187,29 @@ class ViewerTest(ViewerSession):
         self.assertTrue(d.wait_for(lambda f: differs(crop(f, ALTITUDE), altitude, 3.0)),
                         "the altitude shown did not change")
 
+    def test_at_the_level_run_sh_starts_with_normal_use_prints_nothing(self):
+        # As ./run.sh starts it: warnings and errors only, in red on standard error.
+        viewer = self.start_viewer(arguments=["-v", "warn"])
+        d = self.desktop
+        self.set_datetime("2025-03-07 12:00:00")
+        self.tick_sea_surface_temperature()
+        d.move(*OCEAN)
+        for key in ("shift", "ctrl", "Escape", "shift", "ctrl"):
+            d.key(key)
+        altitude = crop(d.grab(), ALTITUDE).copy()
+        d.click(*ZOOM_IN)
+        self.assertTrue(d.wait_for(lambda f: differs(crop(f, ALTITUDE), altitude, 3.0)), "the zoom did nothing")
+        # The loads the zoom asked for have been answered once the control
+        # socket answers a request made after them.
+        client = viewer.client()
+        self.addCleanup(client.close)
+        self.assertTrue(wait_until(lambda: any((r.source_id, r.collection_id) == (2, 1)
+                                               for r, _ in client.list_renderables())))
+        self.assertEqual(viewer.error_text().count("\033[1;31m"), 0, viewer.error_text()[-2000:])
+        self.assertEqual(viewer.log_text(), "", "nothing below the warnings is written")
+
     def test_a_polygon_drawn_over_the_raster_opens_its_dialog_and_extract_lists_the_granule(self):
-        viewer = self.start_viewer(settings={"port": closed_port()})
+        viewer = self.start_viewer(settings={"enabled": "true", "port": closed_port()})
         d = self.desktop
         self.set_datetime("2025-03-07 12:00:00")
         self.tick_sea_surface_temperature()

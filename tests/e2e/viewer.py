@@ -25,10 +25,12 @@ def free_port() -> int:
 
 
 class Viewer:
-    def __init__(self, binary: str, workspace: str, state: str = "", settings=None):
+    def __init__(self, binary: str, workspace: str, state: str = "", settings=None, arguments=()):
         """state: the state file to use (one in the scratch directory by
-        default); settings: configuration keys to give other values."""
+        default); settings: configuration keys to give other values;
+        arguments: more of the viewer's options, after -d."""
         self.binary = binary
+        self.arguments = list(arguments)
         self.workspace = workspace
         self.scratch = tempfile.TemporaryDirectory(prefix="vorlanex-e2e-")
         self.ini = os.path.join(self.scratch.name, "vorlanex.ini")
@@ -67,8 +69,8 @@ class Viewer:
     def _start_once(self) -> bool:
         self._close_logs()
         self._logs = [open(self.stdout_path, "wb"), open(self.stderr_path, "wb")]
-        self.process = subprocess.Popen([self.binary, "-w", self.workspace, "-c", self.ini, "-d",
-                                         "-l", "127.0.0.1:{}".format(self.port)],
+        self.process = subprocess.Popen([self.binary, "-w", self.workspace, "-c", self.ini, "-d"] + self.arguments +
+                                        ["-l", "127.0.0.1:{}".format(self.port)],
                                         stdout=self._logs[0], stderr=self._logs[1], stdin=subprocess.DEVNULL)
         deadline = time.monotonic() + START_TIMEOUT
         while time.monotonic() < deadline:
@@ -92,6 +94,12 @@ class Viewer:
         if self._logs:
             self._logs[0].flush()
         with open(self.stdout_path, "rb") as log:
+            return log.read().decode("utf-8", "replace")
+
+    def error_text(self) -> str:
+        if self._logs:
+            self._logs[1].flush()
+        with open(self.stderr_path, "rb") as log:
             return log.read().decode("utf-8", "replace")
 
     def wait_for_log(self, text: str, count: int = 1) -> bool:

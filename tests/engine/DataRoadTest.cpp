@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <future>
 #include <optional>
@@ -223,7 +224,7 @@ TEST_F(DataRoadTest, ResolutionChoice)
         {3.f, 8192, 0.5f, "sea/5/mid", "Check res 2: 0 < 1 ? true", 0},
         {0.1f, 8192, 0.5f, "sea/5/fine", "Use first resolution by default", 0},
         {3.f, 8192, 2.f, "sea/5/coarse", "Screen estate: 2500m / 1500m => 2", 0},
-        {20.f, 8192, 2.f, nullptr, "Failed to select a resolution for granule 1/5", 0},
+        {20.f, 8192, 2.f, nullptr, "Granule 1/5 is too small on screen to be loaded", 0},
         {0.1f, 800, 0.5f, "sea/5/coarse", "Use first resolution by default", 2},
         {3.f, 0, 0.5f, nullptr, "Failed to select a resolution for granule 1/5", 3},
         {0.f, 8192, 0.5f, nullptr, "Failed to select a resolution for granule 1/5", 0},
@@ -267,6 +268,46 @@ TEST_F(DataRoadTest, MissingFieldsAreDownloadedOnceByKey)
     EXPECT_TRUE(jobs.empty());
 }
 
+TEST_F(DataRoadTest, OneLoadAtATimePerRenderable)
+{
+    // The worker is kept busy: the render set is rebuilt while the load waits,
+    // as a tick or a camera move does several times.
+    std::promise<void> release;
+    DataLoadingJob busy("loadData", [wait = release.get_future().share()](const std::string&) { wait.wait(); });
+    std::string id;
+    ASSERT_TRUE(pool.addJob(busy, id));
+    for (int i = 0; i < 3; ++i)
+        engine.updateRenderSet();
+    EXPECT_EQ(log.count("Will try to load data from sea/5/mid"), 1u);
+    EXPECT_EQ(log.count("Already loading sea/5/mid"), 2u);
+    // Once its job has ended (here without data: no plug-in serves the
+    // source), the load may be asked again. The one worker runs the marker
+    // only after the load's job.
+    std::promise<void> reached;
+    DataLoadingJob marker("loadData", [&reached](const std::string&) { reached.set_value(); });
+    ASSERT_TRUE(pool.addJob(marker, id));
+    release.set_value();
+    ASSERT_EQ(reached.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_TRUE(log.contains("Could not find a suitable datastream plugin for source 1"));
+    engine.updateRenderSet();
+    EXPECT_EQ(log.count("Will try to load data from sea/5/mid"), 2u);
+    finish();
+    EXPECT_EQ(log.count("Could not load data"), 0u);
+    EXPECT_EQ(log.count("Scheduler refused to add job"), 0u);
+}
+
+TEST_F(DataRoadTest, TrajectoryIsLoadedAtEveryZoom)
+{
+    // The whole globe in view: a drifter of a few kilometres covers no pixel worth the name.
+    engine.renderedGranules = {{kTracks, {trackGranule()}}};
+    storeValues("tracks/7", "speed", {4.f, -9.f, 8.f}, -9.f);
+    services.view.mpp = 20000.f;
+    engine.updateRenderSet();
+    EXPECT_TRUE(setData(finish(), track).has_value());
+    EXPECT_EQ(engine.requestedUris[track], "tracks/7");
+    EXPECT_FALSE(log.contains("Granule 1/7 is too small on screen to be loaded"));
+}
+
 TEST_F(DataRoadTest, ShownAtTheChosenResolutionLoadsNothing)
 {
     storeValues("sea/5/mid", "sst", {1.f, 2.f}, -1.f);
@@ -306,7 +347,7 @@ TEST_F(DataRoadTest, TrajectoryCarriesPointsValuesAndMask)
     EXPECT_FLOAT_EQ(static_cast<float>(data->polylinePoints[2].x), -180.f * 0.017453292f);
     EXPECT_EQ(data->polylineValues, (std::vector<float>{3.f, -3.5f, 5.f}));
     EXPECT_EQ(data->polylineMask, (std::vector<bool>{true, false, true}));
-    EXPECT_TRUE(log.contains("value: 1 + 0.5\u00a0* 4 = 3"));
+    EXPECT_TRUE(log.contains("3 values of tracks/7 as 1 + 0.5\u00a0* raw, 1 missing", "debug"));
 }
 
 TEST_F(DataRoadTest, ShortTrajectoryIsRefused)

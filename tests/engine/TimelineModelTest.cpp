@@ -108,6 +108,10 @@ TEST_F(TimelineModelTest, CoveragesCombineInCollectionOrder)
     EventsCoverage out;
     EXPECT_FALSE(model.combineCoverages("union", out));
     EXPECT_FALSE(model.combineCoverages("intersection", out));
+    // A shown collection without a single granule (no shape drawn yet) takes
+    // no part: on its own it is no coverage, beside others it changes nothing.
+    model.coverages[{1, 2}] = EventsCoverage{};
+    EXPECT_FALSE(model.combineCoverages("intersection", out));
 
     model.coverages[{2, 1}] = days({{2017, 3, 2}, {2018, 1, 5}});
     EventsCoverage single;

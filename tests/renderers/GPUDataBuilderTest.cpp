@@ -7,6 +7,7 @@
 #include "globe/Ellipsoid.h"
 #include "support/LogCapture.h"
 
+#include <fmt/format.h>
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
@@ -273,16 +274,16 @@ TEST(GPUDataBuilder, WidensTheBoxOfALocalGridAcrossTheAntimeridian)
     EXPECT_FLOAT_EQ(dataSet->bbox[2], -160.f);
 }
 
-TEST(GPUDataBuilder, LogsEveryStepAtDebugLevel)
+TEST(GPUDataBuilder, LogsEveryStepAtDebugLevelInLinesPerDataSet)
 {
     TestSupport::LogCapture log;
     const float value = 1.f;
     build(&value, bucket(1, 1, 4, -1.f), northUpGrid(2, 2));
     EXPECT_TRUE(log.contains("Create new dataset"));
     EXPECT_TRUE(log.contains("Number of GCPs: 4 2x2"));
-    EXPECT_TRUE(log.contains("@3 1 1 30 10"));
+    const std::string id = fmt::format("{}", RenderableId(true, 1, 2, 3, 4, 5));
+    EXPECT_TRUE(log.contains("GCPs of " + id + ": latitudes 30 to 40, longitudes 0 to 10, last at pixel 1 1"));
     EXPECT_TRUE(log.contains("lon_size 2 / lat_size 2"));
-    EXPECT_TRUE(log.contains("[0 2] 0 40 : 0 40 0 40"));
     EXPECT_TRUE(log.contains("Bbox: 30 0, 40 10 [Y-inverted: true, X-inverted: false]"));
     EXPECT_TRUE(log.contains("Copy data from void*"));
     EXPECT_TRUE(log.contains("Compute mask"));
@@ -291,6 +292,13 @@ TEST(GPUDataBuilder, LogsEveryStepAtDebugLevel)
             EXPECT_EQ(line.level, "debug") << line.message;
         }
     }
+
+    // As many lines for a grid of 40 000 points as for one of 4.
+    const size_t small = log.lines().size();
+    log.clear();
+    const std::vector<float> values(200 * 200, 1.f);
+    build(values.data(), bucket(200, 200, 4, -1.f), northUpGrid(200, 200));
+    EXPECT_EQ(log.lines().size(), small);
 }
 
 TEST(GPUDataBuilder, DegenerateInputsStayInsideTheirArrays)

@@ -154,6 +154,32 @@ TEST_F(InputChainTest, AHandlerTakesEveryKindOfEventItDoesNotOverride)
     EXPECT_EQ(messagesOf(log, "Sink event handler"), std::vector<std::string>{"Key event not captured"});
 }
 
+TEST_F(InputChainTest, EscapeTheModifiersAndReleasesAreNoWarning)
+{
+    window.addEventHandler(&sink);
+    struct Case {
+        const char* keysym;
+        const char* pressLevel;
+    };
+    const Case cases[] = {{"Escape", "debug"},    {"Shift_L", "debug"}, {"Control_L", "debug"},
+                          {"Control_R", "debug"}, {"Alt_L", "debug"},   {"F5", "warn"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keysym);
+        log.clear();
+        XEvents::sendKeysym(handle(), c.keysym, true);
+        XEvents::sendKeysym(handle(), c.keysym, false);
+        window.frame();
+        std::vector<std::string> levels;
+        for (const auto& line : log.lines()) {
+            if (line.source != "Sink event handler")
+                continue;
+            EXPECT_EQ(line.message, "Key event not captured");
+            levels.push_back(line.level);
+        }
+        EXPECT_EQ(levels, (std::vector<std::string>{c.pressLevel, "debug"})) << "the press, then the release";
+    }
+}
+
 TEST_F(InputChainTest, AHandlerAddedTwiceIsOfferedTheEventTwice)
 {
     RecordingHandler twice;

@@ -6,14 +6,52 @@
 #include <nanogui/label.h>
 #include <nanogui/layout.h>
 
+#include <utility>
+#include <vector>
+
 namespace Vorlanex {
+
+namespace {
+
+constexpr int kWidth = 500;
+constexpr int kHeight = 470;
+
+// The README's table of mouse and keys, in the window where the user looks.
+const std::vector<std::pair<const char*, const char*>>& usage()
+{
+    static const std::vector<std::pair<const char*, const char*>> rows = {
+        {"Wheel, Page Up, Page Down", "zoom towards the cursor"},
+        {"Left drag", "move the view"},
+        {"Left click", "pick an object: its window opens"},
+        {"B", "fly to Brest"},
+        {"F, L, P", "draw the data filled, outlined, as points"},
+        {"I, U", "thicker or thinner lines"},
+        {"O, C", "picking buffer; GPU memory in the log"},
+        {"Middle click", "add a vertex to the shape drawn"},
+        {"Control + right click", "add a vertex to the shape drawn"},
+        {"Enter", "finish a polyline"},
+        {"Shift + Enter", "finish a polygon"},
+        {"Escape", "drop the shape drawn, close a window"},
+        {"Delete", "delete the selected shape"},
+        {"E", "extract the data inside the selected polygon"},
+        {"Shift + click on a tick", "show that variable alone"},
+        {"Control + comma", "show or hide the settings"},
+    };
+    return rows;
+}
+
+} // namespace
 
 void NanoguiHelpMenu::init(nanogui::Widget* parent)
 {
     buildPane(parent, "Getting help");
+    // The usage table needs more room than the title bar's default.
+    title->parent()->setFixedWidth(kWidth);
+    title->setFixedWidth(kWidth - 20);
 
     auto* body = new nanogui::Widget(pane);
     body->setLayout(new nanogui::BoxLayout(nanogui::Orientation::Vertical, nanogui::Alignment::Middle, 5, 0));
+    body->setFixedWidth(kWidth);
     new nanogui::Label(body, " ", "sans");
     new nanogui::Label(body, "Please consult documentation on the Vorlanex website.", "sans-bold");
     new nanogui::Label(body, " ", "sans");
@@ -24,9 +62,21 @@ void NanoguiHelpMenu::init(nanogui::Widget* parent)
     new nanogui::Label(body, " ", "sans");
     new nanogui::Label(body, "Do not forget to look at the FAQ and tutorials,", "sans-bold");
     new nanogui::Label(body, "they may provide some useful information :)", "sans-bold");
+    new nanogui::Label(body, " ", "sans");
+    new nanogui::Label(body, "Mouse and keys", "sans-bold");
 
-    pane->setFixedSize({360, 180});
-    pane->setSize({360, 180}); // placed by its size before the screen first lays it out
+    auto* table = new nanogui::Widget(body);
+    auto* grid = new nanogui::GridLayout(nanogui::Orientation::Horizontal, 2, nanogui::Alignment::Minimum, 4, 1);
+    grid->setColAlignment({nanogui::Alignment::Maximum, nanogui::Alignment::Minimum});
+    grid->setSpacing(0, 12);
+    table->setLayout(grid);
+    for (const auto& [input, effect] : usage()) {
+        new nanogui::Label(table, input, "sans-bold", 15);
+        new nanogui::Label(table, effect, "sans", 15);
+    }
+
+    pane->setFixedSize({kWidth, kHeight});
+    pane->setSize({kWidth, kHeight}); // placed by its size before the screen first lays it out
 }
 
 } // namespace Vorlanex

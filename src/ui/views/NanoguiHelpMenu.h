@@ -8,8 +8,9 @@ namespace Vorlanex {
 
 class NanoguiSelectableLabel;
 
-// The floating "Getting help" window that points to the documentation web
-// site, whose address the user can select and copy.
+// The floating "Getting help" window: the mouse and keys of the globe, the
+// shapes and the panels, and the documentation web site, whose address the
+// user can select and copy.
 class NanoguiHelpMenu : public NanoguiFloatingMenu {
 public:
     static inline const std::string websiteAddress{"https://www.vorlanex.org/documentation"};

@@ -139,6 +139,9 @@ bool NanoguiTimeline::init(const std::vector<std::string>& timeframeLabels,
     setLayout(new nanogui::BoxLayout(nanogui::Orientation::Vertical, nanogui::Alignment::Fill, 0, 0));
     buildControls(timeframeLabels, timeframeTooltips, timestepLabels, timestepTooltips);
     buildCalendars(minYear, maxYear);
+    // A year the timeline cannot show is refused as it is typed.
+    _datetimeBox->setYearBounds(static_cast<int16_t>(std::min<uint16_t>(minYear, 32767)),
+                                static_cast<int16_t>(std::min<uint16_t>(maxYear, 32767)));
     requestLayout();
     return true;
 }

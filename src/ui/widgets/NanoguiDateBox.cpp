@@ -113,7 +113,7 @@ bool NanoguiDateBox::checkValue(const std::string& text)
         return false;
     }
     _day = static_cast<uint8_t>(day);
-    return true;
+    return year >= _firstYear && year <= _lastYear;
 }
 
 void NanoguiDateBox::revalidate()
@@ -124,7 +124,15 @@ void NanoguiDateBox::revalidate()
 
 bool NanoguiDateBox::focusEvent(bool focused)
 {
-    nanogui::TextBox::focusEvent(focused);
+    if (!focused && !mValidFormat) {
+        // The text box would hand its old value to the callback again: a
+        // refused text commits nothing.
+        std::function<bool(const std::string&)> callback = std::move(mCallback);
+        nanogui::TextBox::focusEvent(focused);
+        mCallback = std::move(callback);
+    } else {
+        nanogui::TextBox::focusEvent(focused);
+    }
     revalidate();
     updatePicker(mCursorPos, focused);
     return true;
@@ -276,7 +284,7 @@ void NanoguiDateBox::setMonth(uint8_t month, bool commit)
     const size_t i1 = mValueTemp.find('-');
     const size_t i2 = nextAfter(mValueTemp, '-', i1);
     if (i1 == std::string::npos)
-        mValueTemp += "-" + twoDigits(month) + _monthSuffix;
+        mValueTemp += fmt::format("-{}{}", twoDigits(month), _monthSuffix);
     else if (i2 == std::string::npos)
         mValueTemp.replace(i1 + 1, std::string::npos, twoDigits(month) + _monthSuffix);
     else

@@ -43,6 +43,14 @@ public:
     // Whether the text is a valid date; stores the year, month and day read.
     virtual bool checkValue(const std::string& text);
 
+    // Years outside [first, last] are not valid dates here: they show the
+    // error state and are never committed.
+    void setYearBounds(int16_t first, int16_t last)
+    {
+        _firstYear = first;
+        _lastYear = last;
+    }
+
     void setYearsProvider(const YearsProvider& provider) { _yearsProvider = provider; }
     void setMonthsProvider(const MonthsProvider& provider) { _monthsProvider = provider; }
     void setDaysProvider(const DaysProvider& provider) { _daysProvider = provider; }
@@ -94,6 +102,8 @@ private:
     std::vector<uint8_t> _monthsWithData;
     std::vector<uint8_t> _daysWithData;
     int16_t _year;
+    int16_t _firstYear = 0;
+    int16_t _lastYear = 32767;
     uint8_t _month;
     uint8_t _day;
     std::string _yearSuffix{"-01-01"};

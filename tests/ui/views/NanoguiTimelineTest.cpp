@@ -155,6 +155,9 @@ TEST_F(NanoguiTimelineTest, CalendarControlsCommitTheBoxWithTheirOrigin)
          "2025-02-28 08:00:00", "monthButton"},
         {"a day", "2016-02-29 10:00:00", "2016-02-29 10:00:00", dayButton(5), "2016-02-05 10:00:00", "dayButton"},
     };
+    // The calendar rules are checked on years beyond the configured ones,
+    // which the box would otherwise refuse.
+    timeline->datetimeBox()->setYearBounds(0, 32767);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string shown(c.shown);
@@ -170,6 +173,7 @@ TEST_F(NanoguiTimelineTest, CalendarControlsCommitTheBoxWithTheirOrigin)
 
 TEST_F(NanoguiTimelineTest, TypedDatetimeHasNoOriginEvenAfterARefusedCalendarCommit)
 {
+    timeline->datetimeBox()->setYearBounds(0, 32767);
     show("2016-01-31", "12:00:00");
     // A month click on a text that is no datetime commits nothing.
     timeline->datetimeBox()->setValue("20x6-01-31 12:00:00");

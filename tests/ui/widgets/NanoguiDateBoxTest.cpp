@@ -120,17 +120,20 @@ TEST_F(NanoguiDateBoxTest, DatetimesAreCheckedAsRealTimes)
 
 TEST_F(NanoguiDateBoxTest, TypedDateThatIsNoRealDateIsRefusedWithTheErrorState)
 {
+    // The owner's years, as the timeline gives its configured ones.
+    box->setYearBounds(2015, 2030);
     struct Case {
         const char* text;
         bool accepted;
     };
-    const Case cases[] = {{"2100-02-29 10:00:00", false},
-                          {"2024-02-29 10:00:00", true},
-                          {"-2024-02-29 10:00:00", false},
-                          {"2024-13-01 10:00:00", false}};
+    const Case cases[] = {{"2100-02-29 10:00:00", false}, {"2024-02-29 10:00:00", true},
+                          {"-2024-02-29 10:00:00", false}, {"2024-13-01 10:00:00", false},
+                          {"2031-01-01 00:00:00", false}, {"2014-12-31 23:59:59", false},
+                          {"2030-12-31 23:59:59", true},  {"2015-01-01 00:00:00", true}};
     std::string shown = box->value();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
+        const size_t commits = committed.size();
         typeOver(c.text);
         EXPECT_EQ(box->validFormat(), c.accepted);
         // While focused the box is drawn red when its text is refused.
@@ -145,6 +148,8 @@ TEST_F(NanoguiDateBoxTest, TypedDateThatIsNoRealDateIsRefusedWithTheErrorState)
             EXPECT_EQ(committed.back(), c.text);
         }
         EXPECT_EQ(std::count(committed.begin(), committed.end(), std::string(c.text)), c.accepted ? 1 : 0);
+        // A refused text hands nothing to the owner, not even the old value.
+        EXPECT_EQ(committed.size(), commits + (c.accepted ? 1 : 0));
     }
 }
 

@@ -1,0 +1,328 @@
+// The assembled viewer as a new user meets it on the demo workspace: what
+// the log says in normal use, the timeline's datetime box and colours, the
+// drifters, the extraction list's word on the processing server and the help
+// window, all driven with real input.
+#include "AssembledViewer.h"
+
+#include "app/SelectionCallbacks.h"
+#include "runtime/DataLoadingJob.h"
+
+#include "globe/Camera.h"
+#include "globe/GlobeScene.h"
+#include "globe/MapMain.h"
+#include "globe/MapRenderer.h"
+#include "globe/Pickable.h"
+#include "globe/SceneContext.h"
+#include "renderers/Polyline.h"
+#include "ui/widgets/NanoguiDraggablePane.h"
+#include "ui/views/NanoguiCollectionsControl.h"
+#include "ui/views/NanoguiDaysList.h"
+#include "ui/views/NanoguiExtractionDialog.h"
+#include "ui/views/NanoguiTimeline.h"
+#include "ui/widgets/NanoguiCheckbox.h"
+#include "ui/widgets/NanoguiDatetimeBox.h"
+#include "ui/widgets/NanoguiFlatButton.h"
+
+#include <nanogui/button.h>
+#include <nanogui/label.h>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/trigonometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <array>
+#include <atomic>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace AppTests {
+namespace {
+
+using namespace Vorlanex;
+
+const VariableId kDrifterSpeed{2, 3, 1};
+
+nanogui::Label* labelWithCaption(nanogui::Widget& widget, const std::string& caption)
+{
+    for (nanogui::Widget* child : widget.children()) {
+        if (auto* label = dynamic_cast<nanogui::Label*>(child); label != nullptr && label->caption() == caption)
+            return label;
+        if (nanogui::Label* found = labelWithCaption(*child, caption))
+            return found;
+    }
+    return nullptr;
+}
+
+// Pixels of the widget's area much brighter than the dark panels under text.
+int brightPixels(const UITestSupport::FramePixels& frame, const nanogui::Widget& widget)
+{
+    const nanogui::Vector2i at = widget.absolutePosition();
+    int count = 0;
+    for (int y = at.y(); y < at.y() + widget.height(); ++y)
+        for (int x = at.x(); x < at.x() + widget.width(); ++x)
+            count += frame.at(x, y)[0] + frame.at(x, y)[1] + frame.at(x, y)[2] > 500 ? 1 : 0;
+    return count;
+}
+
+class FirstStartTest : public AssembledViewer {
+protected:
+    // A click a second of nanogui's clock after the last one: no double clicks.
+    void clickOn(const nanogui::Widget& widget)
+    {
+        loopOnce();
+        const nanogui::Vector2i at = widget.absolutePosition() + widget.size() / 2;
+        moveMouse(at.x(), at.y());
+        loopOnce();
+        glfwSetTime(glfwGetTime() + 1.0);
+        click(at.x(), at.y());
+        loopOnce();
+    }
+
+    void typeInDatetimeBox(const std::string& text)
+    {
+        clickOn(*tree().timeline->datetimeBox());
+        tapKey("a", false, true);
+        type(text);
+        loopOnce();
+    }
+
+    // What the console shows in red: lines of level warn, error or fatal.
+    std::vector<std::string> alarming() const
+    {
+        std::vector<std::string> lines;
+        for (const auto& line : log.lines())
+            if (line.level == "warn" || line.level == "error" || line.level == "fatal")
+                lines.push_back("[" + line.source + "] " + line.message);
+        return lines;
+    }
+
+    bool loaded(const VariableId& variable)
+    {
+        for (const auto& [collection, granules] : engine().renderedGranules) {
+            if (collection != variable.collection)
+                continue;
+            for (const auto& granule : granules) {
+                bool isDataSet = false;
+                float resolution = 0.f;
+                RenderableId id(true, collection.sourceId, collection.collectionId, granule.sourceId,
+                                granule.granuleId, variable.variableId);
+                if (globe().shownResolution(id, isDataSet, resolution))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    // A click on the variable's row in the catalogue.
+    void tickWithAClick(const VariableId& variable, bool ticked = true)
+    {
+        NanoguiCheckbox* row = tree().cataloguePanel->row(variable);
+        ASSERT_NE(row, nullptr);
+        clickOn(*row);
+        ASSERT_EQ(row->checked(), ticked);
+    }
+};
+
+TEST_F(FirstStartTest, NormalUseLogsNoWarningNorErrorAndEachGranuleIsAskedOnce)
+{
+    engine().timeline.model.setDatetime(kMarch7Noon, false);
+    loopOnce();
+    log.clear();
+
+    tickWithAClick(kSst);
+    ASSERT_TRUE(loopUntil([&] { return loaded(kSst); }));
+    // The keys a user presses on the globe for nothing in particular, then a zoom.
+    moveMouse(kViewerWidth / 2, kViewerHeight / 2 - 50);
+    for (const char* key : {"Shift_L", "Control_L", "Escape"})
+        tapKey(key);
+    scroll(true);
+    loopOnce();
+    // The one data worker reaches this marker once every load asked before it has run.
+    std::atomic<bool> reached{false};
+    DataLoadingJob marker("loadData", [&reached](const std::string&) { reached = true; });
+    std::string id;
+    ASSERT_TRUE(application.dataWorkers.addJob(marker, id));
+    ASSERT_TRUE(loopUntil([&] { return reached.load(); }));
+    for (int i = 0; i < 5; ++i)
+        loopOnce();
+
+    EXPECT_EQ(alarming(), std::vector<std::string>{});
+    EXPECT_EQ(log.count("Scheduler refused to add job"), 0u);
+    EXPECT_EQ(log.count("Could not load data"), 0u);
+    // One request per granule and resolution, however often the render set was rebuilt.
+    std::map<std::string, int> requests;
+    for (const auto& line : log.lines())
+        if (line.message.starts_with("Will try to load data from "))
+            ++requests[line.message];
+    ASSERT_FALSE(requests.empty());
+    for (const auto& [line, count] : requests)
+        EXPECT_EQ(count, 1) << line;
+}
+
+TEST_F(FirstStartTest, WithOnlyTheSeaTemperatureShownItsDaysAreGreen)
+{
+    // The two collections of user shapes stay ticked, and hold no shape.
+    engine().timeline.model.setDatetime(kMarch7Noon, false);
+    tickWithAClick(kSst);
+    ASSERT_TRUE(loopUntil([&] { return loaded(kSst); }));
+    EventsCoverage all;
+    ASSERT_TRUE(engine().timeline.model.combineCoverages("intersection", all));
+    std::vector<uint8_t> days;
+    ASSERT_TRUE(all.getDays(2025, 3, days));
+    EXPECT_NE(std::find(days.begin(), days.end(), 7), days.end());
+
+    loopOnce();
+    const UITestSupport::FramePixels frame = capture();
+    const NanoguiFlatButton& seventh = *tree().timeline->daysList()->button(7);
+    // The caption's brightest pixel: green, not white.
+    std::array<int, 4> best{0, 0, 0, 0};
+    const nanogui::Vector2i at = seventh.absolutePosition();
+    for (int y = at.y() + 4; y < at.y() + seventh.height() - 4; ++y)
+        for (int x = at.x() + 3; x < at.x() + seventh.width() - 3; ++x)
+            if (frame.at(x, y)[1] > best[1])
+                best = frame.at(x, y);
+    EXPECT_GT(best[1], 150);
+    EXPECT_GT(best[1], best[0] + 100) << best[0] << " " << best[1] << " " << best[2];
+}
+
+TEST_F(FirstStartTest, AYearOutsideTheConfiguredOnesIsRefusedAsItIsTyped)
+{
+    engine().timeline.model.setDatetime(kMarch7Noon, false);
+    loopOnce();
+    NanoguiDatetimeBox& box = *tree().timeline->datetimeBox();
+    log.clear();
+    for (const char* text : {"2031-03-07 12:00:00", "2019-03-07 12:00:00"}) {
+        SCOPED_TRACE(text);
+        typeInDatetimeBox(text);
+        EXPECT_FALSE(box.validFormat());
+        // Drawn in the box's error colour while typed.
+        const nanogui::Vector2i inside = box.absolutePosition() + nanogui::Vector2i(6, box.height() / 2);
+        const UITestSupport::RGBA colour = capture().at(inside.x(), inside.y());
+        EXPECT_GT(colour[0], colour[1] + 30) << colour[0] << " " << colour[1];
+        tapKey("Return");
+        loopOnce();
+        EXPECT_EQ(engine().timeline.model.current(), kMarch7Noon);
+    }
+    EXPECT_EQ(log.count("Date changed by user input: 2025-03-07 12:00:00"), 0u) << "nothing was committed";
+
+    typeInDatetimeBox("2030-03-07 12:00:00");
+    EXPECT_TRUE(box.validFormat());
+    tapKey("Return");
+    loopOnce();
+    EXPECT_EQ(log.count("Date changed by user input: 2030-03-07 12:00:00"), 1u);
+    EXPECT_EQ(engine().timeline.model.current(), 1899115200u); // 2030-03-07 12:00 UTC
+}
+
+TEST_F(FirstStartTest, ADrifterIsDrawnAtWholeGlobeView)
+{
+    engine().timeline.model.setDatetime(kMarch7Noon, false);
+    tickWithAClick(kDrifterSpeed);
+    ASSERT_GT(engine().renderedGranules[kDrifterSpeed.collection].size(), 0u) << "one in the time window";
+    ASSERT_TRUE(loopUntil([&] { return loaded(kDrifterSpeed); }));
+    EXPECT_EQ(alarming(), std::vector<std::string>{});
+
+    // Turned towards the track, still seeing the whole globe: where the track
+    // runs, clear of the panels, the frame changes when it is unticked.
+    Polyline* track = nullptr;
+    globe().map->sceneContext->index.forEach([&](Pickable* const& entity) {
+        if (entity->id.collection() == kDrifterSpeed.collection && track == nullptr)
+            track = dynamic_cast<Polyline*>(entity);
+    });
+    ASSERT_NE(track, nullptr);
+    ASSERT_FALSE(track->points.empty());
+    const std::vector<glm::dvec2> points = track->points;
+    const glm::dvec2 middle = points[points.size() / 2];
+    globe().lookAtLonLat(static_cast<float>(glm::degrees(middle.x)), static_cast<float>(glm::degrees(middle.y)));
+    for (int i = 0; i < 3; ++i)
+        loopOnce();
+    ASSERT_TRUE(loaded(kDrifterSpeed));
+    const UITestSupport::FramePixels with = capture();
+    tickWithAClick(kDrifterSpeed, false);
+    ASSERT_TRUE(loopUntil([&] { return !loaded(kDrifterSpeed); }));
+    loopOnce();
+    const UITestSupport::FramePixels without = capture();
+
+    auto* scene = dynamic_cast<GlobeScene*>(globe().map->scene.get());
+    ASSERT_NE(scene, nullptr);
+    const glm::mat4 modelView = scene->camera->view * scene->camera->model;
+    const glm::vec3 eye = glm::vec3(glm::inverse(modelView) * glm::vec4(0.f, 0.f, 0.f, 1.f));
+    const nanogui::Widget& menu = *tree().renderingMenu.pane();
+    int clear = 0;
+    int drawn = 0;
+    for (const glm::dvec2& point : points) {
+        const glm::vec3 on(std::cos(point.y) * std::cos(point.x), std::cos(point.y) * std::sin(point.x),
+                           std::sin(point.y));
+        if (glm::dot(on, eye) <= 1.f)
+            continue; // the far side
+        const glm::vec4 clip = scene->camera->projection * modelView * glm::vec4(on, 1.f);
+        const int x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * kViewerWidth);
+        const int y = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * kViewerHeight);
+        const bool underMenu = x >= menu.position().x() - 3 && x < menu.position().x() + menu.width() + 3 &&
+                               y >= menu.position().y() - 3 && y < menu.position().y() + menu.height() + 3;
+        if (x < 3 || x >= kViewerWidth - 323 || y < 40 || y >= kViewerHeight - 139 || underMenu)
+            continue;
+        ++clear;
+        bool changed = false;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const auto a = with.at(x + dx, y + dy);
+                const auto b = without.at(x + dx, y + dy);
+                changed = changed || std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 60;
+            }
+        drawn += changed ? 1 : 0;
+    }
+    ASSERT_GT(clear, 10) << "the track is in view";
+    EXPECT_GT(drawn, clear * 3 / 4) << drawn << " of " << clear;
+    EXPECT_GT(globe().metersPerPixel(), 5000.f) << "still the whole globe";
+}
+
+TEST_F(FirstStartTest, TheExtractionListSaysWhatBecameOfTheProcessingServer)
+{
+    NanoguiExtractionDialog& dialog = *tree().extractionDialog;
+    SelectionCallbacks& callbacks = *assembly->selectionCallbacks;
+
+    // Disabled in the demo configuration: it is not contacted, and the list says so.
+    ASSERT_FALSE(engine().settings.processorEnabled);
+    callbacks.onExtractPolygonData();
+    clickOn(*dialog.pngButton);
+    EXPECT_EQ(dialog.statusLabel->caption(), SelectionCallbacks::processorDisabled);
+    EXPECT_EQ(log.count("Remote processing server is not available"), 0u);
+
+    // Enabled and down: said once, then forgotten when a new extraction starts.
+    engine().settings.processorEnabled = true;
+    engine().settings.processorAddress = "127.0.0.1";
+    engine().settings.processorPort = 1;
+    clickOn(*dialog.objectButton);
+    ASSERT_TRUE(loopUntil([&] { return dialog.statusLabel->caption() == "Remote processing server is not available"; }));
+    callbacks.onExtractPolygonData();
+    loopOnce();
+    EXPECT_EQ(dialog.statusLabel->caption(), "");
+}
+
+TEST_F(FirstStartTest, TheHelpWindowShowsTheMouseAndKeys)
+{
+    clickOn(*tree().helpButton);
+    ASSERT_TRUE(tree().helpWindow->visible());
+    loopOnce();
+    const UITestSupport::FramePixels frame = capture();
+    nanogui::Widget& window = *tree().helpWindow;
+    for (const char* caption : {"Middle click", "Control + right click", "Enter", "Shift + Enter", "Escape",
+                                "Wheel, Page Up, Page Down", "B", "Control + comma"}) {
+        SCOPED_TRACE(caption);
+        nanogui::Label* label = labelWithCaption(window, caption);
+        ASSERT_NE(label, nullptr);
+        EXPECT_GT(brightPixels(frame, *label), 10);
+        // Inside the window, on the screen.
+        const nanogui::Vector2i at = label->absolutePosition();
+        EXPECT_GE(at.x(), window.position().x());
+        EXPECT_LE(at.y() + label->height(), window.position().y() + window.height());
+        EXPECT_LE(at.y() + label->height(), kViewerHeight);
+    }
+}
+
+} // namespace
+} // namespace AppTests

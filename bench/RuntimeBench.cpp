@@ -70,5 +70,3 @@ void BM_ThreadsPoolThroughput(benchmark::State& state)
 BENCHMARK(BM_ThreadsPoolThroughput)->Arg(1)->Arg(2)->Arg(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

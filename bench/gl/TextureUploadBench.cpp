@@ -5,6 +5,7 @@
 #include "gl/Sync.h"
 #include "gl/Texture.h"
 #include "gl/ogl3/ContextGL3.h"
+#include "runtime/ProcessSettings.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
@@ -97,6 +98,7 @@ BENCHMARK(BM_TextureAllocate)->Apply(shapes);
 
 int main(int argc, char** argv)
 {
+    Vorlanex::applyProcessSettings();
     if (glfwInit() != GLFW_TRUE) {
         std::fprintf(stderr, "No display: run under a display or xvfb-run\n");
         return 1;

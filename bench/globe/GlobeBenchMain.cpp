@@ -1,6 +1,6 @@
 #include "GlobeBenchWindow.h"
 
-#include "app/MemoryReuse.h"
+#include "runtime/ProcessSettings.h"
 #include "runtime/GUIDImpl.h"
 #include "runtime/Log.h"
 #include "runtime/PathImpl.h"
@@ -63,8 +63,7 @@ bool View::ready(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    Vorlanex::reuseLargeBlocks(); // as the viewer does
-    setenv("TZ", "UTC", 1);
+    Vorlanex::applyProcessSettings();
     Vorlanex::pathHandler = new Vorlanex::PathImpl();
     Vorlanex::guidGenerator = new Vorlanex::GUIDImpl();
     if (glfwInit() != GLFW_TRUE) {

@@ -5,7 +5,7 @@
 #include "TickingCatalogue.h"
 
 #include "app/EngineCallbacks.h"
-#include "app/MemoryReuse.h"
+#include "runtime/ProcessSettings.h"
 #include "engine/DummyMetadataStore.h"
 #include "engine/Engine.h"
 #include "engine/FakeRenderingViews.h"
@@ -176,8 +176,7 @@ BENCHMARK(BM_Browse250Days)->Arg(0)->Arg(-1)->Arg(256)->Unit(benchmark::kMillise
 
 int main(int argc, char** argv)
 {
-    reuseLargeBlocks(); // as the viewer does
-    setenv("TZ", "UTC", 1);
+    applyProcessSettings();
     pathHandler = new PathImpl();
     guidGenerator = new GUIDImpl();
     benchmark::Initialize(&argc, argv);

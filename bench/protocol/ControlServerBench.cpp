@@ -11,6 +11,7 @@
 
 #include "runtime/GUIDImpl.h"
 #include "runtime/PathImpl.h"
+#include "runtime/ProcessSettings.h"
 
 #include <benchmark/benchmark.h>
 
@@ -180,7 +181,7 @@ BENCHMARK(BM_CheckAliasedRequest)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv)
 {
-    setenv("TZ", "UTC", 1);
+    applyProcessSettings();
     pathHandler = new PathImpl();
     guidGenerator = new GUIDImpl();
     server = std::make_unique<ControlServerStack>();

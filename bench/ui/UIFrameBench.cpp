@@ -7,6 +7,7 @@
 #include "globe/MapRenderer.h"
 #include "runtime/GUIDImpl.h"
 #include "runtime/PathImpl.h"
+#include "runtime/ProcessSettings.h"
 #include "runtime/Settings.h"
 #include "runtime/State.h"
 #include "runtime/WindowGLFW.h"
@@ -193,7 +194,7 @@ BENCHMARK(BM_Screen200ComponentsAfterResize)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    setenv("TZ", "UTC", 1);
+    Vorlanex::applyProcessSettings();
     Vorlanex::pathHandler = new Vorlanex::PathImpl();
     Vorlanex::guidGenerator = new Vorlanex::GUIDImpl();
     if (glfwInit() != GLFW_TRUE) {

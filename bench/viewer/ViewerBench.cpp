@@ -21,6 +21,7 @@
 #include "protocol/SocketsMonitorImpl.h"
 #include "runtime/GUIDImpl.h"
 #include "runtime/PathImpl.h"
+#include "runtime/ProcessSettings.h"
 #include "runtime/SettingsINI.h"
 #include "runtime/SinkEventHandler.h"
 #include "runtime/StateSQLite.h"
@@ -301,8 +302,7 @@ bool showEveryPanel()
 
 int main(int argc, char** argv)
 {
-    setenv("TZ", "UTC", 1);
-    tzset();
+    applyProcessSettings();
     pathHandler = new PathImpl();
     guidGenerator = new GUIDImpl();
     if (glfwInit() != GLFW_TRUE) {

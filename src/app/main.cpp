@@ -1,7 +1,6 @@
 #include "app/Application.h"
 #include "app/BuildInfo.h"
 #include "app/ListenAddress.h"
-#include "app/MemoryReuse.h"
 #include "app/ViewerAssembly.h"
 #include "engine/DummyMetadataStore.h"
 #include "engine/InMemoryDataStore.h"
@@ -14,6 +13,7 @@
 #include "runtime/GUIDImpl.h"
 #include "runtime/Log.h"
 #include "runtime/PathImpl.h"
+#include "runtime/ProcessSettings.h"
 #include "runtime/SettingsINI.h"
 #include "runtime/SimpleLogger.h"
 #include "runtime/SinkEventHandler.h"
@@ -34,7 +34,6 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
-#include <ctime>
 #include <iostream>
 #include <memory>
 
@@ -73,7 +72,7 @@ struct ProcessServices {
 
 int main(int argc, char** argv)
 {
-    reuseLargeBlocks();
+    applyProcessSettings();
     SettingsINI settingsStore;
     StateSQLite stateStore;
     WindowGLFW window;
@@ -92,8 +91,6 @@ int main(int argc, char** argv)
     NanoguiBlueprintFactory blueprintFactory;
     NanoguiUI ui;
 
-    setenv("TZ", "UTC", 1);
-    tzset();
     ProcessServices services;
 
     cxxopts::Options options(argv[0], "Geolocated data visualization and manipulation tool.");

@@ -105,21 +105,18 @@ void ParticleGrid::init(OGL::Context* owner, int mode)
     const RendererResources* resources = context->resources();
     const std::string directory =
         resources == nullptr ? std::string() : (mode == Barbs ? resources->windBarbsDir : resources->arrowsDir);
-    _spritesRead = true;
+    // A sprite that cannot be read keeps its cell black (transparent): only
+    // the arrows or barbs of that sprite go missing, every other one is drawn.
     for (int k = 0; k < sprites; ++k) {
         const std::string path = directory + fmt::format("{}.pgm", mode == Barbs ? 5 * k : 0);
         Vorlanex::Image cell;
         std::string why;
         if (!SpriteFile::read(path, cell, why)) {
             Vorlanex::logMessage(Vorlanex::LogLevel::error, kSource, "Could not read sprite {}: {}", path, why);
-            _spritesRead = false;
             continue;
         }
         cell.copyTo({0, 0}, atlas, spriteOrigin(k, sprites), {kSpriteSide, kSpriteSide});
     }
-    if (!_spritesRead)
-        Vorlanex::logMessage(Vorlanex::LogLevel::error, kSource, "{} are not drawn: a sprite is missing",
-                             mode == Barbs ? "Wind barbs" : "Arrows");
     spriteAtlas = context->createTexture(2);
     spriteAtlas->create();
     spriteAtlas->allocateFromImage(atlas);
@@ -128,7 +125,7 @@ void ParticleGrid::init(OGL::Context* owner, int mode)
 
 bool ParticleGrid::ready() const
 {
-    return _spritesRead && colorProgram.valid() && falseColorsProgram.valid();
+    return colorProgram.valid() && falseColorsProgram.valid();
 }
 
 void ParticleGrid::bind(OGL::Context* owner, const RenderingState* state)

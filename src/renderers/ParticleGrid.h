@@ -31,8 +31,8 @@ public:
 
     // Builds both programs and the sprite textures from the resources'
     // arrowsDir (mode Arrows) or windBarbsDir (mode Barbs). A sprite file that
-    // is missing or malformed gives an error line naming it, and the grid then
-    // draws nothing.
+    // is missing or malformed gives an error line naming it and leaves its
+    // cell of the atlas black; the other sprites are drawn.
     void init(OGL::Context* context, int mode);
     // The false-colours program when the state has a colormap, else the
     // uniform-colour one; GL state, textures and the configuration's uniforms.
@@ -42,7 +42,7 @@ public:
     // The sprite geometry of a data set, stored in it; when it is added to the scene.
     static void buildVectorFieldData(OGL::Context* context, DataSet& dataSet);
 
-    // Both programs built and every sprite read.
+    // Both programs built.
     bool ready() const;
 
     // The atlas layout for n sprites of 128 x 128: its side, the pixel origin
@@ -59,7 +59,4 @@ public:
     OGL::Texture* spriteRects = nullptr;     // owned
     OGL::Texture* spriteAtlas = nullptr;     // owned
     int convention = 1;
-
-private:
-    bool _spritesRead = false;
 };

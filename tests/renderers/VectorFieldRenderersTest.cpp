@@ -283,26 +283,45 @@ TEST_F(VectorFieldTest, BarbsChangeSidesAtTheEquator)
     EXPECT_LT(inkAround(onTarget(mvp, 0.f, -kSpacing), 22).centroid.y, -5.f);
 }
 
-TEST_F(VectorFieldTest, AMissingOrBadSpriteIsNamedAndItsGridDrawsNothing)
+// One sprite file missing and two malformed cost those three sprites only:
+// each is named in an error line, its cell stays black, and every other speed
+// class is still drawn with its own picture (flat grey 12 x (k + 1)).
+TEST_F(VectorFieldTest, AMissingOrBadSpriteCostsOnlyItsOwnBarbs)
 {
     Vorlanex::TestSupport::TempDir sprites;
-    for (int k = 0; k < 21; ++k) {
-        if (k != 3)
-            sprites.write(fmt::format("{}.pgm", 5 * k), "P5\n# flat\n128 128\n255\n" + std::string(128 * 128, '\xff'));
-    }
+    for (int k = 0; k < 20; ++k)
+        sprites.write(fmt::format("{}.pgm", 5 * k),
+                      "P5\n# flat\n128 128\n255\n" + std::string(128 * 128, static_cast<char>(12 * (k + 1))));
+    // 100.pgm is absent.
     sprites.write("40.pgm", "P5\n# short\n128 128\n255\n" + std::string(100, '\xff'));
+    sprites.write("15.pgm", "P2\n# text\n128 128\n255\n" + std::string(128 * 128, '\xff'));
     resources.windBarbsDir = sprites.path() + "/";
     Vorlanex::TestSupport::LogCapture log;
     BarbsColor renderer;
     renderer.init(context.get());
-    EXPECT_FALSE(renderer.grid()->ready());
-    EXPECT_TRUE(log.contains("Could not read sprite " + sprites.file("15.pgm") + ": not found", "error"));
+    ASSERT_TRUE(renderer.grid()->ready());
+    EXPECT_TRUE(log.contains("Could not read sprite " + sprites.file("100.pgm") + ": not found", "error"));
     EXPECT_TRUE(log.contains("Could not read sprite " + sprites.file("40.pgm") + ": short: fewer than 16384 pixel bytes",
                              "error"));
+    EXPECT_TRUE(log.contains("Could not read sprite " + sprites.file("15.pgm") + ": not a binary grey map (P5)", "error"));
 
     RenderingState state;
     state.color = {1.f, 1.f, 1.f};
-    std::unique_ptr<DataSet> dataSet = field({5.f, 0.f});
-    drawField(renderer, *dataSet, state);
-    EXPECT_EQ(inkAround(onTarget(mvp, 0.f, 0.f), 22).covered, 0);
+    const std::vector<std::pair<float, int>> cases = {
+        // speed, expected red at the GCP (0: nothing drawn)
+        {0.f, 12},   {5.f, 24},   {15.f, 0},    {20.f, 60}, {40.f, 0},
+        {45.f, 120}, {95.f, 240}, {100.f, 0},   {130.f, 0},
+    };
+    for (const auto& [speed, red] : cases) {
+        SCOPED_TRACE(testing::Message() << "speed " << speed);
+        std::unique_ptr<DataSet> dataSet = field({speed, 0.f});
+        drawField(renderer, *dataSet, state);
+        for (int k = 0; k < 9; ++k) {
+            const glm::vec2 gcp = onTarget(mvp, dataSet->lons[k], dataSet->lats[k]);
+            if (red == 0)
+                EXPECT_EQ(inkAround(gcp, 22).covered, 0) << "GCP " << k;
+            else
+                EXPECT_NEAR(pixel(glm::ivec2(gcp))[0], red, 3) << "GCP " << k;
+        }
+    }
 }

@@ -1,4 +1,4 @@
-#include "app/MemoryReuse.h"
+#include "runtime/MemoryReuse.h"
 
 #include <malloc.h>
 

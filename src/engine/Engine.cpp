@@ -83,6 +83,7 @@ void Engine::init(IMapView* inRenderer, IMetadataStore* metadataStore, IDataStor
         return;
     }
     renderer = inRenderer;
+    commandWorkers.init(1, &commandScheduler);
     maxTextureSize = renderer->maxTextureSize();
     state.factory = blueprintFactory;
     metadataMediator.init(metadataStore, &sourcesControl.model, &localIndex);
@@ -153,6 +154,9 @@ void Engine::installCallbacks()
 void Engine::shutdown()
 {
     _shutDown = true;
+    // A command still queued there finds the main thread's queue closed and
+    // does nothing.
+    commandWorkers.stop();
     processingNotifier.stop();
     sourcesControl.model.releasePlugins();
     pluginsManager.releaseAll();

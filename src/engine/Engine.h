@@ -18,9 +18,11 @@
 #include "protocol/SocketsManager.h"
 #include "renderers/GPUDataBuilder.h"
 #include "runtime/DisplayQueue.h"
+#include "runtime/FIFOScheduler.h"
 #include "runtime/MainThreadQueue.h"
 #include "runtime/Settings.h"
 #include "runtime/State.h"
+#include "runtime/ThreadsPool.h"
 
 #include <cstdint>
 #include <map>
@@ -37,7 +39,6 @@ class IDataStore;
 class IMapView;
 class IMetadataStore;
 class IPluginsLoader;
-class ThreadsPool;
 struct DataSetLoad;
 struct VariableCfg;
 
@@ -56,8 +57,8 @@ public:
     void init(IMapView* renderer, IMetadataStore* metadataStore, IDataStore* dataStore,
               IPluginsLoader* pluginsLoader, IBlueprintFactory* blueprintFactory);
 
-    // Releases the plug-ins and empties the display queue. Called once, after
-    // the worker pools have stopped.
+    // Stops the command worker, releases the plug-ins and empties the display
+    // queue. Called once, after the application's worker pools have stopped.
     void shutdown();
 
     // Adopts a new table of the granules of the time window (or keeps its own
@@ -114,6 +115,14 @@ public:
 
     // Wired by the application; none is owned.
     const std::set<RenderableId>* renderSet = nullptr; // what the window bridge shows
+
+    // The long part of control commands (a search, the copy of a large pushed
+    // granule), away from the frame loop; one at a time, so that those of
+    // several clients take turns. Started by init, stopped by shutdown before
+    // the plug-ins it calls go; last, so that it is joined before any member
+    // it reads is destroyed.
+    FIFOScheduler commandScheduler;
+    ThreadsPool commandWorkers;
 
 private:
     void installCallbacks();

@@ -19,7 +19,92 @@ const uint8_t* withPayload(const void* payload, Run run)
     return run(static_cast<const T*>(payload));
 }
 
+// The rest of a prepared command; no exception leaves it.
+const uint8_t* carryOut(ILongCommand& command, bool worked, flatbuffers::FlatBufferBuilder& builder, uint64_t& size,
+                        bool& ok)
+{
+    size = 0;
+    ok = false;
+    const uint8_t* reply = nullptr;
+    try {
+        if (!worked)
+            command.work();
+        reply = command.finish(builder, size, ok);
+    } catch (const std::exception& error) {
+        logMessage(LogLevel::error, kSource, "Command failed: {}", std::string(error.what()));
+        ok = false;
+    } catch (...) {
+        logMessage(LogLevel::error, kSource, "Command failed");
+        ok = false;
+    }
+    if (!ok || reply == nullptr || size == 0) {
+        size = 0;
+        return nullptr;
+    }
+    return reply;
+}
+
 } // namespace
+
+bool CommandGrunt::prepareLong(const uint8_t* message, std::unique_ptr<ILongCommand>& command)
+{
+    command.reset();
+    if (message == nullptr)
+        return false;
+    const auto* root = flatbuffers::GetRoot<API::Command>(message);
+    const API::OpCode opcode = root->opcode();
+    if (opcode != API::OpCode::SearchGranules && opcode != API::OpCode::AddGranule)
+        return false;
+    logMessage(LogLevel::debug, kSource, "Execute:getting command");
+    logMessage(LogLevel::debug, kSource, "Execute:command ok");
+    logMessage(LogLevel::debug, kSource, "Execute:opcode ok");
+    // A command whose payload is missing does nothing.
+    if (root->payload() == nullptr)
+        return true;
+    try {
+        if (opcode == API::OpCode::SearchGranules)
+            command = prepareSearch(static_cast<const API::SearchGranules*>(root->payload()));
+        else
+            command = prepareAddGranule(static_cast<const API::AddGranule*>(root->payload()));
+    } catch (const std::exception& error) {
+        logMessage(LogLevel::error, kSource, "Command {} failed: {}", static_cast<unsigned>(opcode),
+                   std::string(error.what()));
+        command.reset();
+    }
+    return true;
+}
+
+void CommandGrunt::work(ILongCommand& command)
+{
+    // What the command has not done shows as its failure when it finishes.
+    try {
+        command.work();
+    } catch (const std::exception& error) {
+        logMessage(LogLevel::error, kSource, "Command failed: {}", std::string(error.what()));
+    } catch (...) {
+        logMessage(LogLevel::error, kSource, "Command failed");
+    }
+}
+
+const uint8_t* CommandGrunt::complete(ILongCommand& command, bool worked, flatbuffers::FlatBufferBuilder& builder,
+                                      uint64_t& size, bool& ok)
+{
+    const uint8_t* reply = carryOut(command, worked, builder, size, ok);
+    if (size > 0)
+        logMessage(LogLevel::debug, kSource, "Result built: {} bytes to send", size);
+    return reply;
+}
+
+const uint8_t* CommandGrunt::runWhole(std::unique_ptr<ILongCommand> command, flatbuffers::FlatBufferBuilder& builder,
+                                      uint64_t& size, bool& ok)
+{
+    if (command == nullptr) {
+        size = 0;
+        ok = false;
+        return nullptr;
+    }
+    return carryOut(*command, false, builder, size, ok);
+}
 
 const uint8_t* CommandGrunt::execute(flatbuffers::FlatBufferBuilder& builder, const uint8_t* message, uint64_t& size,
                                      bool& ok)

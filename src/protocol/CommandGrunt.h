@@ -1,8 +1,10 @@
 #pragma once
 
+#include "protocol/ILongCommand.h"
 #include "protocol/VorlanexAPI_generated.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Vorlanex {
 
@@ -22,6 +24,18 @@ public:
     const uint8_t* execute(flatbuffers::FlatBufferBuilder& builder, const uint8_t* message, uint64_t& size,
                            bool& ok);
 
+    // For the commands whose bulk may run away from the main thread (a granule
+    // search, a pushed granule): true when message is one, and command is
+    // then what is left of it, or null when it has failed already. Called
+    // where execute is; the command reads the request, which must outlive it.
+    bool prepareLong(const uint8_t* message, std::unique_ptr<ILongCommand>& command);
+    // The long part of a prepared command, on any thread; no exception leaves it.
+    static void work(ILongCommand& command);
+    // The rest of a prepared command, on the main thread: its work, unless
+    // done already, then its finish, with the meaning of execute's result.
+    static const uint8_t* complete(ILongCommand& command, bool worked, flatbuffers::FlatBufferBuilder& builder,
+                                   uint64_t& size, bool& ok);
+
     // Time.
     const uint8_t* setCurrentDatetime(const API::SetCurrentDatetime* payload, bool& ok);
     const uint8_t* getCurrentDatetime(flatbuffers::FlatBufferBuilder& builder, uint64_t& size, bool& ok);
@@ -35,12 +49,14 @@ public:
     const uint8_t* setNearestMode(const API::SetNearestMode* payload, bool inDay, bool& ok);
 
     // Granule search.
+    std::unique_ptr<ILongCommand> prepareSearch(const API::SearchGranules* payload);
     const uint8_t* searchGranules(flatbuffers::FlatBufferBuilder& builder, const API::SearchGranules* payload,
                                   uint64_t& size, bool& ok);
 
     // Local collections and pushed granules.
     const uint8_t* addCollection(const API::AddCollection* payload, bool& ok);
     const uint8_t* addVariable(const API::AddVariable* payload, bool& ok);
+    std::unique_ptr<ILongCommand> prepareAddGranule(const API::AddGranule* payload);
     const uint8_t* addGranule(const API::AddGranule* payload, bool& ok);
 
     // Rendering configurations.
@@ -64,6 +80,10 @@ public:
     const uint8_t* getExtraction(flatbuffers::FlatBufferBuilder& builder, uint64_t& size, bool& ok);
 
 private:
+    // A prepared command carried out at once; a null one has failed.
+    static const uint8_t* runWhole(std::unique_ptr<ILongCommand> command, flatbuffers::FlatBufferBuilder& builder,
+                                   uint64_t& size, bool& ok);
+
     Engine* _engine = nullptr; // not owned; outlives every connection
 };
 

@@ -4,14 +4,17 @@
 #include "engine/IDataStore.h"
 #include "engine/IMetadataStore.h"
 #include "protocol/ApiReaders.h"
+#include "protocol/ILongCommand.h"
 #include "protocol/LogText.h"
 #include "runtime/Log.h"
+#include "runtime/ThreadsPool.h"
 
 #include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace Vorlanex {
 
@@ -39,10 +42,22 @@ uint32_t previousDataType(IDataStore& store, const std::string& uri, const std::
     return 0;
 }
 
-// Reads one field's bucket into out[field]. False for a bucket whose counts
-// disagree (why says how) or that lacks a needed part (why empty).
+// The values of one field, still to be copied from the request.
+struct ValuesCopy {
+    std::string field;
+    const uint8_t* source = nullptr;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t channels = 0;
+    uint32_t bytesPerValue = 0;
+    uint64_t bytes = 0;
+};
+
+// Reads one field's bucket into out[field], all but its values, which copies
+// gets. False for a bucket whose counts disagree (why says how) or that lacks
+// a needed part (why empty).
 bool readBucket(const API::DataBucket* in, const std::string& field, IDataStore& store, const std::string& uri,
-                FieldStorage& out, std::string& why)
+                FieldStorage& out, std::vector<ValuesCopy>& copies, std::string& why)
 {
     if (in == nullptr || in->info() == nullptr || in->data() == nullptr || in->info()->offsets() == nullptr ||
         in->info()->scaleFactors() == nullptr || in->info()->fillValues() == nullptr)
@@ -81,21 +96,33 @@ bool readBucket(const API::DataBucket* in, const std::string& field, IDataStore&
     bucket.info.offsets.assign(info.offsets()->begin(), info.offsets()->end());
     bucket.info.scaleFactors.assign(info.scaleFactors()->begin(), info.scaleFactors()->end());
     bucket.info.fillValues.assign(info.fillValues()->begin(), info.fillValues()->end());
-    Image& image = bucket.image;
-    image.allocate(info.width(), info.height(), info.channels(), bytesPerValue, in->data()->data());
-    if (image.data() == nullptr || image.width != info.width() || image.height != info.height() ||
-        image.channels != info.channels() || image.bytesPerChannel != bytesPerValue) {
-        why = fmt::format("no memory for the {} bytes of field {}", needed, shown(field));
-        return false;
-    }
-    image.dataType = dataType;
-    image.filled = true;
+    copies.push_back({field, in->data()->data(), info.width(), info.height(), info.channels(), bytesPerValue, needed});
     return true;
 }
 
-// Every field of the push, ready to be stored; nothing is stored here.
+// Copies the values into the fields, in the request's order. Touches only
+// the request and out: it may run on any thread.
+bool copyValues(const std::vector<ValuesCopy>& copies, FieldStorage& out, std::string& why)
+{
+    for (const ValuesCopy& copy : copies) {
+        DataBucket& bucket = out[copy.field];
+        Image& image = bucket.image;
+        image.allocate(copy.width, copy.height, copy.channels, copy.bytesPerValue, copy.source);
+        if (image.data() == nullptr || image.width != copy.width || image.height != copy.height ||
+            image.channels != copy.channels || image.bytesPerChannel != copy.bytesPerValue) {
+            why = fmt::format("no memory for the {} bytes of field {}", copy.bytes, shown(copy.field));
+            return false;
+        }
+        image.dataType = bucket.info.dataType;
+        image.filled = true;
+    }
+    return true;
+}
+
+// Every field of the push but its values, ready to be stored once copies are
+// made; nothing is stored here.
 bool readGranuleData(const API::GranuleData* in, IDataStore& store, const std::string& uri, FieldStorage& out,
-                     std::string& why)
+                     std::vector<ValuesCopy>& copies, std::string& why)
 {
     if (in == nullptr || in->fields() == nullptr || in->buckets() == nullptr)
         return false;
@@ -105,7 +132,7 @@ bool readGranuleData(const API::GranuleData* in, IDataStore& store, const std::s
     }
     for (flatbuffers::uoffset_t i = 0; i < in->fields()->size(); ++i) {
         const flatbuffers::String* field = in->fields()->Get(i);
-        if (field == nullptr || !readBucket(in->buckets()->Get(i), field->str(), store, uri, out, why))
+        if (field == nullptr || !readBucket(in->buckets()->Get(i), field->str(), store, uri, out, copies, why))
             return false;
     }
     return true;
@@ -139,6 +166,104 @@ void logGranule(const GranuleMetadata& granule)
                granule.lonMax, shown(granule.creatorEmail), shown(granule.station), shown(granule.platform),
                shown(granule.sensor));
 }
+
+// A granule checked on the main thread, whose values are copied from the
+// request on any thread and which is stored on the main thread.
+class GranulePush : public ILongCommand {
+public:
+    // Copies below this take well under a millisecond: not worth a worker.
+    static constexpr uint64_t heavyBytes = uint64_t{1} << 20;
+
+    GranulePush(Engine& engine, IDataStore& store, GranuleMetadata granule, std::string uri, FieldStorage fields,
+                std::vector<ValuesCopy> copies)
+        : _engine(engine), _store(store), _granule(std::move(granule)), _uri(std::move(uri)),
+          _fields(std::move(fields)), _copies(std::move(copies))
+    {
+    }
+
+    bool heavy() const override
+    {
+        uint64_t bytes = 0;
+        for (const ValuesCopy& copy : _copies)
+            bytes += copy.bytes;
+        return bytes >= heavyBytes;
+    }
+
+    void work() override { _copied = copyValues(_copies, _fields, _why); }
+
+    const uint8_t* finish(flatbuffers::FlatBufferBuilder&, uint64_t& size, bool& ok) override
+    {
+        size = 0;
+        ok = false;
+        if (!_copied) {
+            logMessage(LogLevel::error, kGranuleSource, "Granule {} refused: {}", shown(_granule.dataId), _why);
+            return nullptr;
+        }
+        // The index may still refuse the granule, and the data store never forgets:
+        // the granule is indexed first and its values stored only once it is in.
+        // Whoever hears of a new granule looks for its values at once, so the
+        // index's announcement is held back until they are stored.
+        GranulesIndex& index = _engine.localIndex.index;
+        std::optional<std::pair<uint64_t, uint32_t>> added;
+        bool indexed = false;
+        {
+            // Put back however the index returns: the stand-in points into this frame.
+            AnnouncementHeld held(index.onGranuleAdded);
+            index.onGranuleAdded = [&added](uint64_t granuleId, uint32_t collectionId) {
+                added.emplace(granuleId, collectionId);
+            };
+            indexed = index.addGranule(_granule);
+        }
+        if (!indexed)
+            return nullptr; // the index has logged why
+        auto replaced = heldValues();
+        _store.storeFields(_uri, _fields);
+        if (added && index.onGranuleAdded)
+            index.onGranuleAdded(added->first, added->second);
+        release(std::move(replaced));
+        ok = true;
+        return nullptr;
+    }
+
+private:
+    using Held = std::shared_ptr<std::vector<ImageHandle>>;
+
+    // The values the push replaces, held so that they are not freed between
+    // two frames (unmapping a large block takes tens of milliseconds).
+    Held heldValues()
+    {
+        auto held = std::make_shared<std::vector<ImageHandle>>();
+        for (const auto& [field, bucket] : _fields) {
+            BucketInfo info;
+            bool found = false;
+            if (_store.hasData(_uri, field)) {
+                if (ImageHandle values = _store.getData(_uri, {field}, info, found); values != nullptr && found)
+                    held->push_back(std::move(values));
+            }
+        }
+        return held;
+    }
+
+    // Frees them on the command worker; here when it takes no job.
+    void release(Held held)
+    {
+        if (held->empty())
+            return;
+        Job job("releaseReplacedValues", [held](const std::string&) { held->clear(); });
+        std::string id;
+        if (!_engine.commandWorkers.addJob(job, id))
+            held->clear();
+    }
+
+    Engine& _engine;
+    IDataStore& _store;
+    GranuleMetadata _granule;
+    const std::string _uri;
+    FieldStorage _fields;
+    const std::vector<ValuesCopy> _copies;
+    bool _copied = false;
+    std::string _why{"its values could not be copied"};
+};
 
 } // namespace
 
@@ -186,9 +311,8 @@ const uint8_t* CommandGrunt::addVariable(const API::AddVariable* payload, bool& 
     return nullptr;
 }
 
-const uint8_t* CommandGrunt::addGranule(const API::AddGranule* payload, bool& ok)
+std::unique_ptr<ILongCommand> CommandGrunt::prepareAddGranule(const API::AddGranule* payload)
 {
-    ok = false;
     if (_engine == nullptr || payload == nullptr)
         return nullptr;
     GranuleMetadata granule;
@@ -208,36 +332,23 @@ const uint8_t* CommandGrunt::addGranule(const API::AddGranule* payload, bool& ok
         logMessage(LogLevel::error, kGranuleSource, "No data store to add the granule to");
         return nullptr;
     }
-    const std::string uri = granule.resolutions.front().uri;
+    std::string uri = granule.resolutions.front().uri;
     FieldStorage fields;
-    if (!readGranuleData(payload->data(), *store, uri, fields, why)) {
+    std::vector<ValuesCopy> copies;
+    if (!readGranuleData(payload->data(), *store, uri, fields, copies, why)) {
         if (!why.empty())
             logMessage(LogLevel::error, kGranuleSource, "Granule {} refused: {}", shown(granule.dataId), why);
         return nullptr;
     }
+    return std::make_unique<GranulePush>(*_engine, *store, std::move(granule), std::move(uri), std::move(fields),
+                                         std::move(copies));
+}
 
-    // The index may still refuse the granule, and the data store never forgets:
-    // the granule is indexed first and its values stored only once it is in.
-    // Whoever hears of a new granule looks for its values at once, so the
-    // index's announcement is held back until they are stored.
-    GranulesIndex& index = _engine->localIndex.index;
-    std::optional<std::pair<uint64_t, uint32_t>> added;
-    bool indexed = false;
-    {
-        // Put back however the index returns: the stand-in points into this frame.
-        AnnouncementHeld held(index.onGranuleAdded);
-        index.onGranuleAdded = [&added](uint64_t granuleId, uint32_t collectionId) {
-            added.emplace(granuleId, collectionId);
-        };
-        indexed = index.addGranule(granule);
-    }
-    if (!indexed)
-        return nullptr; // the index has logged why
-    store->storeFields(uri, fields);
-    if (added && index.onGranuleAdded)
-        index.onGranuleAdded(added->first, added->second);
-    ok = true;
-    return nullptr;
+const uint8_t* CommandGrunt::addGranule(const API::AddGranule* payload, bool& ok)
+{
+    flatbuffers::FlatBufferBuilder unused;
+    uint64_t size = 0;
+    return runWhole(prepareAddGranule(payload), unused, size, ok);
 }
 
 } // namespace Vorlanex

@@ -3,10 +3,14 @@
 #include "engine/CollectionRequest.h"
 #include "engine/Engine.h"
 #include "protocol/ApiConversions.h"
+#include "protocol/ILongCommand.h"
 #include "protocol/ReplyBuffer.h"
 #include "runtime/Log.h"
 
+#include <exception>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Vorlanex {
@@ -96,12 +100,87 @@ flatbuffers::Offset<API::GranuleMetadata> toApi(flatbuffers::FlatBufferBuilder& 
     return out.Finish();
 }
 
+// The search and the reply it makes, on whichever thread runs work: the
+// collections' configurations were read when it was made, and the mediator
+// reads the local index under its lock and asks the index plug-ins, which
+// guard themselves against calls from several threads.
+class GranuleSearch : public ILongCommand {
+public:
+    GranuleSearch(MetadataMediator& mediator, uint64_t current, uint64_t start, uint64_t stop,
+                  float spatialConstraint, std::vector<CollectionRequest> requests)
+        : _mediator(mediator), _current(current), _start(start), _stop(stop), _spatialConstraint(spatialConstraint),
+          _requests(std::move(requests))
+    {
+    }
+
+    bool heavy() const override { return true; }
+
+    void work() override
+    {
+        try {
+            build();
+        } catch (const std::exception& error) {
+            // A reply too large for memory, for one.
+            logMessage(LogLevel::error, kSource, "Command {} failed: {}",
+                       static_cast<unsigned>(API::OpCode::SearchGranules), std::string(error.what()));
+            _built = false;
+        }
+    }
+
+    const uint8_t* finish(flatbuffers::FlatBufferBuilder& builder, uint64_t& size, bool& ok) override
+    {
+        size = 0;
+        ok = false;
+        if (!_built)
+            return nullptr;
+        builder.Swap(_builder);
+        size = builder.GetSize();
+        ok = true;
+        return builder.GetBufferPointer();
+    }
+
+private:
+    void build()
+    {
+        // The reply lists whatever was found, even when some source could not answer.
+        MetadataMediator::GranulesByCollection found;
+        _mediator.searchGranules(_current, _start, _stop, _requests, _spatialConstraint, found);
+
+        uint64_t bytes = 0;
+        for (const auto& [collection, list] : found) {
+            for (const auto& granule : list)
+                bytes += replyBytes(granule);
+        }
+        if (bytes > kMaxReplyBytes) {
+            logMessage(LogLevel::error, kSource, "Search result too large to send: {} bytes", bytes);
+            return;
+        }
+
+        std::vector<flatbuffers::Offset<API::GranuleMetadata>> granules;
+        for (const auto& [collection, list] : found) {
+            for (const auto& granule : list)
+                granules.push_back(toApi(_builder, granule));
+        }
+        auto vector = _builder.CreateVector(granules);
+        uint64_t size = 0;
+        finishReply(_builder, API::CreateGranuleListResult(_builder, vector), size, _built);
+        logMessage(LogLevel::debug, kSource, "Result built");
+    }
+
+    MetadataMediator& _mediator;
+    const uint64_t _current;
+    const uint64_t _start;
+    const uint64_t _stop;
+    const float _spatialConstraint;
+    const std::vector<CollectionRequest> _requests;
+    flatbuffers::FlatBufferBuilder _builder{1024};
+    bool _built = false;
+};
+
 } // namespace
 
-const uint8_t* CommandGrunt::searchGranules(flatbuffers::FlatBufferBuilder& builder,
-                                            const API::SearchGranules* payload, uint64_t& size, bool& ok)
+std::unique_ptr<ILongCommand> CommandGrunt::prepareSearch(const API::SearchGranules* payload)
 {
-    ok = false;
     logMessage(LogLevel::debug, kSource, "Parsing searchGranules command");
     if (payload == nullptr || payload->collections() == nullptr)
         return nullptr;
@@ -112,6 +191,7 @@ const uint8_t* CommandGrunt::searchGranules(flatbuffers::FlatBufferBuilder& buil
     logMessage(LogLevel::debug, kSource, "Search with time constraints: [{} < {}\u00a0< {}]", start, current, stop);
     logMessage(LogLevel::debug, kSource, "Search with spatial constraints: @{}", spatialConstraint);
 
+    // Read here, on the main thread: a catalogue plug-in may be asked.
     MetadataMediator& mediator = _engine->metadataMediator;
     std::vector<CollectionRequest> requests;
     requests.reserve(payload->collections()->size());
@@ -125,30 +205,13 @@ const uint8_t* CommandGrunt::searchGranules(flatbuffers::FlatBufferBuilder& buil
         }
         requests.push_back({id, cfg.mustBeCurrent});
     }
+    return std::make_unique<GranuleSearch>(mediator, current, start, stop, spatialConstraint, std::move(requests));
+}
 
-    // The reply lists whatever was found, even when some source could not answer.
-    MetadataMediator::GranulesByCollection found;
-    mediator.searchGranules(current, start, stop, requests, spatialConstraint, found);
-
-    uint64_t bytes = 0;
-    for (const auto& [collection, list] : found) {
-        for (const auto& granule : list)
-            bytes += replyBytes(granule);
-    }
-    if (bytes > kMaxReplyBytes) {
-        logMessage(LogLevel::error, kSource, "Search result too large to send: {} bytes", bytes);
-        return nullptr;
-    }
-
-    std::vector<flatbuffers::Offset<API::GranuleMetadata>> granules;
-    for (const auto& [collection, list] : found) {
-        for (const auto& granule : list)
-            granules.push_back(toApi(builder, granule));
-    }
-    auto vector = builder.CreateVector(granules);
-    const uint8_t* result = finishReply(builder, API::CreateGranuleListResult(builder, vector), size, ok);
-    logMessage(LogLevel::debug, kSource, "Result built");
-    return result;
+const uint8_t* CommandGrunt::searchGranules(flatbuffers::FlatBufferBuilder& builder,
+                                            const API::SearchGranules* payload, uint64_t& size, bool& ok)
+{
+    return runWhole(prepareSearch(payload), builder, size, ok);
 }
 
 } // namespace Vorlanex

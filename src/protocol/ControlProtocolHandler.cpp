@@ -335,28 +335,46 @@ bool ControlProtocolHandler::scheduleLocked()
 bool ControlProtocolHandler::runNext()
 {
     Message message;
+    std::shared_ptr<LongRun> worked;
     {
         std::lock_guard lock(_mutex);
-        if (_abandoned || _ready.empty())
+        if (_abandoned)
             return false;
-        if (_outbox.pending() >= _unreadLimit) {
-            logMessage(LogLevel::debug, kSource, "Requests of fd {} wait: {} reply bytes unread", _ready.front().fd,
-                       _outbox.pending());
-            _paused = true;
-            return false;
+        if (_longRun != nullptr) {
+            // Its worker puts the connection back in the turn once done.
+            if (!_longRun->worked)
+                return false;
+            worked = std::exchange(_longRun, nullptr);
+        } else {
+            if (_ready.empty())
+                return false;
+            if (_outbox.pending() >= _unreadLimit) {
+                logMessage(LogLevel::debug, kSource, "Requests of fd {} wait: {} reply bytes unread",
+                           _ready.front().fd, _outbox.pending());
+                _paused = true;
+                return false;
+            }
+            message = std::move(_ready.front());
+            _ready.pop_front();
+            _queuedBytes -= std::min(_queuedBytes, sizeof(Message) + message.bytes.size());
         }
-        message = std::move(_ready.front());
-        _ready.pop_front();
-        _queuedBytes -= std::min(_queuedBytes, sizeof(Message) + message.bytes.size());
         _executing = true;
     }
-    run(message);
+    if (worked != nullptr) {
+        flatbuffers::FlatBufferBuilder builder(1024);
+        uint64_t size = 0;
+        bool ok = false;
+        const uint8_t* result = CommandGrunt::complete(*worked->command, true, builder, size, ok);
+        reply(worked->message.fd, builder, result, size, ok);
+    } else {
+        run(std::move(message));
+    }
     std::function<void()> notice;
     bool more = false;
     {
         std::lock_guard lock(_mutex);
         _executing = false;
-        more = !_ready.empty() && !_abandoned;
+        more = !_ready.empty() && !_abandoned && _longRun == nullptr;
         notice = idleNoticeLocked();
     }
     // The handler may be gone once told: more is a local.
@@ -365,32 +383,80 @@ bool ControlProtocolHandler::runNext()
     return more;
 }
 
-void ControlProtocolHandler::run(const Message& message)
+void ControlProtocolHandler::run(Message&& message)
 {
     flatbuffers::FlatBufferBuilder builder(1024);
     uint64_t size = 0;
     bool ok = false;
-    const uint8_t* reply = nullptr;
+    const uint8_t* result = nullptr;
+    const int64_t fd = message.fd;
     try {
-        reply = execute(builder, message.bytes.data(), size, ok);
+        auto longRun = std::make_shared<LongRun>();
+        if (!_grunt.prepareLong(message.bytes.data(), longRun->command)) {
+            result = execute(builder, message.bytes.data(), size, ok);
+        } else if (longRun->command != nullptr) {
+            if (longRun->command->heavy()) {
+                longRun->message = std::move(message);
+                if (startLong(longRun))
+                    return;
+            }
+            // Small, or no worker takes it: carried out here, as any command.
+            result = CommandGrunt::complete(*longRun->command, false, builder, size, ok);
+        }
     } catch (...) {
         ok = false; // never into the frame loop
     }
+    reply(fd, builder, result, size, ok);
+}
+
+bool ControlProtocolHandler::startLong(const std::shared_ptr<LongRun>& longRun)
+{
+    if (_engine == nullptr || _engine->mainThreadQueue.closed())
+        return false;
+    {
+        std::lock_guard lock(_mutex);
+        if (_abandoned)
+            return false;
+        _longRun = longRun;
+    }
+    MainThreadQueue* queue = &_engine->mainThreadQueue;
+    // The job holds what it works on and the connection's turn, never the
+    // handler, which may go meanwhile: an ended turn runs nothing.
+    Job job("longControlCommand", [longRun, turn = _turn, queue](const std::string&) {
+        if (!longRun->dropped && !queue->closed())
+            CommandGrunt::work(*longRun->command);
+        // Nothing reads the request any more: a large one is freed here
+        // rather than between two frames.
+        std::vector<uint8_t>().swap(longRun->message.bytes);
+        longRun->worked = true;
+        queue->schedule(turn);
+    });
+    std::string id;
+    if (_engine->commandWorkers.addJob(job, id))
+        return true;
+    std::lock_guard lock(_mutex);
+    _longRun = nullptr;
+    return false;
+}
+
+void ControlProtocolHandler::reply(int64_t fd, flatbuffers::FlatBufferBuilder& builder, const uint8_t* result,
+                                   uint64_t size, bool ok)
+{
     if (!ok) {
         logMessage(LogLevel::error, kWorker, "Execution failed");
         return;
     }
     if (size == 0)
         return;
-    logMessage(LogLevel::debug, kWorker, "Result ready to be sent: {} bytes [{}]", size, reply == nullptr);
+    logMessage(LogLevel::debug, kWorker, "Result ready to be sent: {} bytes [{}]", size, result == nullptr);
     bool sent = false;
-    if (reply == builder.GetBufferPointer() && size == builder.GetSize()) {
+    if (result == builder.GetBufferPointer() && size == builder.GetSize()) {
         // The builder's memory goes out as it is: no copy of a large reply.
-        sent = _outbox.post(static_cast<int>(message.fd), builder.Release());
+        sent = _outbox.post(static_cast<int>(fd), builder.Release());
         if (!sent)
             logMessage(LogLevel::error, kSource, "Failed to send data through the socket");
     } else {
-        sent = sendResult(message.fd, reply, size);
+        sent = sendResult(fd, result, size);
     }
     if (!sent) {
         logMessage(LogLevel::error, kWorker, "Failed to send data");
@@ -473,12 +539,17 @@ void ControlProtocolHandler::abandonLocked()
     _queue.clear();
     _ready.clear();
     _queuedBytes = 0;
+    if (_longRun != nullptr) {
+        _longRun->dropped = true;
+        _longRun = nullptr;
+    }
     _outbox.close();
 }
 
 bool ControlProtocolHandler::idleLocked() const
 {
-    return !_jobActive && !_executing && _queue.empty() && _ready.empty() && _outbox.pending() == 0;
+    return !_jobActive && !_executing && _longRun == nullptr && _queue.empty() && _ready.empty() &&
+           _outbox.pending() == 0;
 }
 
 std::function<void()> ControlProtocolHandler::idleNoticeLocked()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/CommandGrunt.h"
+#include "protocol/ILongCommand.h"
 #include "protocol/IProtocolHandler.h"
 #include "protocol/ReplyOutbox.h"
 #include "protocol/RequestBudget.h"
@@ -31,7 +32,9 @@ class ThreadsPool;
 // requests in the order they came; the main thread then runs them in that
 // order, one per turn of the connection, so that they take effect and are
 // answered in that order while the other connections take their turns in
-// between. Replies go out as the socket takes them (ReplyOutbox): a client
+// between. The bulk of a long command (a search, a large push) runs on the
+// engine's command worker meanwhile, so that frames go on; the connection's
+// later requests wait for it. Replies go out as the socket takes them (ReplyOutbox): a client
 // that does not read holds up nobody; past a limit of unread reply bytes its
 // next requests wait until it reads.
 class ControlProtocolHandler : public virtual IProtocolHandler, private IMainThreadWork {
@@ -93,6 +96,15 @@ private:
         std::vector<uint8_t> bytes;
         BudgetShare share;
     };
+    // A long command whose bulk runs on the engine's command worker, with
+    // the request it reads; the worker holds it too, so that it outlives a
+    // connection closed meanwhile.
+    struct LongRun {
+        Message message;
+        std::unique_ptr<ILongCommand> command;
+        std::atomic<bool> dropped{false}; // nobody waits for it any more
+        std::atomic<bool> worked{false};
+    };
 
     bool parse(int64_t fd, const uint8_t* data, uint64_t offset, uint64_t count, uint64_t& consumed);
     // Takes a message of cost bytes from the budget, unless the connection or
@@ -107,7 +119,10 @@ private:
     bool checked(const Message& message);
     // On the main thread: the connection's next request, in its turn.
     bool runNext() override;
-    void run(const Message& message);
+    void run(Message&& message);
+    // Hands a long command to the worker; false when none takes it.
+    bool startLong(const std::shared_ptr<LongRun>& longRun);
+    void reply(int64_t fd, flatbuffers::FlatBufferBuilder& builder, const uint8_t* result, uint64_t size, bool ok);
     bool scheduleLocked();
     void resetMessage();
     void abandonLocked();
@@ -144,6 +159,8 @@ private:
     const uint64_t _unreadLimit;
     bool _jobActive = false; // a job of this connection is in the pool or running
     bool _executing = false; // its request runs on the main thread
+    // Its long command under way: the connection's next requests wait for it.
+    std::shared_ptr<LongRun> _longRun;
     bool _paused = false;    // out of the turn until its client reads
     bool _detached = false;
     bool _abandoned = false;

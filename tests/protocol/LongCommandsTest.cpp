@@ -1,0 +1,262 @@
+#include "ControlClient.h"
+#include "ControlServerStack.h"
+#include "engine/FakeConnectors.h"
+#include "engine/dynamic.h"
+
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using namespace Vorlanex;
+using namespace Vorlanex::TestSupport;
+using FramingTest::command;
+
+namespace {
+
+// An index plug-in whose searches wait at a gate until the test opens it, so
+// that a search is held on the command worker as long as the test needs.
+struct GatedIndex : FakeIndex {
+    GatedIndex() : FakeIndex("remote") {}
+
+    bool searchGranules(const GranuleSearchQuery& inQuery, std::vector<GranuleMetadata>& found) override
+    {
+        std::unique_lock lock(mutex);
+        ++entered;
+        changed.notify_all();
+        changed.wait(lock, [this] { return open; });
+        return FakeIndex::searchGranules(inQuery, found);
+    }
+
+    bool waitEntered(int count)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, SocketTest::kDeadline, [&] { return entered >= count; });
+    }
+
+    void openGate()
+    {
+        std::lock_guard lock(mutex);
+        open = true;
+        changed.notify_all();
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    int entered = 0;
+    bool open = false;
+};
+
+GranuleMetadata remoteGranule(uint64_t id)
+{
+    GranuleMetadata granule;
+    granule.collectionId = 7;
+    granule.granuleId = id;
+    granule.dataId = "remote-" + std::to_string(id);
+    granule.start = 1577923200000;
+    granule.stop = granule.start + 3600000;
+    granule.title = "Swath";
+    granule.presence = 1;
+    IDFDescriptor resolution;
+    resolution.uri = granule.dataId + ".nc";
+    resolution.width = 2;
+    resolution.height = 2;
+    resolution.grid.nx = 2;
+    resolution.grid.ny = 2;
+    for (uint16_t j = 0; j < 2; ++j)
+        for (uint16_t i = 0; i < 2; ++i)
+            resolution.grid.gcps.push_back({45.f + static_cast<float>(j), 10.f + static_cast<float>(i), i, j});
+    granule.resolutions.push_back(resolution);
+    return granule;
+}
+
+std::vector<uint8_t> searchRemote()
+{
+    flatbuffers::FlatBufferBuilder builder(1024);
+    std::vector<API::CollectionId> collections{{2, 7}};
+    auto payload = API::CreateSearchGranulesDirect(builder, ControlServerStack::lower + 86400,
+                                                   ControlServerStack::lower, ControlServerStack::lower + 2 * 86400,
+                                                   1.5f, &collections)
+                       .Union();
+    return command(builder, API::OpCode::SearchGranules, payload, API::Payload::SearchGranules);
+}
+
+// The control server on loopback with a source "remote" (id 2) whose index
+// holds its searches at a gate.
+class LongCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Plug-in handles of an engine another test ended must not report to its registry.
+        dynamic<ICatalogueServiceConnector>::manager = nullptr;
+        dynamic<IIndexServiceConnector>::manager = nullptr;
+        dynamic<IDatastreamServiceConnector>::manager = nullptr;
+        std::string error;
+        ASSERT_TRUE(stack.start(error)) << error;
+        auto& sources = stack.engine.sourcesControl.model;
+        index = install(sources.indexes(), new GatedIndex());
+        index->granules = {remoteGranule(11), remoteGranule(12), remoteGranule(13)};
+        install(sources.datastreams(), new FakeDatastream("remote"));
+        install(sources.catalogues(), new FakeCatalogue("remote"));
+        uint32_t id = 0;
+        ASSERT_TRUE(sources.addSource("remote", id));
+        ASSERT_EQ(id, 2u);
+    }
+
+    void TearDown() override
+    {
+        index->openGate(); // nothing stays held when the server stops
+        stack.stop();
+    }
+
+    ControlClient connected()
+    {
+        ControlClient client;
+        EXPECT_TRUE(client.connect(stack.port()));
+        return client;
+    }
+
+    // What the executor replies to message when it runs whole, on the test's
+    // thread while the frame loop is held.
+    std::string executedAtOnce(const std::vector<uint8_t>& message)
+    {
+        stack.holdFrames(true);
+        std::vector<uint8_t> body(message.begin() + 8, message.end()); // past the length header
+        flatbuffers::FlatBufferBuilder builder(1024);
+        uint64_t size = 0;
+        bool ok = false;
+        CommandGrunt grunt(&stack.engine);
+        const uint8_t* reply = grunt.execute(builder, body.data(), size, ok);
+        stack.holdFrames(false);
+        EXPECT_TRUE(ok);
+        return reply == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(reply), size);
+    }
+
+    static bool answersDatetime(ControlClient& client)
+    {
+        std::string reply;
+        uint64_t datetime = 0;
+        return client.send(command(API::OpCode::GetCurrentDatetime)) && client.readReply(reply) &&
+               readDatetime(reply, datetime) && datetime == ControlServerStack::lower + 86400;
+    }
+
+    // Frames keep coming: this many more are counted.
+    bool framesGoOn(uint64_t count)
+    {
+        const uint64_t from = stack.frames;
+        return SocketTest::eventually([&] { return stack.frames >= from + count; });
+    }
+
+    LogCapture log;
+    ControlServerStack stack;
+    GatedIndex* index = nullptr;
+};
+
+} // namespace
+
+TEST_F(LongCommandsTest, FramesAndOtherClientsGoOnWhileASearchRunsAndItsClientWaitsInOrder)
+{
+    ControlClient searching = connected();
+    ControlClient other = connected();
+    const std::vector<uint8_t> search = FramingTest::framed(searchRemote());
+    ASSERT_TRUE(searching.sendRaw(std::string(search.begin(), search.end())));
+    ASSERT_TRUE(searching.send(command(API::OpCode::GetCurrentDatetime)));
+    ASSERT_TRUE(index->waitEntered(1));
+
+    EXPECT_TRUE(framesGoOn(20));
+    for (int k = 0; k < 3; ++k)
+        EXPECT_TRUE(answersDatetime(other)) << k;
+    // Its datetime request waits behind the search.
+    EXPECT_TRUE(searching.quiet(50));
+
+    index->openGate();
+    std::string reply;
+    ASSERT_TRUE(searching.readReply(reply));
+    uint64_t datetime = 0;
+    EXPECT_FALSE(readDatetime(reply, datetime)) << "the search is answered first";
+    flatbuffers::Verifier verifier(reinterpret_cast<const uint8_t*>(reply.data()), reply.size());
+    ASSERT_TRUE(verifier.VerifyBuffer<API::GranuleListResult>(nullptr));
+    EXPECT_EQ(flatbuffers::GetRoot<API::GranuleListResult>(reply.data())->granules()->size(), 3u);
+    EXPECT_EQ(reply, executedAtOnce(search)) << "the same bytes as the executor run whole";
+    std::string second;
+    ASSERT_TRUE(searching.readReply(second));
+    EXPECT_TRUE(readDatetime(second, datetime));
+}
+
+TEST_F(LongCommandsTest, ALargePushWaitingForTheWorkerHoldsOnlyItsOwnConnection)
+{
+    // A search holds the one command worker; the push queues behind it.
+    ControlClient searching = connected();
+    ASSERT_TRUE(searching.send(searchRemote()));
+    ASSERT_TRUE(index->waitEntered(1));
+
+    constexpr uint32_t width = 1024;
+    constexpr uint32_t height = 512; // 2 MiB of floats, well over what is copied at once
+    std::vector<float> first(size_t{width} * height);
+    std::vector<float> second(first.size());
+    for (size_t k = 0; k < first.size(); ++k) {
+        first[k] = static_cast<float>(k % 977);
+        second[k] = -static_cast<float>(k % 613);
+    }
+    const uint64_t start = (ControlServerStack::lower + 86400) * 1000;
+    ControlClient pushing = connected();
+    for (const auto* values : {&first, &second})
+        ASSERT_TRUE(pushing.send(addGranuleRequest(40, 1, "push://large", width, height, *values, start,
+                                                   start + 3600000)));
+    ASSERT_TRUE(pushing.send(command(API::OpCode::GetCurrentDatetime)));
+
+    ControlClient other = connected();
+    EXPECT_TRUE(framesGoOn(20));
+    EXPECT_TRUE(answersDatetime(other));
+    EXPECT_TRUE(pushing.quiet(50)) << "its datetime waits for both pushes";
+    EXPECT_FALSE(stack.services.store.hasData("push://large", "field"));
+
+    index->openGate();
+    std::string reply;
+    uint64_t datetime = 0;
+    ASSERT_TRUE(pushing.readReply(reply));
+    EXPECT_TRUE(readDatetime(reply, datetime));
+    ASSERT_TRUE(searching.readReply(reply));
+
+    // The second push replaced the first, value for value.
+    stack.holdFrames(true);
+    BucketInfo info;
+    bool found = false;
+    ImageHandle stored = stack.services.store.getData("push://large", {"field"}, info, found);
+    stack.holdFrames(false);
+    ASSERT_TRUE(found && stored != nullptr);
+    ASSERT_EQ(stored->width, width);
+    ASSERT_EQ(stored->height, height);
+    EXPECT_EQ(std::memcmp(stored->data(), second.data(), second.size() * sizeof(float)), 0);
+    EXPECT_EQ(stack.engine.localIndex.index.size(), 1u);
+}
+
+TEST_F(LongCommandsTest, AClientThatStopsSendingStillGetsItsReplyAndOneThatLeavesCostsNothing)
+{
+    ControlClient halfClosed = connected();
+    ControlClient leaving = connected();
+    ASSERT_TRUE(halfClosed.send(searchRemote()));
+    ASSERT_TRUE(index->waitEntered(1));
+    ASSERT_TRUE(leaving.send(searchRemote())); // queued behind on the worker
+    ASSERT_TRUE(halfClosed.shutdownSending());
+    leaving.close();
+    ASSERT_TRUE(SocketTest::eventually(
+        [&] { return log.count("Nothing received from client, closing connection") >= 2; }));
+
+    index->openGate();
+    std::string reply;
+    ASSERT_TRUE(halfClosed.readReply(reply));
+    flatbuffers::Verifier verifier(reinterpret_cast<const uint8_t*>(reply.data()), reply.size());
+    EXPECT_TRUE(verifier.VerifyBuffer<API::GranuleListResult>(nullptr));
+    EXPECT_TRUE(halfClosed.closedByPeer());
+
+    ControlClient next = connected();
+    EXPECT_TRUE(answersDatetime(next));
+    ASSERT_TRUE(next.send(searchRemote()));
+    EXPECT_TRUE(next.readReply(reply));
+}

@@ -1,0 +1,68 @@
+#include "runtime/FrameRequests.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace Vorlanex {
+
+FrameRequests& FrameRequests::instance()
+{
+    static FrameRequests requests;
+    return requests;
+}
+
+void FrameRequests::request()
+{
+    std::lock_guard lock(_mutex);
+    _due = Clock::time_point::min();
+    wakeLocked();
+}
+
+void FrameRequests::requestAt(Clock::time_point time)
+{
+    std::lock_guard lock(_mutex);
+    _due = std::min(_due, time);
+}
+
+void FrameRequests::wake()
+{
+    std::lock_guard lock(_mutex);
+    wakeLocked();
+}
+
+void FrameRequests::wakeLocked()
+{
+    // Under the lock: once a window has removed its wake, it never runs again.
+    if (_wake && std::this_thread::get_id() != _waiting)
+        _wake();
+}
+
+bool FrameRequests::take(Clock::time_point now)
+{
+    std::lock_guard lock(_mutex);
+    if (_due > now)
+        return false;
+    _due = Clock::time_point::max();
+    return true;
+}
+
+FrameRequests::Clock::time_point FrameRequests::due() const
+{
+    std::lock_guard lock(_mutex);
+    return _due;
+}
+
+void FrameRequests::setWake(std::function<void()> wake)
+{
+    std::lock_guard lock(_mutex);
+    _wake = std::move(wake);
+    _waiting = std::this_thread::get_id();
+}
+
+void FrameRequests::clear()
+{
+    std::lock_guard lock(_mutex);
+    _due = Clock::time_point::max();
+}
+
+} // namespace Vorlanex

@@ -32,9 +32,30 @@ void FrameRequests::wake()
 
 void FrameRequests::wakeLocked()
 {
+    if (!_wake || std::this_thread::get_id() == _waiting || _woken)
+        return;
+    _woken = true;
     // Under the lock: once a window has removed its wake, it never runs again.
-    if (_wake && std::this_thread::get_id() != _waiting)
+    if (_inWait)
         _wake();
+}
+
+bool FrameRequests::beginWait()
+{
+    std::lock_guard lock(_mutex);
+    if (_woken) {
+        _woken = false;
+        return false;
+    }
+    _inWait = true;
+    return true;
+}
+
+void FrameRequests::endWait()
+{
+    std::lock_guard lock(_mutex);
+    _inWait = false;
+    _woken = false;
 }
 
 bool FrameRequests::take(Clock::time_point now)
@@ -57,6 +78,8 @@ void FrameRequests::setWake(std::function<void()> wake)
     std::lock_guard lock(_mutex);
     _wake = std::move(wake);
     _waiting = std::this_thread::get_id();
+    _inWait = false;
+    _woken = false;
 }
 
 void FrameRequests::clear()

@@ -34,6 +34,11 @@ public:
     // the window, on its own thread, while it rests; null to remove. The
     // window's own thread never needs waking: it is not waiting while it asks.
     void setWake(std::function<void()> wake);
+    // The window's wait for events, between the two: a wake reaches it only
+    // then, so that no other thread talks to the display while the window
+    // draws. False, and no wait, when a wake came since the last wait.
+    bool beginWait();
+    void endWait();
     // Forgets every request (a new window starts afresh).
     void clear();
 
@@ -42,6 +47,9 @@ private:
     Clock::time_point _due = Clock::time_point::max();
     std::function<void()> _wake;
     std::thread::id _waiting;
+    bool _inWait = false;
+    // A wake came while the window was not waiting, or was sent to its wait.
+    bool _woken = false;
 
     void wakeLocked();
 };

@@ -300,10 +300,12 @@ bool WindowGLFW::frame()
         const auto now = FrameRequests::Clock::now();
         if (!requests.take(now)) {
             const auto until = std::min(requests.due(), now + _longestRest);
-            // A request made since take leaves nothing to wait for.
+            // A request or a wake since take leaves nothing to wait for.
             const double seconds = std::chrono::duration<double>(until - now).count();
-            if (seconds > 0.0)
+            if (seconds > 0.0 && requests.beginWait()) {
                 glfwWaitEventsTimeout(seconds);
+                requests.endWait();
+            }
             // What woke it (input, work queued for the loop) is taken by the
             // loop first; the next call draws what it asked for.
             return !glfwWindowShouldClose(_window);

@@ -32,7 +32,7 @@ void FrameRequests::wake()
 
 void FrameRequests::wakeLocked()
 {
-    if (!_wake || std::this_thread::get_id() == _waiting || _woken)
+    if (!_wake || std::this_thread::get_id() == _windowThread || _woken)
         return;
     _woken = true;
     // Under the lock: once a window has removed its wake, it never runs again.
@@ -77,7 +77,7 @@ void FrameRequests::setWake(std::function<void()> wake)
 {
     std::lock_guard lock(_mutex);
     _wake = std::move(wake);
-    _waiting = std::this_thread::get_id();
+    _windowThread = std::this_thread::get_id();
     _inWait = false;
     _woken = false;
 }

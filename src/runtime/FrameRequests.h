@@ -46,7 +46,7 @@ private:
     mutable std::mutex _mutex;
     Clock::time_point _due = Clock::time_point::max();
     std::function<void()> _wake;
-    std::thread::id _waiting;
+    std::thread::id _windowThread;
     bool _inWait = false;
     // A wake came while the window was not waiting, or was sent to its wait.
     bool _woken = false;

@@ -6,6 +6,7 @@
 #include "globe/SceneContext.h"
 #include "globe/SceneGraph.h"
 #include "protocol/ControlProtocolHandler.h"
+#include "runtime/FrameRequests.h"
 #include "runtime/IPathHandler.h"
 #include "runtime/ISettingsStore.h"
 #include "runtime/IStateStore.h"
@@ -124,20 +125,31 @@ bool Application::loadState()
 bool Application::run(MapRenderer* renderer)
 {
     renderer->extractionRequestCallback = [this, renderer] { handleExtractionRequest(renderer); };
-    do {
-        // Control requests first: the display jobs they cause go out in the
-        // same frame. They get a bounded share of the frame, the connections
-        // taking turns.
-        engine.mainThreadQueue.drain(MainThreadQueue::frameBudget);
-        dispatchDisplayJobs(renderer);
-    } while (!_stopRequested && window->frame());
+    while (!_stopRequested && turn(renderer)) {
+    }
     return true;
 }
 
-void Application::dispatchDisplayJobs(MapRenderer* renderer)
+bool Application::turn(MapRenderer* renderer)
 {
+    // Control requests first: the display jobs they cause go out in the same
+    // frame. They get a bounded share of the frame, the connections taking
+    // turns.
+    const size_t ran = engine.mainThreadQueue.drain(MainThreadQueue::frameBudget);
+    const size_t dispatched = dispatchDisplayJobs(renderer);
+    // A window resting between frames draws this one: the work may have
+    // changed what it shows, and work left over takes the next turn at once.
+    if (ran > 0 || dispatched > 0)
+        FrameRequests::instance().request();
+    return window->frame();
+}
+
+size_t Application::dispatchDisplayJobs(MapRenderer* renderer)
+{
+    size_t dispatched = 0;
     DisplayJob job;
     while (engine.displayQueue.tryPop(job)) {
+        ++dispatched;
         switch (job.kind) {
         case DisplayJobKind::SetRenderSet:
             renderer->renderSet = job.renderSet;
@@ -164,6 +176,7 @@ void Application::dispatchDisplayJobs(MapRenderer* renderer)
         }
         job = DisplayJob();
     }
+    return dispatched;
 }
 
 void Application::prepareExtractionData()

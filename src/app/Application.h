@@ -6,6 +6,7 @@
 #include "runtime/ProcessingScheduler.h"
 #include "runtime/ThreadsPool.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <atomic>
 #include <string>
@@ -37,11 +38,15 @@ public:
     bool loadState();
     // The frame loop; returns when the window closes or a stop was requested.
     bool run(MapRenderer* renderer);
+    // One turn of it: the work other threads queued for the main thread, the
+    // display jobs, then the window's frame, which shows what they changed;
+    // false once the window closes.
+    bool turn(MapRenderer* renderer);
     // Ends the frame loop after the current frame, so that the normal
     // shut-down runs; safe in a signal handler.
     static void requestStop();
-    // Applies every display job waiting in the queue to the 3-D view.
-    void dispatchDisplayJobs(MapRenderer* renderer);
+    // Applies every display job waiting in the queue to the 3-D view; how many.
+    size_t dispatchDisplayJobs(MapRenderer* renderer);
     bool handleExtractionRequest(MapRenderer* renderer);
     bool handleTransectRequest(MapRenderer* renderer);
     // Registers the control protocol and listens for it on interface:port

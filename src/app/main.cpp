@@ -32,6 +32,7 @@
 #pragma GCC diagnostic pop
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -196,6 +197,9 @@ int main(int argc, char** argv)
 
     std::signal(SIGINT, onStopSignal);
     std::signal(SIGTERM, onStopSignal);
+    // At rest the loop waits for input or work instead of drawing the same
+    // frame again; it still turns every quarter second, to see a stop signal.
+    window.restWhenIdle(std::chrono::milliseconds(250));
     application.run(assembly.renderer());
 
     application.stop();

@@ -5,9 +5,11 @@
 #include "globe/IScene.h"
 #include "gl/RendererResources.h"
 #include "globe/MapMain.h"
+#include "globe/PickingTarget.h"
 #include "globe/SceneContext.h"
 #include "globe/SceneGraph.h"
 #include "renderers/ColormapTextures.h"
+#include "runtime/FrameRequests.h"
 #include "runtime/Log.h"
 
 #include <cmath>
@@ -158,6 +160,10 @@ bool MapRenderer::render()
     // frame that shows it.
     checkResolution();
     map->draw();
+    // The pixel under the cursor is read back over the next frames; what it
+    // hovers is shown once it is in.
+    if (map->pickingTarget && map->pickingTarget->pending)
+        Vorlanex::FrameRequests::instance().request();
     return true;
 }
 

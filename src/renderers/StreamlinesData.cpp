@@ -106,6 +106,16 @@ bool StreamlinesData::stepDue() const
     return now() - lastPhysicsTime >= kStepNanoseconds;
 }
 
+std::chrono::steady_clock::time_point StreamlinesData::nextStepTime() const
+{
+    const int64_t time = now();
+    int64_t next = lastPhysicsTime + kStepNanoseconds;
+    if (next <= time)
+        next = time + kStepNanoseconds;
+    return std::chrono::steady_clock::time_point(
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::nanoseconds(next)));
+}
+
 float StreamlinesData::timeStep()
 {
     const int64_t time = now();

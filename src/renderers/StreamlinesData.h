@@ -3,6 +3,7 @@
 #include <glm/vec2.hpp>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -52,6 +53,9 @@ public:
     static constexpr int64_t kStepNanoseconds = 1'000'000'000 / 30;
     // Whether a step is due: the previous one is at least kStepNanoseconds old.
     bool stepDue() const;
+    // When the next step is due; one that is due already (its pass could not
+    // run) is tried again a step from now.
+    std::chrono::steady_clock::time_point nextStepTime() const;
     // Seconds since the previous physics pass, which is now.
     float timeStep();
     // The physics pass once its program is bound: rasterizer off, the trails

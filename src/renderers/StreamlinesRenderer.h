@@ -9,6 +9,7 @@
 #include "renderers/ProgramHolder.h"
 #include "renderers/RenderingState.h"
 #include "renderers/StreamlinesData.h"
+#include "runtime/FrameRequests.h"
 
 #include <glm/vec4.hpp>
 
@@ -66,6 +67,8 @@ protected:
         if (due)
             advance();
         drawTrails(context, data, due, setUniforms);
+        // They move on by themselves: a resting window draws their next step.
+        Vorlanex::FrameRequests::instance().requestAt(data.nextStepTime());
     }
 
     // The trails of the buffer just written when they advanced (the two

@@ -1,5 +1,6 @@
 #include "runtime/DisplayQueue.h"
 
+#include "runtime/FrameRequests.h"
 #include "runtime/Log.h"
 
 #include <algorithm>
@@ -19,6 +20,8 @@ void DisplayQueue::addJob(const DisplayJob& job)
         _items.push_back(job);
     }
     _condition.notify_one();
+    // A frame loop resting in its window's wait hands the job over at once.
+    FrameRequests::instance().wake();
 }
 
 bool DisplayQueue::contains(const RenderableId& id, float resolution)

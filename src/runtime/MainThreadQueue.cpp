@@ -1,5 +1,7 @@
 #include "runtime/MainThreadQueue.h"
 
+#include "runtime/FrameRequests.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -86,6 +88,8 @@ bool MainThreadQueue::scheduleLocked(const std::shared_ptr<IMainThreadWork>& wor
     if (std::find(_turn.begin(), _turn.end(), work) == _turn.end()) {
         _turn.push_back(work);
         _changed.notify_all();
+        // A frame loop resting in its window's wait takes the work at once.
+        FrameRequests::instance().wake();
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "runtime/WindowGLFW.h"
 
 #include "runtime/EventHandler.h"
+#include "runtime/FrameRequests.h"
 #include "runtime/IRenderer.h"
 #include "runtime/Log.h"
 
@@ -124,6 +125,8 @@ struct WindowGLFWCallbacks {
         auto* window = static_cast<WindowGLFW*>(glfwGetWindowUserPointer(glfw));
         if (window == nullptr)
             return;
+        // Whatever a handler does with it, the next frame shows.
+        FrameRequests::instance().request();
         for (EventHandler* handler : window->_handlers)
             if (event(*handler))
                 return;
@@ -181,6 +184,9 @@ struct WindowGLFWCallbacks {
     {
         offer(glfw, [&](EventHandler& handler) { return handler.onIconify(iconified); });
     }
+
+    // The window was uncovered or shown: what it shows must be drawn again.
+    static void refresh(GLFWwindow*) { FrameRequests::instance().request(); }
 };
 
 WindowGLFW::~WindowGLFW()
@@ -258,6 +264,7 @@ bool WindowGLFW::createWindow(uint16_t width, uint16_t height)
     glfwSetFramebufferSizeCallback(_window, WindowGLFWCallbacks::framebufferSize);
     glfwSetWindowFocusCallback(_window, WindowGLFWCallbacks::focus);
     glfwSetWindowIconifyCallback(_window, WindowGLFWCallbacks::iconify);
+    glfwSetWindowRefreshCallback(_window, WindowGLFWCallbacks::refresh);
 
     glfwMakeContextCurrent(_window);
     if (!_fullscreen)
@@ -270,10 +277,40 @@ bool WindowGLFW::createWindow(uint16_t width, uint16_t height)
     return true;
 }
 
+void WindowGLFW::restWhenIdle(std::chrono::milliseconds longestWait)
+{
+    _longestRest = std::max(longestWait, std::chrono::milliseconds{0});
+    FrameRequests& requests = FrameRequests::instance();
+    if (_longestRest.count() > 0) {
+        // Thread-safe in GLFW: work queued by another thread ends the wait.
+        requests.setWake([] { glfwPostEmptyEvent(); });
+        requests.request();
+    } else {
+        requests.setWake(nullptr);
+    }
+}
+
 bool WindowGLFW::frame()
 {
     if (_window == nullptr || glfwWindowShouldClose(_window))
         return false;
+
+    if (_longestRest.count() > 0) {
+        FrameRequests& requests = FrameRequests::instance();
+        const auto now = FrameRequests::Clock::now();
+        if (!requests.take(now)) {
+            const auto until = std::min(requests.due(), now + _longestRest);
+            // A request or a wake since take leaves nothing to wait for.
+            const double seconds = std::chrono::duration<double>(until - now).count();
+            if (seconds > 0.0 && requests.beginWait()) {
+                glfwWaitEventsTimeout(seconds);
+                requests.endWait();
+            }
+            // What woke it (input, work queued for the loop) is taken by the
+            // loop first; the next call draws what it asked for.
+            return !glfwWindowShouldClose(_window);
+        }
+    }
 
     double time = glfwGetTime();
     double elapsed = time - framePeriodStart;
@@ -281,6 +318,7 @@ bool WindowGLFW::frame()
         framePeriodStart = time;
 
     bool result = render(time, elapsed);
+    ++_framesDrawn;
     glfwSwapBuffers(_window);
     glfwPollEvents();
     return result;
@@ -295,6 +333,8 @@ bool WindowGLFW::render(double, double)
 
 bool WindowGLFW::destroy()
 {
+    if (_longestRest.count() > 0)
+        restWhenIdle(std::chrono::milliseconds{0});
     if (_window != nullptr) {
         glfwDestroyWindow(_window);
         _window = nullptr;

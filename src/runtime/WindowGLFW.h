@@ -2,6 +2,7 @@
 
 #include "runtime/IWindow.h"
 
+#include <chrono>
 #include <forward_list>
 
 struct GLFWwindow;
@@ -28,6 +29,14 @@ public:
     bool addRenderer(IRenderer* renderer) override;
     bool addEventHandler(EventHandler* handler) override;
     bool render(double time, double elapsed) override;
+
+    // From here on frame draws only when a frame was asked for (input, the
+    // frame loop's work, an animation: FrameRequests); otherwise it waits
+    // for one, at most longestWait at a time so that the loop still turns now
+    // and then, and returns without drawing. Zero draws every frame.
+    void restWhenIdle(std::chrono::milliseconds longestWait);
+    // How many frames were drawn.
+    uint64_t framesDrawn() const { return _framesDrawn; }
 
     // The GLFW window, null before createWindow and after destroy. The window
     // keeps it and GLFW; the user interface draws into it.
@@ -62,6 +71,8 @@ private:
     int _framebufferHeight = 0;
     int _windowWidth = 0;
     int _windowHeight = 0;
+    std::chrono::milliseconds _longestRest{0};
+    uint64_t _framesDrawn = 0;
 };
 
 } // namespace Vorlanex

@@ -1,10 +1,12 @@
 #include "ui/NanoguiRenderer.h"
 
+#include "runtime/FrameRequests.h"
 #include "runtime/WindowGLFW.h"
 
 #include <GLFW/glfw3.h>
 #include <nanogui/textbox.h>
 
+#include <chrono>
 #include <iterator>
 #include <utility>
 
@@ -46,7 +48,28 @@ bool NanoguiRenderer::render()
         return false;
     // The widgets only: no clear, so the globe drawn before stays underneath.
     drawWidgets();
+    askForTooltipFrames();
     return true;
+}
+
+void NanoguiRenderer::askForTooltipFrames()
+{
+    // The screen shows the hovered widget's tooltip half a second after the
+    // last input and fades it in over the next half: a window resting since
+    // that input must still draw those frames.
+    constexpr double delay = 0.5;
+    constexpr double shown = 1.0;
+    constexpr double fadeStep = 1.0 / 30.0;
+    const nanogui::Widget* hovered = findWidget(mMousePos);
+    if (hovered == nullptr || hovered->tooltip().empty())
+        return;
+    const double quiet = glfwGetTime() - mLastInteraction;
+    if (quiet < 0.0 || quiet >= shown)
+        return;
+    const double wait = quiet < delay ? delay - quiet : fadeStep;
+    FrameRequests::instance().requestAt(FrameRequests::Clock::now() +
+                                        std::chrono::duration_cast<FrameRequests::Clock::duration>(
+                                            std::chrono::duration<double>(wait)));
 }
 
 bool NanoguiRenderer::onKey(int key, int scancode, int action, int mods)

@@ -56,6 +56,9 @@ public:
     std::function<bool(int key, int scancode, int action, int mods)> keyCallback;
 
 private:
+    // Asks a resting window for the frames that show a tooltip.
+    void askForTooltipFrames();
+
     // Whether the user interface took the last press of each button: its
     // release goes the same way, so that neither the globe nor a widget sees
     // a release whose press it never had.

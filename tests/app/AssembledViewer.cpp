@@ -79,9 +79,7 @@ void AssembledViewer::TearDown()
 
 void AssembledViewer::loopOnce()
 {
-    application.engine.mainThreadQueue.drain();
-    application.dispatchDisplayJobs(assembly->renderer());
-    frame();
+    application.turn(assembly->renderer());
 }
 
 bool AssembledViewer::loopUntil(const std::function<bool()>& condition)

@@ -17,9 +17,11 @@
 #include "renderers/StreamlinesData.h"
 #include "renderers/UVStreamlinesColor.h"
 #include "renderers/UVStreamlinesFalseColors.h"
+#include "runtime/FrameRequests.h"
 
 #include <glm/geometric.hpp>
 
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -417,4 +419,50 @@ TEST_F(StreamlinesTest, ASingleTrailPointIsAdvancedButNotDrawn)
     const std::vector<glm::vec2> advanced = readPoints(data.positionBuffers[1], 4);
     for (size_t p = 0; p < 4; ++p)
         EXPECT_GT(advanced[p].x, seeded[p].x) << p;
+}
+
+// Trails move on by themselves: each drawn frame asks a resting window for
+// the frame of their next step, no sooner; a data set out of view asks nothing.
+TEST_F(StreamlinesTest, DrawnTrailsAskForTheFrameOfTheirNextStep)
+{
+    using Clock = Vorlanex::FrameRequests::Clock;
+    constexpr auto step = std::chrono::nanoseconds(StreamlinesData::kStepNanoseconds);
+    Vorlanex::FrameRequests& requests = Vorlanex::FrameRequests::instance();
+    UVStreamlinesColor renderer;
+    renderer.init(context.get());
+    state.rangeMax = 100.f;
+    context->metresPerPixel = 1e12f;
+    std::unique_ptr<DataSet> dataSet = uniformField({10.f, 0.f}, false);
+    dataSet->streamlinesData = streamlines(*dataSet, 4, 16);
+    struct StepCase {
+        const char* what;
+        float sinceLastStep;
+        bool inView;
+        bool asks;
+    };
+    const StepCase cases[] = {
+        {"a step due", 0.05f, true, true},
+        {"sooner than the next step", 0.001f, true, true},
+        {"out of view", 0.05f, false, false},
+    };
+    for (const StepCase& row : cases) {
+        SCOPED_TRACE(row.what);
+        dataSet->visibleRegions.clear();
+        if (row.inView)
+            dataSet->visibleRegions = {{0, 0, 3, 3}};
+        requests.clear();
+        const auto before = Clock::now();
+        frame(renderer, *dataSet, row.sinceLastStep);
+        const auto after = Clock::now();
+        const auto due = requests.due();
+        if (!row.asks) {
+            EXPECT_EQ(due, Clock::time_point::max());
+            continue;
+        }
+        // A step from the last one, which is now or a millisecond ago: the
+        // frames in between draw the trails as they are.
+        EXPECT_GE(due, before + step - std::chrono::milliseconds(2));
+        EXPECT_LE(due, after + step);
+    }
+    requests.clear();
 }

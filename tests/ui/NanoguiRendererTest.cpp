@@ -3,10 +3,16 @@
 #include "OtherWindow.h"
 #include "UIFixture.h"
 
+#include "runtime/FrameRequests.h"
+
 #include <nanogui/button.h>
 #include <nanogui/layout.h>
 #include <nanogui/textbox.h>
 #include <nanogui/window.h>
+
+#include <GLFW/glfw3.h>
+
+#include <chrono>
 
 using UITestSupport::kHeight;
 using UITestSupport::kWidth;
@@ -182,6 +188,55 @@ TEST_F(NanoguiRendererTest, ResizeReachesTheCallbackOnceAfterTheScreenTookIt)
     EXPECT_EQ(sizes[0], nanogui::Vector2i(640, 480));
     // The globe after the screen still gets the new size.
     EXPECT_EQ(below.seen.back(), "resize 640 480");
+}
+
+// A window at rest draws a hovered widget's tooltip as it fades in, half a
+// second to a second after the pointer stopped, then draws no more; over a
+// widget without one nothing follows the frame of the move.
+TEST_F(NanoguiRendererTest, AtRestTheFramesOfAFadingTooltipAreDrawnAndNoMore)
+{
+    nanogui::Button* button = addPanel();
+    struct HoverCase {
+        const char* what;
+        std::string tooltip;
+        bool fades;
+    };
+    const HoverCase cases[] = {{"with a tooltip", "Presses the button", true}, {"without one", "", false}};
+    for (const HoverCase& row : cases) {
+        SCOPED_TRACE(row.what);
+        button->setTooltip(row.tooltip);
+        window.restWhenIdle(std::chrono::seconds(1));
+        moveMouse(10, 10);
+        // Rested: nothing asked for, the last tooltip long gone.
+        glfwSetTime(glfwGetTime() + 2.0);
+        for (int i = 0; i < 3; ++i)
+            frame();
+        Vorlanex::FrameRequests::instance().clear();
+
+        moveMouse(100 + 20 + 50, 100 + 40 + 15);
+        const double moved = glfwGetTime();
+        int framesAfterMove = 0;
+        double lastFrame = moved;
+        // Until three calls in a row draw nothing: three seconds of rest.
+        for (int quiet = 0, calls = 0; quiet < 3 && calls < 1000; ++calls) {
+            const uint64_t drawn = window.framesDrawn();
+            frame();
+            if (window.framesDrawn() == drawn) {
+                ++quiet;
+                continue;
+            }
+            quiet = 0;
+            ++framesAfterMove;
+            lastFrame = glfwGetTime();
+        }
+        if (row.fades) {
+            EXPECT_GE(lastFrame - moved, 1.0) << "the tooltip was left half faded in";
+            EXPECT_GT(framesAfterMove, 3);
+        } else {
+            EXPECT_LE(framesAfterMove, 3);
+        }
+    }
+    window.restWhenIdle(std::chrono::milliseconds{0});
 }
 
 } // namespace

@@ -1,11 +1,17 @@
 #include "WindowFixture.h"
 #include "XEvents.h"
 
+#include "runtime/DisplayQueue.h"
+#include "runtime/FrameRequests.h"
+#include "runtime/MainThreadQueue.h"
+
 #include <gmock/gmock.h>
 
-
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <thread>
 
 using namespace Vorlanex;
 using namespace WindowTests;
@@ -311,4 +317,151 @@ TEST_F(WindowFailureTest, AWindowThatCannotBeMadeIsReportedAndLeavesNothingBehin
         EXPECT_EQ(glfwGetPrimaryMonitor(), nullptr);
         EXPECT_EQ(glfwGetError(nullptr), GLFW_NOT_INITIALIZED);
     }
+}
+
+// A window at rest: frames are drawn only when asked for, and whatever asks
+// from another thread or from the X server ends the wait.
+class RestingWindowTest : public WindowTest {
+protected:
+    // Unmapped: the windows of tests running beside it on the display neither
+    // uncover nor focus it, which would ask for frames.
+    RestingWindowTest() { visible = false; }
+
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        window.addRenderer(&renderer);
+        window.addEventHandler(&handler);
+    }
+    void TearDown() override
+    {
+        window.restWhenIdle(std::chrono::milliseconds{0});
+        FrameRequests::instance().clear();
+        WindowTest::TearDown();
+    }
+
+    // Rests for at most longestWait at a time once the events of the
+    // window's making have been drawn and nothing more comes.
+    void restAfterSettling(std::chrono::milliseconds longestWait)
+    {
+        window.restWhenIdle(std::chrono::milliseconds(5));
+        for (int quiet = 0, calls = 0; quiet < 5 && calls < 1000; ++calls) {
+            const size_t drawn = journal.size();
+            ASSERT_TRUE(window.frame());
+            quiet = journal.size() == drawn ? quiet + 1 : 0;
+        }
+        window.restWhenIdle(longestWait);
+        ASSERT_EQ(callsUntilDrawn(), 1);
+    }
+
+    // Calls frame until one is drawn; how many calls it took, 0 when none
+    // was drawn within a guard against a hang.
+    int callsUntilDrawn()
+    {
+        const size_t drawn = journal.size();
+        const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (int calls = 1; std::chrono::steady_clock::now() < guard; ++calls) {
+            EXPECT_TRUE(window.frame());
+            if (journal.size() > drawn)
+                return calls;
+        }
+        return 0;
+    }
+
+    std::vector<std::string> journal;
+    RecordingRenderer renderer{"globe", journal};
+    RecordingHandler handler;
+};
+
+TEST_F(RestingWindowTest, DrawsOnlyTheFramesAskedFor)
+{
+    // The first frame after the window starts resting is drawn.
+    restAfterSettling(std::chrono::milliseconds(5));
+    const uint64_t settled = window.framesDrawn();
+    journal.clear();
+
+    for (int i = 0; i < 40; ++i)
+        EXPECT_TRUE(window.frame());
+    EXPECT_EQ(journal.size(), 0u) << "frames drawn with nothing asked for";
+    EXPECT_EQ(window.framesDrawn(), settled);
+
+    // One request, one frame, drawn at the next call.
+    FrameRequests::instance().request();
+    EXPECT_TRUE(window.frame());
+    EXPECT_TRUE(window.frame());
+    EXPECT_EQ(journal.size(), 1u);
+
+    // A frame asked for later (an animation's next step) is drawn once that
+    // time has come, after calls that waited for it.
+    FrameRequests::instance().requestAt(FrameRequests::Clock::now() + std::chrono::milliseconds(50));
+    EXPECT_GT(callsUntilDrawn(), 1);
+    EXPECT_EQ(journal.size(), 2u);
+
+    // Drawing every frame again.
+    window.restWhenIdle(std::chrono::milliseconds{0});
+    EXPECT_TRUE(window.frame());
+    EXPECT_TRUE(window.frame());
+    EXPECT_EQ(journal.size(), 4u);
+}
+
+// Each way work reaches the main thread from another thread ends a wait that
+// would otherwise last a minute.
+TEST_F(RestingWindowTest, WorkQueuedByAnotherThreadEndsTheWaitAtOnce)
+{
+    MainThreadQueue mainThreadQueue;
+    DisplayQueue displayQueue;
+    struct WakeCase {
+        const char* what;
+        std::function<void()> queue;
+    };
+    const WakeCase cases[] = {
+        {"a frame asked for", [] { FrameRequests::instance().request(); }},
+        {"a task for the main thread", [&] { mainThreadQueue.post([] {}); }},
+        {"a display job", [&] { displayQueue.addJob(DisplayJob()); }},
+    };
+    restAfterSettling(std::chrono::minutes(1));
+    for (const WakeCase& row : cases) {
+        SCOPED_TRACE(row.what);
+        const auto start = std::chrono::steady_clock::now();
+        std::thread other([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            row.queue();
+        });
+        EXPECT_TRUE(window.frame());
+        other.join();
+        // A guard against a hang only: without the wake it lasts the minute.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+        mainThreadQueue.drain();
+        displayQueue.drain();
+        FrameRequests::instance().request();
+        ASSERT_EQ(callsUntilDrawn(), 1);
+    }
+}
+
+TEST_F(RestingWindowTest, InputFromTheXServerEndsTheWaitAndIsDrawn)
+{
+    restAfterSettling(std::chrono::minutes(1));
+    const size_t drawn = journal.size();
+
+    const auto start = std::chrono::steady_clock::now();
+    XEvents::sendMotion(handle(), 30, 40);
+    // The wait ends with the event, which the handlers see; the next call draws.
+    EXPECT_TRUE(window.frame());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "a guard against a hang only";
+    EXPECT_THAT(handler.seen, testing::Contains("cursor 30 40"));
+    EXPECT_EQ(journal.size(), drawn);
+    EXPECT_TRUE(window.frame());
+    EXPECT_EQ(journal.size(), drawn + 1);
+
+    // A resize too.
+    glfwSetWindowSize(handle(), 300, 200);
+    XEvents::sync();
+    EXPECT_GE(callsUntilDrawn(), 1);
+    EXPECT_THAT(handler.seen, testing::Contains("resize 300 200"));
+
+    // The close button ends the wait and the loop.
+    glfwSetWindowShouldClose(handle(), GLFW_TRUE);
+    EXPECT_FALSE(window.frame());
 }

@@ -1,7 +1,13 @@
 #include "AssembledViewer.h"
+#include "XEvents.h"
+
+#include "globe/MapMain.h"
+#include "globe/MapRenderer.h"
+#include "globe/ShapeDrawing.h"
 
 #include "ui/views/NanoguiRenderingControl.h"
 #include "ui/views/NanoguiRenderingWidget.h"
+#include "ui/views/NanoguiTimeline.h"
 #include "ui/widgets/NanoguiDraggablePane.h"
 #include "ui/widgets/NanoguiFixedSizeLabel.h"
 #include "ui/widgets/NanoguiList.h"
@@ -22,12 +28,22 @@ const VariableId kSwath{2, 4, 1};
 // The "Display data" panel of the assembled viewer under real input.
 class RenderingMenuInputTest : public AssembledViewer {
 protected:
-    // nanogui reads the pointer one pixel left of and two above where the
-    // window has it: this aims at the pixel nanogui sees.
     void pointAt(int x, int y)
     {
-        moveMouse(x + 1, y + 2);
+        moveMouse(x, y);
         loopOnce();
+    }
+    // A Control+right click, the globe's drawing click; whether it became a vertex.
+    bool drawsAt(int x, int y)
+    {
+        pointAt(x, y);
+        glfwSetTime(glfwGetTime() + 1.0);
+        XEvents::sendButtonAt(handle(), 3, true, x, y, XEvents::Control);
+        XEvents::sendButtonAt(handle(), 3, false, x, y, XEvents::Control);
+        loopOnce();
+        const bool drawn = !globe().map->shapeDrawing->points.empty();
+        globe().map->shapeDrawing->clear();
+        return drawn;
     }
     void showRows(const std::vector<VariableId>& ids)
     {
@@ -91,6 +107,44 @@ TEST_F(RenderingMenuInputTest, ARowDroppedJustAboveTheFirstRowBecomesFirst)
         for (size_t i = 1; i < shown.size(); ++i)
             EXPECT_GT(moved, dynamic_cast<NanoguiRenderingWidget*>(shown[i])->zIndex()) << "row " << i;
         EXPECT_EQ(tree().renderingMenu.pane()->position(), nanogui::Vector2i(20, 100)) << "the pane stays";
+    }
+}
+
+// Every pixel a panel draws takes the click, its edges included, and the
+// globe beside it gets its own; zoomed in, the globe fills the window.
+TEST_F(RenderingMenuInputTest, APanelsEdgesTakeTheClickAndThePixelsBesideThemDraw)
+{
+    ASSERT_TRUE(resizeTo(800, 600));
+    for (int i = 0; i < 5; ++i)
+        globe().zoomIn();
+    loopOnce();
+    const nanogui::Vector2i pane = tree().renderingMenu.pane()->absolutePosition();
+    const nanogui::Vector2i size = tree().renderingMenu.pane()->size();
+    const int timelineTop = tree().timeline->absolutePosition().y();
+
+    struct Case {
+        const char* where;
+        int x;
+        int y;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"the panel's top-left pixel", pane.x(), pane.y(), false},
+        {"the panel's top row", pane.x() + 180, pane.y(), false},
+        {"the panel's second row", pane.x() + 180, pane.y() + 1, false},
+        {"the panel's left column", pane.x(), pane.y() + 150, false},
+        {"the panel's right column", pane.x() + size.x() - 1, pane.y() + 150, false},
+        {"the panel's bottom row", pane.x() + 180, pane.y() + size.y() - 1, false},
+        {"the timeline's top row", 400, timelineTop, false},
+        {"the globe above the panel", pane.x() + 180, pane.y() - 1, true},
+        {"the globe left of the panel", pane.x() - 1, pane.y() + 150, true},
+        {"the globe right of the panel", pane.x() + size.x(), pane.y() + 150, true},
+        {"the globe below the panel", pane.x() + 180, pane.y() + size.y(), true},
+        {"the globe above the timeline", 400, timelineTop - 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        EXPECT_EQ(drawsAt(c.x, c.y), c.drawn);
     }
 }
 

@@ -117,7 +117,14 @@ bool NanoguiRenderer::onMouseButton(int button, int action, int mods)
 
 bool NanoguiRenderer::onCursorPos(double x, double y)
 {
-    return bound() && cursorPosCallbackEvent(x, y);
+    if (!bound())
+        return false;
+    // nanogui takes the pointer to be one pixel left of and two above where
+    // the window has it; undone here, so that a panel takes every click on
+    // the pixels it draws, its top rows and left column included, and none
+    // on the globe beside it.
+    const double ratio = pixelRatio();
+    return cursorPosCallbackEvent(x + ratio, y + 2 * ratio);
 }
 
 bool NanoguiRenderer::onScroll(double dx, double dy)

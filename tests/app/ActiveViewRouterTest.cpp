@@ -235,7 +235,10 @@ TEST_F(ActiveViewRouterTest, CopyAndPasteWorkInTheTextEntriesOfThePanels)
     // Pasted over the whole minimum, then cut from it.
     glfwSetClipboardString(handle(), "12.5");
     NanoguiNumberBox& minimum = *palette.minBox();
-    clickOn(minimum);
+    // Its upper part: at this size the default palette runs under the
+    // timeline band, which takes the clicks on the box's lower part.
+    const nanogui::Vector2i box = minimum.absolutePosition() + nanogui::Vector2i(minimum.width() / 2, 4);
+    clickAt(box.x(), box.y());
     ASSERT_TRUE(minimum.focused());
     tapKey("a", false, true);
     tapKey("v", false, true);
@@ -244,7 +247,7 @@ TEST_F(ActiveViewRouterTest, CopyAndPasteWorkInTheTextEntriesOfThePanels)
     loopOnce();
     EXPECT_DOUBLE_EQ(minimum.value(), 12.5);
     EXPECT_TRUE(minimum.validFormat());
-    clickOn(minimum);
+    clickAt(box.x(), box.y());
     tapKey("a", false, true);
     tapKey("x", false, true);
     loopOnce();

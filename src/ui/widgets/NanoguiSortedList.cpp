@@ -36,6 +36,8 @@ int NanoguiSortedList::rowAt(const nanogui::Vector2i& point) const
 
 bool NanoguiSortedList::dropsAfterHovered() const
 {
+    if (_aboveList)
+        return false;
     if (_hoverIndex == _dragIndex + 1)
         return true;
     if (_hoverIndex == _dragIndex - 1)
@@ -68,6 +70,37 @@ void NanoguiSortedList::endDrag()
     _hovered = nullptr;
     _dragIndex = -1;
     _hoverIndex = -1;
+    _aboveList = false;
+}
+
+void NanoguiSortedList::follow(const nanogui::Vector2i& p)
+{
+    _pointer = p - mPos;
+    _hovered = nullptr;
+    _hoverIndex = -1;
+    _aboveList = false;
+    // A scroll panel shows a band of the list; the rows outside it are not
+    // there for the user.
+    const int top = std::max(0, -mPos.y());
+    const int bottom = mParent != nullptr ? std::min(mSize.y(), mParent->height() - mPos.y()) : mSize.y();
+    const int band = mChildren.empty() ? 0 : mChildren.front()->height();
+    const bool across = _pointer.x() >= 0 && _pointer.x() < mSize.x();
+    int row = -1;
+    if (across && _pointer.y() >= top && _pointer.y() < bottom) {
+        row = rowAt(_pointer);
+    } else if (across && _pointer.y() < top && _pointer.y() >= top - band) {
+        row = 0;
+        _aboveList = true;
+    } else {
+        endDrag();
+        return;
+    }
+    if (row >= 0 && mChildren[static_cast<size_t>(row)] != _dragged) {
+        _hovered = mChildren[static_cast<size_t>(row)];
+        _hoverIndex = row;
+    } else {
+        _aboveList = false;
+    }
 }
 
 bool NanoguiSortedList::mouseButtonEvent(const nanogui::Vector2i& p, int button, bool down, int modifiers)
@@ -98,6 +131,9 @@ void NanoguiSortedList::pressed(const nanogui::Vector2i& p, int button, int modi
     _dragIndex = row;
     _pointer = local;
     _grabOffset = _dragged->position() - local;
+    // The drop may come outside the list, just above its first row, where the
+    // screen would not send it here.
+    WidgetTree::holdPress(*this);
 }
 
 bool NanoguiSortedList::released(const nanogui::Vector2i& p, int button, int modifiers)
@@ -136,18 +172,18 @@ bool NanoguiSortedList::released(const nanogui::Vector2i& p, int button, int mod
 bool NanoguiSortedList::mouseMotionEvent(const nanogui::Vector2i& p, const nanogui::Vector2i& rel, int button,
                                          int modifiers)
 {
-    if (checkDrag()) {
-        _pointer = p - mPos;
-        const int row = rowAt(_pointer);
-        if (row < 0 || mChildren[static_cast<size_t>(row)] == _dragged) {
-            _hovered = nullptr;
-            _hoverIndex = -1;
-        } else {
-            _hovered = mChildren[static_cast<size_t>(row)];
-            _hoverIndex = row;
-        }
-    }
+    if (checkDrag())
+        follow(p);
     return nanogui::Widget::mouseMotionEvent(p, rel, button, modifiers);
+}
+
+bool NanoguiSortedList::mouseDragEvent(const nanogui::Vector2i& p, const nanogui::Vector2i& rel, int button,
+                                       int modifiers)
+{
+    if (!checkDrag())
+        return nanogui::Widget::mouseDragEvent(p, rel, button, modifiers);
+    follow(p);
+    return true;
 }
 
 bool NanoguiSortedList::mouseEnterEvent(const nanogui::Vector2i& /*p*/, bool enter)

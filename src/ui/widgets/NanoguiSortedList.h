@@ -12,7 +12,9 @@ namespace Vorlanex {
 // A vertical list of rows ordered by its owner's comparison, which the user
 // reorders by dragging a row. The list never moves a row itself: a drop
 // reports which row moved and between which neighbours it should now stand;
-// the owner updates its own order and calls sort.
+// the owner updates its own order and calls sort. A drag keeps the pointer
+// wherever it goes: a drop within one row's height above the list puts the
+// row first, and leaving the list any other way cancels the drag.
 class NanoguiSortedList : public virtual nanogui::Widget {
 public:
     // (moved row, row that will follow it, row that will precede it); either
@@ -32,6 +34,8 @@ public:
     bool mouseButtonEvent(const nanogui::Vector2i& p, int button, bool down, int modifiers) override;
     bool mouseMotionEvent(const nanogui::Vector2i& p, const nanogui::Vector2i& rel, int button,
                           int modifiers) override;
+    bool mouseDragEvent(const nanogui::Vector2i& p, const nanogui::Vector2i& rel, int button,
+                        int modifiers) override;
     bool mouseEnterEvent(const nanogui::Vector2i& p, bool enter) override;
 
     bool needsLayout() const { return _needsLayout; }
@@ -48,6 +52,10 @@ private:
     // Drops a drag whose rows left the list, and refreshes the indices of
     // the others; false when no drag remains.
     bool checkDrag();
+    // Follows the pointer of a drag (p in the parent's coordinates): the row
+    // it would drop on, or the first row from just above the list; ends the
+    // drag once the pointer left the shown part of the list otherwise.
+    void follow(const nanogui::Vector2i& p);
     void pressed(const nanogui::Vector2i& p, int button, int modifiers);
     bool released(const nanogui::Vector2i& p, int button, int modifiers);
     void endDrag();
@@ -61,6 +69,7 @@ private:
     nanogui::Vector2i _pointer{0, 0};
     int32_t _dragIndex = -1;
     int32_t _hoverIndex = -1;
+    bool _aboveList = false; // the drop goes before the first row
 };
 
 } // namespace Vorlanex

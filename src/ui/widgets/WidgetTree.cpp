@@ -4,6 +4,16 @@
 
 namespace Vorlanex::WidgetTree {
 
+namespace {
+
+// The screen's drag target is protected and has no setter.
+struct PressAccess : nanogui::Screen {
+    static nanogui::Widget*& widget(nanogui::Screen& screen) { return screen.*(&PressAccess::mDragWidget); }
+    static bool& active(nanogui::Screen& screen) { return screen.*(&PressAccess::mDragActive); }
+};
+
+} // namespace
+
 nanogui::Screen* screenAbove(nanogui::Widget* widget)
 {
     for (nanogui::Widget* w = widget; w != nullptr; w = w->parent())
@@ -34,6 +44,15 @@ bool offerButton(nanogui::Widget& widget, const nanogui::Vector2i& p, int button
             return true;
     }
     return false;
+}
+
+void holdPress(nanogui::Widget& widget)
+{
+    nanogui::Screen* screen = screenAbove(&widget);
+    if (screen == nullptr || screen == &widget)
+        return;
+    PressAccess::widget(*screen) = &widget;
+    PressAccess::active(*screen) = true;
 }
 
 } // namespace Vorlanex::WidgetTree

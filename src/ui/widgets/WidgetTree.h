@@ -22,4 +22,10 @@ bool offerScroll(nanogui::Widget& widget, const nanogui::Vector2i& p, const nano
 // The same for a mouse button event.
 bool offerButton(nanogui::Widget& widget, const nanogui::Vector2i& p, int button, bool down, int modifiers);
 
+// Makes the screen above the widget send the rest of the press under way to
+// the widget, wherever the pointer goes: the held button's motion as drag
+// events and its release. The screen otherwise sends them to the deepest
+// widget under the press, and a release outside a widget never reaches it.
+void holdPress(nanogui::Widget& widget);
+
 } // namespace Vorlanex::WidgetTree

@@ -204,11 +204,11 @@ TEST_F(DataPanelsScreenshotTest, ThePanelsOverTheGlobeWithTheDemoData)
     // The palette on the sea surface temperature, the pointer over its bar.
     auto* sst = dynamic_cast<NanoguiRenderingWidget*>(engine.renderingControl.widgets().at(kSst));
     const nanogui::Vector2i toggle = sst->settingsButton()->absolutePosition() + sst->settingsButton()->size() / 2;
-    click(toggle.x() + 1, toggle.y() + 2);
+    click(toggle.x(), toggle.y());
     ASSERT_TRUE(palette->visible());
     frame();
     const nanogui::Vector2i bar = palette->colorbar()->absolutePosition() + nanogui::Vector2i(10, 90);
-    moveMouse(bar.x() + 1, bar.y() + 2);
+    moveMouse(bar.x(), bar.y());
     frame();
     save("data-panels.png");
 

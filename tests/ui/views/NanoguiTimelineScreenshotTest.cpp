@@ -135,7 +135,7 @@ protected:
     void clickOn(const nanogui::Widget* widget)
     {
         const nanogui::Vector2i centre = widget->absolutePosition() + widget->size() / 2;
-        moveMouse(centre.x() + 1, centre.y() + 2);
+        moveMouse(centre.x(), centre.y());
         glfwSetTime(glfwGetTime() + 1.0); // never a double click
         press(GLFW_MOUSE_BUTTON_LEFT);
         release(GLFW_MOUSE_BUTTON_LEFT);

@@ -123,6 +123,51 @@ TEST_F(NanoguiSortedListTest, NoDropOnItselfOrAfterLeavingTheList)
     EXPECT_TRUE(moves.empty());
 }
 
+// The list stands on the screen, so a release above it lands on nothing that
+// belongs to the list: only the list's hold on the press brings it there.
+TEST_F(NanoguiSortedListTest, DropWithinARowsHeightAboveTheListPutsTheRowFirst)
+{
+    struct Case {
+        const char* path;
+        int fromRow;
+        std::vector<std::array<int, 2>> points; // after the press, in order; the release at the last
+        std::vector<std::array<int, 3>> reported;
+    };
+    const Case cases[] = {
+        {"just above the first row", 3, {{150, rowY(0, -3)}}, {{3, 0, -1}}},
+        {"a row's height above it", 2, {{150, rowY(0, 5)}, {150, rowY(0, -30)}}, {{2, 0, -1}}},
+        {"over the top and back onto a row", 3, {{150, rowY(0, -10)}, {150, rowY(1, 5)}}, {{3, 1, 0}}},
+        {"the row just after the first", 1, {{150, rowY(0, -2)}}, {{1, 0, -1}}},
+        {"the first row itself", 0, {{150, rowY(0, -5)}}, {}},
+        {"higher than a row's height", 2, {{150, rowY(0, -31)}}, {}},
+        {"out above and back into the list", 2, {{150, rowY(0, -40)}, {150, rowY(0, 5)}}, {}},
+        {"above but beside the list", 2, {{150, rowY(0, 5)}, {320, rowY(0, -5)}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        moves.clear();
+        pointAt(150, rowY(c.fromRow, 15));
+        pressApart();
+        for (const auto& [x, y] : c.points)
+            pointAt(x, y);
+        releaseHere();
+        EXPECT_EQ(moves, c.reported);
+        EXPECT_EQ(list->dragged(), nullptr);
+    }
+}
+
+TEST_F(NanoguiSortedListTest, DrawsTheDropLineAtTheTopWhileAboveTheList)
+{
+    pointAt(150, rowY(3, 15));
+    pressApart();
+    pointAt(150, rowY(0, 5));
+    pointAt(150, rowY(0, -8));
+    const Rgb line{128, 25, 15};
+    EXPECT_GT(shot().count(100, 49, 200, 2, line, 40), 150);
+    releaseHere();
+    EXPECT_EQ(moves, (std::vector<std::array<int, 3>>{{3, 0, -1}}));
+}
+
 TEST_F(NanoguiSortedListTest, NoDragWithoutTwoRowsOrACallbackOrOnARowThatTakesThePress)
 {
     list->setMoveCallback({});
@@ -246,6 +291,31 @@ TEST_F(NanoguiListTest, ContentThatFitsNeverScrolls)
     scrollAt(150, 100, false);
     EXPECT_TRUE(passedBelow("scroll -1 0"));
     EXPECT_EQ(list->scroll(), 0.f);
+}
+
+// Half scrolled, the panel shows rows 6 to 13 of 20: above it a drop goes
+// before row 0, below it (over rows the panel hides) the drag ends.
+TEST_F(NanoguiListTest, ADragLeavingAScrolledPanelDropsFirstFromAboveAndCancelsBelow)
+{
+    fill(20);
+    std::vector<std::array<nanogui::Widget*, 3>> moves;
+    NanoguiSortedList& rows = *list->sortedList();
+    rows.setMoveCallback([&](nanogui::Widget* moved, nanogui::Widget* following, nanogui::Widget* preceding) {
+        moves.push_back({moved, following, preceding});
+        return true;
+    });
+    list->setScroll(0.5f);
+    layout();
+    ASSERT_EQ(rows.position().y(), -200);
+    nanogui::Widget* row10 = rows.childAt(10);
+    const int row10Y = 50 - 200 + 10 * 30 + 15;
+
+    dragAt(150, row10Y, 150, 45);
+    EXPECT_EQ(moves, (std::vector<std::array<nanogui::Widget*, 3>>{{row10, rows.childAt(0), nullptr}}));
+    moves.clear();
+    dragAt(150, row10Y, 150, 262);
+    EXPECT_TRUE(moves.empty());
+    EXPECT_EQ(rows.dragged(), nullptr);
 }
 
 // A row that takes every scroll over it.

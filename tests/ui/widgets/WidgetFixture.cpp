@@ -47,7 +47,7 @@ Shot WidgetFixture::shot(const Rgb& background)
 
 void WidgetFixture::pointAt(int x, int y)
 {
-    moveMouse(x + 1, y + 2);
+    moveMouse(x, y);
 }
 
 void WidgetFixture::pressApart(int button, bool shift)

@@ -46,8 +46,7 @@ protected:
     // Clears to the background, draws the screen and reads the frame back.
     Shot shot(const Rgb& background = {0, 0, 0});
 
-    // nanogui reads the pointer one pixel left of and two above where the
-    // window has it: these aim at the pixel nanogui sees.
+    // Aim at a pixel of the window, which is where the screen sees it.
     void pointAt(int x, int y);
     void clickAt(int x, int y, int button = GLFW_MOUSE_BUTTON_LEFT, bool shift = false);
     void dragAt(int fromX, int fromY, int toX, int toY, int steps = 8);

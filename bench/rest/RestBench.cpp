@@ -8,7 +8,6 @@
 #include "protocol/ControlClient.h"
 
 #include "app/Application.h"
-#include "app/MemoryReuse.h"
 #include "app/ViewerAssembly.h"
 #include "engine/DummyMetadataStore.h"
 #include "engine/InMemoryDataStore.h"
@@ -23,6 +22,7 @@
 #include "runtime/FrameRequests.h"
 #include "runtime/GUIDImpl.h"
 #include "runtime/PathImpl.h"
+#include "runtime/ProcessSettings.h"
 #include "runtime/SettingsINI.h"
 #include "runtime/SinkEventHandler.h"
 #include "runtime/StateSQLite.h"
@@ -353,9 +353,7 @@ BENCHMARK(BM_TickToFirstFrame)
 
 int main(int argc, char** argv)
 {
-    reuseLargeBlocks();
-    setenv("TZ", "UTC", 1);
-    tzset();
+    applyProcessSettings();
     pathHandler = new PathImpl();
     guidGenerator = new GUIDImpl();
     if (glfwInit() != GLFW_TRUE) {

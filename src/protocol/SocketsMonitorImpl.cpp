@@ -94,7 +94,7 @@ bool SocketsMonitorImpl::init(std::function<void()> triggerCallback, int& wakeFd
     // Level-triggered: every byte left in the pipe wakes the loop again.
     epoll_event registration{};
     registration.events = EPOLLIN;
-    registration.data.fd = ends[0];
+    registration.data.u64 = eventData(ends[0], 0);
     if (::epoll_ctl(epoll, EPOLL_CTL_ADD, ends[0], &registration) != 0) {
         logMessage(LogLevel::error, kSource, "Could not watch the wake-up pipe: {}", errorText(errno));
         ::close(epoll);
@@ -180,7 +180,11 @@ bool SocketsMonitorImpl::subscribe(int64_t fd, IProtocolHandler* handler, Connec
     // the handler's pending work keeps the descriptor until the reply is out.
     // Connections also report room to write, for the replies kept waiting.
     watch->registration.events = handler != nullptr ? EPOLLIN | EPOLLOUT | EPOLLET : EPOLLIN | EPOLLET;
-    watch->registration.data.fd = static_cast<int>(fd);
+    // Never 0, the wake pipe's, even after the count wraps round.
+    if (++_lastGeneration == 0)
+        _lastGeneration = 1;
+    watch->generation = _lastGeneration;
+    watch->registration.data.u64 = eventData(static_cast<int>(fd), watch->generation);
     if (::epoll_ctl(_epoll, EPOLL_CTL_ADD, static_cast<int>(fd), &watch->registration) != 0) {
         _watches.erase(fd);
         _pool.release(buffer);
@@ -209,7 +213,7 @@ void SocketsMonitorImpl::unsubscribe(int64_t fd)
         return;
     }
     watch.handler->abandon();
-    detachConnection(static_cast<int>(fd), watch.handler, watch.buffer);
+    detachConnection(static_cast<int>(fd), watch.generation, watch.handler, watch.buffer);
 }
 
 void SocketsMonitorImpl::closeWatched(int64_t fd, Ending ending)
@@ -235,7 +239,7 @@ void SocketsMonitorImpl::closeWatched(int64_t fd, Ending ending)
     }
     if (!graceful)
         watch.handler->abandon();
-    detachConnection(static_cast<int>(fd), watch.handler, watch.buffer);
+    detachConnection(static_cast<int>(fd), watch.generation, watch.handler, watch.buffer);
 }
 
 SocketsMonitorImpl::Closing* SocketsMonitorImpl::closingOf(int fd)
@@ -289,7 +293,7 @@ bool SocketsMonitorImpl::makeRoom()
     return _pool.available() > 0;
 }
 
-void SocketsMonitorImpl::detachConnection(int fd, IProtocolHandler* handler, Buffer* buffer)
+void SocketsMonitorImpl::detachConnection(int fd, uint32_t generation, IProtocolHandler* handler, Buffer* buffer)
 {
     Closing* slot = nullptr;
     for (Closing& closing : _closing) {
@@ -298,7 +302,7 @@ void SocketsMonitorImpl::detachConnection(int fd, IProtocolHandler* handler, Buf
             break;
         }
     }
-    Closing closing{fd, handler, buffer};
+    Closing closing{fd, generation, handler, buffer};
     if (handler->detach(idleNotice(fd))) {
         reclaim(closing);
         return;
@@ -377,10 +381,10 @@ int SocketsMonitorImpl::run()
             ready = 0;
         }
         for (int i = 0; i < ready; ++i)
-            guarded(events[i].data.fd, [&] { dispatch(events[i]); });
+            guarded(eventFd(events[i]), eventGeneration(events[i]), [&] { dispatch(events[i]); });
         while (!_stop && !_turn.empty()) {
             int fd = _turn.takeFront();
-            guarded(fd, [&] { serve(fd); });
+            guarded(fd, generationOf(fd), [&] { serve(fd); });
         }
     } while (!_stop);
     closeAll();
@@ -388,7 +392,7 @@ int SocketsMonitorImpl::run()
 }
 
 template <typename Work>
-void SocketsMonitorImpl::guarded(int fd, Work&& work)
+void SocketsMonitorImpl::guarded(int fd, uint32_t generation, Work&& work)
 {
     std::string reason;
     try {
@@ -403,13 +407,35 @@ void SocketsMonitorImpl::guarded(int fd, Work&& work)
     // A connection may be left mid-message: it goes. A listening socket or
     // the wake pipe stays, to serve the others.
     auto found = _watches.find(fd);
-    if (found != _watches.end() && found->second.handler != nullptr)
+    if (found != _watches.end() && found->second.handler != nullptr && found->second.generation == generation)
         closeWatched(fd);
+}
+
+uint64_t SocketsMonitorImpl::eventData(int fd, uint32_t generation)
+{
+    return (static_cast<uint64_t>(generation) << 32) | static_cast<uint32_t>(fd);
+}
+
+int SocketsMonitorImpl::eventFd(const epoll_event& event)
+{
+    return static_cast<int>(static_cast<uint32_t>(event.data.u64));
+}
+
+uint32_t SocketsMonitorImpl::eventGeneration(const epoll_event& event)
+{
+    return static_cast<uint32_t>(event.data.u64 >> 32);
+}
+
+uint32_t SocketsMonitorImpl::generationOf(int fd)
+{
+    auto found = _watches.find(fd);
+    return found != _watches.end() ? found->second.generation : 0;
 }
 
 void SocketsMonitorImpl::dispatch(const epoll_event& event)
 {
-    int fd = event.data.fd;
+    const int fd = eventFd(event);
+    const uint32_t generation = eventGeneration(event);
     // The pipe is level-triggered and its write end stays open: it reports
     // nothing but readable.
     if (fd == _wakeRead) {
@@ -417,11 +443,17 @@ void SocketsMonitorImpl::dispatch(const epoll_event& event)
         return;
     }
     auto found = _watches.find(fd);
-    if (found == _watches.end()) {
-        if (Closing* closing = closingOf(fd)) {
-            dispatchClosing(*closing, event.events);
-            return;
-        }
+    Closing* closing = found == _watches.end() ? closingOf(fd) : nullptr;
+    // Closed earlier in this pass, its number given to a newcomer since: the
+    // newcomer's own events come with its own registration.
+    if ((found != _watches.end() && found->second.generation != generation) ||
+        (closing != nullptr && closing->generation != generation)) {
+        logMessage(LogLevel::debug, kSource, "Event of an earlier connection on fd {} ignored", fd);
+        return;
+    }
+    if (closing != nullptr) {
+        dispatchClosing(*closing, event.events);
+        return;
     }
     if ((event.events & (EPOLLIN | EPOLLOUT)) == 0 || (event.events & (EPOLLERR | EPOLLHUP)) != 0) {
         logMessage(LogLevel::error, kSource, "An error occured on the socket. Closing the {}\u00A0file descriptor...",
@@ -643,7 +675,7 @@ void SocketsMonitorImpl::closeAll()
             _pool.release(watch.buffer);
         } else {
             watch.handler->abandon();
-            detachConnection(socket, watch.handler, watch.buffer);
+            detachConnection(socket, watch.generation, watch.handler, watch.buffer);
         }
     }
     _watches.clear();

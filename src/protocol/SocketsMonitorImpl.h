@@ -33,6 +33,10 @@ class IProtocolHandler;
 // bytes a socket does not take at once and write them when it has room, so
 // that no thread ever waits on a client that does not read.
 //
+// Each watch registers its descriptor with a generation of its own, so that
+// an event of a connection closed earlier in the same pass of the loop never
+// reaches the newcomer that was given its descriptor number meanwhile.
+//
 // The monitor owns the connection handlers. A closed connection whose handler
 // still has work pending keeps its descriptor open and its buffer until the
 // handler reports idle, so that no reply of it can reach a newer connection
@@ -102,6 +106,7 @@ private:
         ConnectionHandlerFactory factory;
         Buffer* buffer = nullptr;
         epoll_event registration{};
+        uint32_t generation = 0;
         bool held = false; // its handler holds back the bytes kept in buffer
     };
     // A closed connection waiting for its handler's pending work; a free
@@ -109,6 +114,7 @@ private:
     // so that its replies still go out as the socket has room.
     struct Closing {
         int fd = -1;
+        uint32_t generation = 0;
         IProtocolHandler* handler = nullptr;
         Buffer* buffer = nullptr;
     };
@@ -131,12 +137,20 @@ private:
         size_t _size = 0;
     };
 
+    // An event's data: the descriptor and the generation of its watch.
+    static uint64_t eventData(int fd, uint32_t generation);
+    static int eventFd(const epoll_event& event);
+    static uint32_t eventGeneration(const epoll_event& event);
+    // The generation of what watches fd now (0 for nothing).
+    uint32_t generationOf(int fd);
+
     void dispatch(const epoll_event& event);
     void dispatchClosing(Closing& closing, uint32_t events);
     void serve(int fd);
-    // Runs one event's work; what it throws closes that connection only.
+    // Runs one event's work; what it throws closes that connection only (of
+    // that generation: not a newcomer given its descriptor number).
     template <typename Work>
-    void guarded(int fd, Work&& work);
+    void guarded(int fd, uint32_t generation, Work&& work);
     void readWakePipe();
     void receive(int fd, Watch& watch);
     // Hands the kept bytes and n new ones to the handler; false when the
@@ -146,7 +160,7 @@ private:
     void accept(int fd, Watch& watch);
     // Stops watching fd and closes it (a busy connection: once it is idle).
     void closeWatched(int64_t fd, Ending ending = Ending::abandoned);
-    void detachConnection(int fd, IProtocolHandler* handler, Buffer* buffer);
+    void detachConnection(int fd, uint32_t generation, IProtocolHandler* handler, Buffer* buffer);
     Closing* closingOf(int fd);
     // Every place is taken: closes the connection idle longest if it has been
     // idle over the limit. True when a place is free then.
@@ -164,6 +178,8 @@ private:
     int _epoll = -1;
     int _wakeRead = -1;
     int _wakeWrite = -1;
+    // The wake pipe's events carry 0; watches count from 1.
+    uint32_t _lastGeneration = 0;
 
     // Descriptors whose last turn ended with bytes or connections left, and
     // those being served in this pass.

@@ -55,10 +55,12 @@ public:
         ThreadsPool* pool = &workers;
         RequestBudget* shared = budget;
         uint64_t hold = holdLimit;
-        engine.socketsManager.registerProtocol("VORLANEX_CONTROL", [served, pool, shared, hold]() -> IProtocolHandler* {
-            return new ControlProtocolHandler(pool, served, ControlProtocolHandler::maxQueuedBytes,
-                                              ControlProtocolHandler::maxUnreadReplyBytes, shared, hold);
-        });
+        uint64_t queued = queueLimit;
+        uint64_t unread = unreadLimit;
+        engine.socketsManager.registerProtocol(
+            "VORLANEX_CONTROL", [served, pool, shared, hold, queued, unread]() -> IProtocolHandler* {
+                return new ControlProtocolHandler(pool, served, queued, unread, shared, hold);
+            });
         // A port found free may be taken before we bind it: try a few.
         for (int attempt = 0; attempt < 5; ++attempt) {
             uint16_t candidate = freePort();
@@ -110,6 +112,8 @@ public:
     // What the connections may hold, set before start (the program's by default).
     RequestBudget* budget = nullptr;
     uint64_t holdLimit = ControlProtocolHandler::maxHeldBytes;
+    uint64_t queueLimit = ControlProtocolHandler::maxQueuedBytes;
+    uint64_t unreadLimit = ControlProtocolHandler::maxUnreadReplyBytes;
 
     static constexpr uint64_t lower = 1577836800; // 2020-01-01
 

@@ -378,6 +378,141 @@ public:
 
 } // namespace
 
+namespace {
+
+// Holds the monitor thread inside its first read of the connection until
+// opened (at the latest when it goes), so that socket events pile up for
+// one pass of the loop.
+class MonitorGate {
+public:
+    ~MonitorGate() { open(); }
+    void enter()
+    {
+        std::unique_lock lock(_mutex);
+        _entered = true;
+        _changed.notify_all();
+        _changed.wait(lock, [this] { return _open; });
+    }
+    bool waitEntered()
+    {
+        std::unique_lock lock(_mutex);
+        return _changed.wait_for(lock, kDeadline, [this] { return _entered; });
+    }
+    void open()
+    {
+        std::lock_guard lock(_mutex);
+        _open = true;
+        _changed.notify_all();
+    }
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    bool _entered = false;
+    bool _open = false;
+};
+
+class GateHandler : public SlowSink {
+public:
+    explicit GateHandler(MonitorGate& gate) : _gate(gate) {}
+    bool parseStream(int64_t, const uint8_t*, uint64_t, uint64_t count, uint64_t& consumed) override
+    {
+        _gate.enter();
+        consumed = count;
+        return false;
+    }
+
+private:
+    MonitorGate& _gate;
+};
+
+// Takes every free descriptor number below the highest one in use, so that
+// the next descriptor made gets the number closed last.
+class NoDescriptorHoles {
+public:
+    NoDescriptorHoles()
+    {
+        int highest = -1;
+        for (int fd = 0; fd < 1024; ++fd)
+            highest = ::fcntl(fd, F_GETFD) != -1 ? fd : highest;
+        for (int fd = 0; fd < highest; ++fd) {
+            if (::fcntl(fd, F_GETFD) == -1)
+                _plugs.push_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+        }
+    }
+    ~NoDescriptorHoles()
+    {
+        for (int fd : _plugs)
+            ::close(fd);
+    }
+
+private:
+    std::vector<int> _plugs;
+};
+
+// Waits until fd reports one of events, without taking anything from it.
+bool reports(int fd, short events)
+{
+    pollfd watched{fd, events, 0};
+    return ::poll(&watched, 1, static_cast<int>(std::chrono::milliseconds(kDeadline).count())) == 1 &&
+           (watched.revents & events) != 0;
+}
+
+} // namespace
+
+// One pass of the loop can carry an event of a connection closed earlier in
+// that pass, whose descriptor number a newcomer accepted meanwhile took: the
+// event is the old connection's and leaves the newcomer alone.
+TEST_F(SocketsMonitorImplTest, EventOfAClosedConnectionNeverReachesTheNewcomerOnItsDescriptor)
+{
+    const int listening = lastServerFd(log);
+    recorder.setBusy(true);
+    int leaving = client();
+    ASSERT_GE(leaving, 0);
+    const int64_t reused = roundTrip(leaving, "request");
+    ASSERT_GE(reused, 0);
+    // Done sending, its request still running: the descriptor stays watched.
+    ASSERT_EQ(::shutdown(leaving, SHUT_WR), 0);
+    ASSERT_TRUE(recorder.waitFor([&] { return recorder.detached == 1; }));
+    recorder.setBusy(false);
+    RecordingHandler* busy = nullptr;
+    {
+        std::lock_guard lock(recorder.mutex);
+        ASSERT_EQ(recorder.busyHandlers.size(), 1u);
+        busy = recorder.busyHandlers.front();
+    }
+
+    MonitorGate gate;
+    int held = clientOf("GATE", [&gate] { return new GateHandler(gate); });
+    ASSERT_GE(held, 0);
+    ASSERT_TRUE(writeAll(held, "x"));
+    ASSERT_TRUE(gate.waitEntered());
+    // The monitor thread is held: what follows reaches its next pass in this
+    // order. Its request done, the old connection is to be closed; a
+    // newcomer waits to be accepted; the old peer resets.
+    NoDescriptorHoles noHoles;
+    busy->finishWork();
+    int newcomer = client();
+    ASSERT_GE(newcomer, 0);
+    ASSERT_TRUE(reports(listening, POLLIN));
+    linger abort{1, 0};
+    ASSERT_EQ(::setsockopt(leaving, SOL_SOCKET, SO_LINGER, &abort, sizeof abort), 0);
+    int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::dup2(devNull, leaving), leaving); // closed without leaving a free number
+    ::close(devNull);
+    ASSERT_TRUE(reports(static_cast<int>(reused), POLLERR | POLLHUP));
+    gate.open();
+
+    ASSERT_TRUE(recorder.waitFor([&] { return recorder.made == 2; }));
+    EXPECT_EQ(roundTrip(newcomer, "still here"), reused);
+    EXPECT_EQ(recorder.read(&Recorder::alive), 1);
+    // The old connection's reset came in the same pass, after the newcomer took its number.
+    EXPECT_TRUE(log.contains("Event of an earlier connection on fd " + std::to_string(reused) + " ignored", "debug"));
+    EXPECT_EQ(log.count("An error occured on the socket. Closing the " + std::to_string(reused) +
+                        "\u00A0file descriptor..."),
+              0u);
+}
+
 TEST_F(SocketsMonitorImplTest, StreamingClientHoldsNeitherTheOthersNorStop)
 {
     int streaming = clientOf("SINK", [] { return new SlowSink; });

@@ -31,6 +31,11 @@ const std::string kDebugSource{"NanoguiAdvancedRendering"};
 const std::string kPaletteSource{"NanoguiPaletteControl"};
 // The range row leaves this much of the panel's height to the button rows.
 constexpr int kButtonRowsHeight = 43;
+// The range column: two boxes and four ticks, each this tall, and at most
+// this much room between them (the default height).
+constexpr int kRangeItemHeight = 20;
+constexpr int kRangeItems = 6;
+constexpr int kRangeSpacing = 31;
 constexpr float kSmallestLogValue = 0.0001f;
 
 nanogui::Widget* buttonRow(nanogui::Widget* parent)
@@ -89,7 +94,7 @@ void NanoguiAdvancedRenderingControl::buildRange()
     (new nanogui::Label(_rangeRow, "", "sans"))->setFixedWidth(20);
     _rangeColumn = new nanogui::Widget(_rangeRow);
     _rangeColumn->setLayout(
-        new nanogui::BoxLayout(nanogui::Orientation::Vertical, nanogui::Alignment::Maximum, 0, 31));
+        new nanogui::BoxLayout(nanogui::Orientation::Vertical, nanogui::Alignment::Maximum, 0, kRangeSpacing));
     auto box = [this]() {
         auto* numbers = new NanoguiNumberBox(_rangeColumn);
         numbers->setEditable(true);
@@ -107,7 +112,7 @@ void NanoguiAdvancedRenderingControl::buildRange()
     _minBox = box();
 
     _colorbar = new NanoguiHColorbar(_rangeRow);
-    _colorbar->setBarSize({20, 255});
+    _colorbar->setBarSize({20, (kRangeItems - 1) * (kRangeItemHeight + kRangeSpacing)});
     _colorbar->orientation = NanoguiHColorbar::Vertical;
     _colorbar->setCallback([this](const std::string&, const Colormap&, const int& button, const float& position,
                                   const bool& upperHalf) { onBarClick(button, position, upperHalf); });
@@ -280,8 +285,19 @@ bool NanoguiAdvancedRenderingControl::setFixedSize(int width, int height)
     const int rowHeight = height - kButtonRowsHeight;
     if (_rangeRow != nullptr)
         _rangeRow->setFixedSize({width, rowHeight});
-    if (_rangeColumn != nullptr)
-        _rangeColumn->setFixedSize({width - 42, rowHeight});
+    if (_rangeColumn != nullptr) {
+        // The bar runs from the middle of the top box to the middle of the
+        // bottom one, the ticks at its fifths; a shortened column is only as
+        // tall as its items, so that it stays centred with the bar.
+        const int spacing =
+            std::clamp((rowHeight - kRangeItems * kRangeItemHeight) / (kRangeItems - 1), 0, kRangeSpacing);
+        const int items = kRangeItems * kRangeItemHeight + (kRangeItems - 1) * spacing;
+        _rangeColumn->setFixedSize({width - 42, spacing < kRangeSpacing ? items : rowHeight});
+        if (auto* column = dynamic_cast<nanogui::BoxLayout*>(_rangeColumn->layout()))
+            column->setSpacing(spacing);
+        if (_colorbar != nullptr)
+            _colorbar->setBarSize({20, (kRangeItems - 1) * (kRangeItemHeight + spacing)});
+    }
     logMessage(LogLevel::debug, kSource, "setSize: {} {} {} {}", width, rowHeight, width - 42, rowHeight);
     return NanoguiComponent::setFixedSize(width, height);
 }

@@ -49,7 +49,11 @@ public:
     bool scrollEvent(const nanogui::Vector2i& p, const nanogui::Vector2f& rel) override;
     // Moved in live edit, never resized.
     bool isResizable() override { return false; }
+    // Below the default height the colour bar and the gaps between the
+    // boxes and ticks shrink together, so they still line up.
     bool setFixedSize(int width, int height) override;
+    // The lowest height at which boxes and ticks still stand apart.
+    static constexpr int shortestHeight = 203;
     void draw(NVGcontext* ctx) override;
 
     using NanoguiComponent::setFixedSize;

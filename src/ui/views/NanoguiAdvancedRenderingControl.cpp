@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace Vorlanex {
 
@@ -54,6 +55,23 @@ nanogui::Button* filteringButton(nanogui::Widget* parent, const std::string& cap
     button->setFixedSize({20, 16});
     button->setTooltip(tooltip);
     return button;
+}
+
+// The text as it fits that width with the context's font: whole, or cut
+// between two characters and ended with "...".
+std::string fitted(NVGcontext* ctx, const std::string& text, float width)
+{
+    if (nvgTextBounds(ctx, 0.f, 0.f, text.c_str(), nullptr, nullptr) <= width)
+        return text;
+    const char* const ellipsis = "...";
+    const float room = width - nvgTextBounds(ctx, 0.f, 0.f, ellipsis, nullptr, nullptr);
+    std::vector<NVGglyphPosition> glyphs(text.size());
+    const int count = nvgTextGlyphPositions(ctx, 0.f, 0.f, text.c_str(), nullptr, glyphs.data(),
+                                            static_cast<int>(glyphs.size()));
+    size_t kept = 0;
+    for (int i = 0; i < count && glyphs[i].maxx <= room; ++i)
+        kept = i + 1 < count ? static_cast<size_t>(glyphs[i + 1].str - text.c_str()) : text.size();
+    return text.substr(0, kept) + ellipsis;
 }
 
 } // namespace
@@ -417,7 +435,8 @@ void NanoguiAdvancedRenderingControl::draw(NVGcontext* ctx)
     nvgFontSize(ctx, 14);
     nvgFillColor(ctx, nanogui::Color(255, 255, 255, 255));
     nvgTextAlign(ctx, NVG_ALIGN_LEFT | NVG_ALIGN_MIDDLE);
-    nvgText(ctx, 23, 0, _units.c_str(), nullptr);
+    _shownUnits = fitted(ctx, _units, h - 23.f - 4.f);
+    nvgText(ctx, 23, 0, _shownUnits.c_str(), nullptr);
     nvgRestore(ctx);
 
     if (chooserOpen || !(_colorbar->hovered() || _colorbar->dragging()))

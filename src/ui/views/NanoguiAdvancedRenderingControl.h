@@ -72,6 +72,8 @@ public:
     NanoguiColorbarList* chooser() const { return _chooser; }
     const std::string& units() const { return _units; }
     const std::string& hoverText() const { return _hoverText; }
+    // The units as last drawn along the panel's edge, cut to its height.
+    const std::string& shownUnits() const { return _shownUnits; }
 
 private:
     void buildRange();
@@ -110,6 +112,7 @@ private:
     NanoguiColorbarList* _chooser = nullptr;
     uint16_t _hoverY = 0;
     std::string _hoverText;
+    std::string _shownUnits;
 };
 
 } // namespace Vorlanex

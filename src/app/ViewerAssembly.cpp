@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/FreeArea.h"
 #include "app/LocalCollections.h"
+#include "app/PalettePlacement.h"
 #include "app/UserInterfaceAssembly.h"
 #include "globe/MapMain.h"
 #include "globe/MapRenderer.h"
@@ -79,9 +80,12 @@ void ViewerAssembly::initControllers(ISocketsMonitor& monitor, ISocketFactory& f
 
 void ViewerAssembly::addDefaultComponents()
 {
-    // The palette and the camera bar keep clear of the timeline and the side menu.
-    _ui.keepClear = [this](const std::string& name, nanogui::Vector2i& position, const nanogui::Vector2i& size) {
-        if (name != "Timeline")
+    // The palette and the camera bar keep clear of the timeline and the side
+    // menu; the palette of the "Display data" pane too.
+    _ui.keepClear = [this](const std::string& name, nanogui::Vector2i& position, nanogui::Vector2i& size) {
+        if (name == "Advanced rendering")
+            PalettePlacement::place(tree, position, size);
+        else if (name != "Timeline")
             position = FreeArea::of(tree, true).keep(position, size);
     };
     Vorlanex::addDefaultComponents(_ui, DefaultComponents{tree.palette, tree.timeline, tree.cameraPanel});

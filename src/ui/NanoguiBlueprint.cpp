@@ -134,9 +134,12 @@ bool NanoguiBlueprint::resizeAuto()
     int height = std::max(h, minHeight) + _component->extraHeight();
     if (_keepClear && _x == _defaultX && _y == _defaultY && _width == _defaultWidth && _height == _defaultHeight) {
         nanogui::Vector2i position{x, y};
-        _keepClear(position, {width, height});
+        nanogui::Vector2i size{width, height};
+        _keepClear(position, size);
         x = position.x();
         y = position.y();
+        width = size.x();
+        height = size.y();
     }
     logMessage(LogLevel::debug, "Blueprint", "resizeAuto {} {} {}>={}/{} {}>={}/{}", x, y, width, _minWidth,
                parentWidth, height, _minHeight, parentHeight);

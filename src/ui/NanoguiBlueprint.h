@@ -35,8 +35,8 @@ public:
     IComponent* component() override { return _component; }
 
     // Moves a component of that size, about to be placed at that position,
-    // clear of the panels it would lie under.
-    using KeepClear = std::function<void(nanogui::Vector2i& position, const nanogui::Vector2i& size)>;
+    // clear of the panels it would lie under, shortening it where it must.
+    using KeepClear = std::function<void(nanogui::Vector2i& position, nanogui::Vector2i& size)>;
     // The texts the component was registered with. While the blueprint still
     // holds them, every placement goes through keepClear: a default suits
     // one window size, not all. Texts the user gave are placed as they stand.

@@ -73,7 +73,7 @@ void NanoguiUI::addComponent(IComponent* component, const std::string& name, con
     auto* nanoguiBlueprint = dynamic_cast<NanoguiBlueprint*>(blueprint);
     if (nanoguiBlueprint != nullptr) {
         nanoguiBlueprint->setDefaultGeometry(x, y, width, height,
-                                             [this, name](nanogui::Vector2i& position, const nanogui::Vector2i& size) {
+                                             [this, name](nanogui::Vector2i& position, nanogui::Vector2i& size) {
                                                  if (keepClear)
                                                      keepClear(name, position, size);
                                              });

@@ -34,10 +34,10 @@ public:
                       const std::string& height, const std::string& x, const std::string& y);
 
     // Moves a component placed by its default geometry, about to go to that
-    // position, clear of the panels it would lie under; a component placed
-    // by a layout the user gave is never moved.
-    std::function<void(const std::string& name, nanogui::Vector2i& position, const nanogui::Vector2i& size)>
-        keepClear;
+    // position, clear of the panels it would lie under, and shortens it
+    // where it must; a component placed by a layout the user gave is never
+    // moved.
+    std::function<void(const std::string& name, nanogui::Vector2i& position, nanogui::Vector2i& size)> keepClear;
 
     NanoguiSettings settings;
     NanoguiRenderer renderer;

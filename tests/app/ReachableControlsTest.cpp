@@ -19,6 +19,7 @@
 #include "ui/views/NanoguiExtractionDialog.h"
 #include "ui/views/NanoguiGranuleShowcase.h"
 #include "ui/views/NanoguiMonthsList.h"
+#include "ui/views/NanoguiRenderingMenu.h"
 #include "ui/views/NanoguiRenderingWidget.h"
 #include "ui/views/NanoguiSourceWidget.h"
 #include "ui/views/NanoguiSourcesControl.h"
@@ -26,8 +27,10 @@
 #include "ui/widgets/NanoguiCheckbox.h"
 #include "ui/widgets/NanoguiDraggablePane.h"
 #include "ui/widgets/NanoguiFlatButton.h"
+#include "ui/widgets/NanoguiHColorbar.h"
 #include "ui/widgets/NanoguiList.h"
 #include "ui/widgets/NanoguiMainMenu.h"
+#include "ui/widgets/NanoguiNumberBox.h"
 #include "ui/widgets/NanoguiSideMenu.h"
 #include "ui/widgets/NanoguiSortedList.h"
 
@@ -37,6 +40,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace AppTests {
@@ -119,10 +123,21 @@ TEST_P(DefaultLayoutTest, EveryControlOfTheDefaultPanelsTakesARealClick)
     ASSERT_TRUE(loopUntil([&] { return rowOf(kSst) != nullptr; }));
     clickOn(*rowOf(kSst)->settingsButton());
     ASSERT_TRUE(palette.visible());
-    for (const nanogui::Widget* panel : {static_cast<nanogui::Widget*>(&palette), static_cast<nanogui::Widget*>(&camera)}) {
-        EXPECT_FALSE(overlap(*panel, *views.timeline));
-        EXPECT_FALSE(overlap(*panel, *views.sideMenu));
-    }
+    loopOnce();
+    const std::vector<std::pair<const char*, const nanogui::Widget*>> panels{
+        {"palette", &palette},
+        {"Display data", views.renderingMenu.pane()},
+        {"camera bar", &camera},
+        {"side menu", views.sideMenu},
+        {"timeline", views.timeline}};
+    for (size_t a = 0; a < panels.size(); ++a)
+        for (size_t b = a + 1; b < panels.size(); ++b)
+            EXPECT_FALSE(overlap(*panels[a].second, *panels[b].second)) << panels[a].first << " / " << panels[b].first;
+    // A shortened palette keeps its range column above its buttons.
+    const auto bottomOf = [](const nanogui::Widget& widget) { return widget.absolutePosition().y() + widget.height(); };
+    EXPECT_LE(bottomOf(*palette.minBox()), palette.logCheckbox()->absolutePosition().y());
+    EXPECT_LE(bottomOf(*palette.colorbar()), palette.logCheckbox()->absolutePosition().y());
+    EXPECT_LE(bottomOf(*palette.nearestButton()), bottomOf(palette));
     RenderingCfg* cfg = engine().renderingControl.advanced.target();
     ASSERT_NE(cfg, nullptr);
     ASSERT_GT(cfg->min, 0.f) << "the demo's range suits a logarithmic scale";
@@ -182,17 +197,33 @@ TEST_P(DefaultLayoutTest, EveryControlOfTheDefaultPanelsTakesARealClick)
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, DefaultLayoutTest,
-                         ::testing::Values(WindowSize{kViewerWidth, kViewerHeight}, WindowSize{800, 600}),
+                         ::testing::Values(WindowSize{kViewerWidth, kViewerHeight}, WindowSize{800, 600},
+                                           WindowSize{1600, 1000}),
                          [](const ::testing::TestParamInfo<WindowSize>& info) {
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
 
 TEST_F(ReachableControlsTest, ALayoutTheUserGaveIsPlacedAsItStands)
 {
+    // The default texts would put the palette under the timeline and the
+    // "Display data" pane: it goes below the pane, shortened to the room left,
+    // and where that is too little the pane's list gives up the rest.
+    NanoguiRenderingMenu& menu = tree().renderingMenu;
+    const auto paneBottom = [&] { return menu.pane()->position().y() + menu.pane()->height(); };
     ASSERT_TRUE(resizeTo(800, 600));
-    // The default texts would put the palette under the timeline: moved clear.
-    EXPECT_EQ(tree().palette->position(), nanogui::Vector2i(0, 600 - 136 - 318));
+    EXPECT_LT(menu.listHeight(), NanoguiRenderingMenu::fullListHeight);
+    EXPECT_EQ(tree().palette->position(), nanogui::Vector2i(0, paneBottom()));
+    EXPECT_EQ(tree().palette->height(), NanoguiAdvancedRenderingControl::shortestHeight);
+    EXPECT_EQ(paneBottom() + tree().palette->height(), 600 - 136);
     EXPECT_EQ(tree().cameraPanel->position(), nanogui::Vector2i(800 - 320 - 406, 10));
+    // A larger window gives the list back.
+    ASSERT_TRUE(resizeTo(kViewerWidth, kViewerHeight));
+    EXPECT_EQ(menu.listHeight(), NanoguiRenderingMenu::fullListHeight);
+    EXPECT_EQ(tree().palette->position(), nanogui::Vector2i(0, paneBottom()));
+    EXPECT_EQ(tree().palette->height(), kViewerHeight - 136 - paneBottom());
+    ASSERT_TRUE(resizeTo(1600, 1000));
+    EXPECT_EQ(tree().palette->height(), 318);
+    ASSERT_TRUE(resizeTo(800, 600));
     // The same texts, saved by the user, would be kept clear too; others are not.
     engine().state.blueprints.at("Advanced rendering")->setGeometry("0px", "350px", "120px", "318px");
     loopOnce();

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace Vorlanex {
 
@@ -31,6 +32,11 @@ const std::string kDebugSource{"NanoguiAdvancedRendering"};
 const std::string kPaletteSource{"NanoguiPaletteControl"};
 // The range row leaves this much of the panel's height to the button rows.
 constexpr int kButtonRowsHeight = 43;
+// The range column: two boxes and four ticks, each this tall, and at most
+// this much room between them (the default height).
+constexpr int kRangeItemHeight = 20;
+constexpr int kRangeItems = 6;
+constexpr int kRangeSpacing = 31;
 constexpr float kSmallestLogValue = 0.0001f;
 
 nanogui::Widget* buttonRow(nanogui::Widget* parent)
@@ -49,6 +55,23 @@ nanogui::Button* filteringButton(nanogui::Widget* parent, const std::string& cap
     button->setFixedSize({20, 16});
     button->setTooltip(tooltip);
     return button;
+}
+
+// The text as it fits that width with the context's font: whole, or cut
+// between two characters and ended with "...".
+std::string fitted(NVGcontext* ctx, const std::string& text, float width)
+{
+    if (nvgTextBounds(ctx, 0.f, 0.f, text.c_str(), nullptr, nullptr) <= width)
+        return text;
+    const char* const ellipsis = "...";
+    const float room = width - nvgTextBounds(ctx, 0.f, 0.f, ellipsis, nullptr, nullptr);
+    std::vector<NVGglyphPosition> glyphs(text.size());
+    const int count = nvgTextGlyphPositions(ctx, 0.f, 0.f, text.c_str(), nullptr, glyphs.data(),
+                                            static_cast<int>(glyphs.size()));
+    size_t kept = 0;
+    for (int i = 0; i < count && glyphs[i].maxx <= room; ++i)
+        kept = i + 1 < count ? static_cast<size_t>(glyphs[i + 1].str - text.c_str()) : text.size();
+    return text.substr(0, kept) + ellipsis;
 }
 
 } // namespace
@@ -89,7 +112,7 @@ void NanoguiAdvancedRenderingControl::buildRange()
     (new nanogui::Label(_rangeRow, "", "sans"))->setFixedWidth(20);
     _rangeColumn = new nanogui::Widget(_rangeRow);
     _rangeColumn->setLayout(
-        new nanogui::BoxLayout(nanogui::Orientation::Vertical, nanogui::Alignment::Maximum, 0, 31));
+        new nanogui::BoxLayout(nanogui::Orientation::Vertical, nanogui::Alignment::Maximum, 0, kRangeSpacing));
     auto box = [this]() {
         auto* numbers = new NanoguiNumberBox(_rangeColumn);
         numbers->setEditable(true);
@@ -107,7 +130,7 @@ void NanoguiAdvancedRenderingControl::buildRange()
     _minBox = box();
 
     _colorbar = new NanoguiHColorbar(_rangeRow);
-    _colorbar->setBarSize({20, 255});
+    _colorbar->setBarSize({20, (kRangeItems - 1) * (kRangeItemHeight + kRangeSpacing)});
     _colorbar->orientation = NanoguiHColorbar::Vertical;
     _colorbar->setCallback([this](const std::string&, const Colormap&, const int& button, const float& position,
                                   const bool& upperHalf) { onBarClick(button, position, upperHalf); });
@@ -280,8 +303,19 @@ bool NanoguiAdvancedRenderingControl::setFixedSize(int width, int height)
     const int rowHeight = height - kButtonRowsHeight;
     if (_rangeRow != nullptr)
         _rangeRow->setFixedSize({width, rowHeight});
-    if (_rangeColumn != nullptr)
-        _rangeColumn->setFixedSize({width - 42, rowHeight});
+    if (_rangeColumn != nullptr) {
+        // The bar runs from the middle of the top box to the middle of the
+        // bottom one, the ticks at its fifths; a shortened column is only as
+        // tall as its items, so that it stays centred with the bar.
+        const int spacing =
+            std::clamp((rowHeight - kRangeItems * kRangeItemHeight) / (kRangeItems - 1), 0, kRangeSpacing);
+        const int items = kRangeItems * kRangeItemHeight + (kRangeItems - 1) * spacing;
+        _rangeColumn->setFixedSize({width - 42, spacing < kRangeSpacing ? items : rowHeight});
+        if (auto* column = dynamic_cast<nanogui::BoxLayout*>(_rangeColumn->layout()))
+            column->setSpacing(spacing);
+        if (_colorbar != nullptr)
+            _colorbar->setBarSize({20, (kRangeItems - 1) * (kRangeItemHeight + spacing)});
+    }
     logMessage(LogLevel::debug, kSource, "setSize: {} {} {} {}", width, rowHeight, width - 42, rowHeight);
     return NanoguiComponent::setFixedSize(width, height);
 }
@@ -401,7 +435,8 @@ void NanoguiAdvancedRenderingControl::draw(NVGcontext* ctx)
     nvgFontSize(ctx, 14);
     nvgFillColor(ctx, nanogui::Color(255, 255, 255, 255));
     nvgTextAlign(ctx, NVG_ALIGN_LEFT | NVG_ALIGN_MIDDLE);
-    nvgText(ctx, 23, 0, _units.c_str(), nullptr);
+    _shownUnits = fitted(ctx, _units, h - 23.f - 4.f);
+    nvgText(ctx, 23, 0, _shownUnits.c_str(), nullptr);
     nvgRestore(ctx);
 
     if (chooserOpen || !(_colorbar->hovered() || _colorbar->dragging()))

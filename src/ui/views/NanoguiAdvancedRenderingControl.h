@@ -49,7 +49,11 @@ public:
     bool scrollEvent(const nanogui::Vector2i& p, const nanogui::Vector2f& rel) override;
     // Moved in live edit, never resized.
     bool isResizable() override { return false; }
+    // Below the default height the colour bar and the gaps between the
+    // boxes and ticks shrink together, so they still line up.
     bool setFixedSize(int width, int height) override;
+    // The lowest height at which boxes and ticks still stand apart.
+    static constexpr int shortestHeight = 203;
     void draw(NVGcontext* ctx) override;
 
     using NanoguiComponent::setFixedSize;
@@ -68,6 +72,8 @@ public:
     NanoguiColorbarList* chooser() const { return _chooser; }
     const std::string& units() const { return _units; }
     const std::string& hoverText() const { return _hoverText; }
+    // The units as last drawn along the panel's edge, cut to its height.
+    const std::string& shownUnits() const { return _shownUnits; }
 
 private:
     void buildRange();
@@ -106,6 +112,7 @@ private:
     NanoguiColorbarList* _chooser = nullptr;
     uint16_t _hoverY = 0;
     std::string _hoverText;
+    std::string _shownUnits;
 };
 
 } // namespace Vorlanex

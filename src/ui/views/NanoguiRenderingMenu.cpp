@@ -17,6 +17,9 @@ namespace Vorlanex {
 namespace {
 
 constexpr int kHeaderHeight = 24;
+constexpr int kSpacerHeight = 4;
+// The pane's layout leaves this much between its three children.
+constexpr int kPaneSpacing = 1;
 constexpr int kWidth = 365;
 constexpr int kCollapsedWidth = 50;
 const nanogui::Color kWhite(1.f, 1.f, 1.f, 1.f);
@@ -48,10 +51,10 @@ void NanoguiRenderingMenu::init(nanogui::Widget* parent)
     _headerBar->setFixedSize({kWidth, kHeaderHeight});
     _headerBar->setLayout(new nanogui::BoxLayout(nanogui::Orientation::Horizontal, nanogui::Alignment::Middle, 2, 3));
     _spacer = new nanogui::Widget(_pane);
-    _spacer->setFixedHeight(4);
+    _spacer->setFixedHeight(kSpacerHeight);
     _control = new NanoguiRenderingControl(_pane);
-    _control->setFixedSize({kWidth, 272});
-    _control->list()->setFixedSize({kWidth, 272});
+    _control->setFixedSize({kWidth, fullListHeight});
+    _control->list()->setFixedSize({kWidth, fullListHeight});
 
     auto* icon = new NanoguiIcon(_headerBar, ENTYPO_ICON_TOOLS, kWhite);
     icon->setFixedSize({20, 20});
@@ -81,6 +84,32 @@ void NanoguiRenderingMenu::init(nanogui::Widget* parent)
         _pane->setSize(_pane->preferredSize(screen->nvgContext()));
 }
 
+void NanoguiRenderingMenu::setListHeight(int height)
+{
+    if (_control == nullptr || height == listHeight())
+        return;
+    _control->setFixedSize({kWidth, height});
+    _control->list()->setFixedSize({kWidth, height});
+    fitPane();
+}
+
+int NanoguiRenderingMenu::listHeight() const
+{
+    return _control == nullptr ? 0 : _control->fixedHeight();
+}
+
+nanogui::Vector2i NanoguiRenderingMenu::expandedSize() const
+{
+    return {kWidth, kHeaderHeight + kSpacerHeight + listHeight() + 2 * kPaneSpacing};
+}
+
+void NanoguiRenderingMenu::fitPane()
+{
+    if (nanogui::Screen* screen = WidgetTree::screenAbove(_pane); screen != nullptr && screen->nvgContext() != nullptr)
+        _pane->setSize(_pane->preferredSize(screen->nvgContext()));
+    _pane->setRelayout(true);
+}
+
 void NanoguiRenderingMenu::setExpanded(bool expanded)
 {
     for (nanogui::Widget* part : {static_cast<nanogui::Widget*>(_titleLabel), static_cast<nanogui::Widget*>(_control),
@@ -90,9 +119,7 @@ void NanoguiRenderingMenu::setExpanded(bool expanded)
     _showButton->setVisible(!expanded);
     _headerBar->setFixedSize({expanded ? kWidth : kCollapsedWidth, kHeaderHeight});
     // The list keeps its rows while hidden; only the pane's size changes.
-    if (nanogui::Screen* screen = WidgetTree::screenAbove(_pane); screen != nullptr && screen->nvgContext() != nullptr)
-        _pane->setSize(_pane->preferredSize(screen->nvgContext()));
-    _pane->setRelayout(true);
+    fitPane();
 }
 
 } // namespace Vorlanex

@@ -38,11 +38,22 @@ public:
     nanogui::Button* showButton() const { return _showButton; }
     nanogui::Label* titleLabel() const { return _titleLabel; }
 
+    // The rendering list's height; a shorter list scrolls its rows.
+    void setListHeight(int height);
+    int listHeight() const;
+    // The pane's size when expanded, collapsed or not.
+    nanogui::Vector2i expandedSize() const;
+
+    // The list's height at start.
+    static constexpr int fullListHeight = 272;
+
     // Called by "More".
     std::function<void()> moreCallback;
 
 private:
     void setExpanded(bool expanded);
+    // The pane's size from its children, laid out again at its next drawing.
+    void fitPane();
 
     NanoguiDraggablePane* _pane = nullptr;
     NanoguiRenderingControl* _control = nullptr;

@@ -259,6 +259,63 @@ TEST_F(NanoguiAdvancedRenderingControlTest, TheColourBarSetsTheBoundOfTheHalfItI
     EXPECT_FALSE(palette->chooserPopup()->visible());
 }
 
+TEST_F(NanoguiAdvancedRenderingControlTest, AShortenedPanelKeepsItsTicksAtTheFifthsOfAShorterBar)
+{
+    RenderingCfg* cfg = cfgOf(kSst);
+    cfg->setScale(false, 1.f, 10.f);
+    const std::string label = "Sea surface temperature: Sea surface temperature";
+    ASSERT_TRUE(palette->update(*cfg, label));
+    struct Case {
+        int height;
+        int barHeight;
+    };
+    // The default height, a window that leaves 262 pixels, the shortest.
+    const int shortest = Vorlanex::NanoguiAdvancedRenderingControl::shortestHeight;
+    for (const Case& c : {Case{318, 255}, Case{262, 195}, Case{shortest, 140}}) {
+        SCOPED_TRACE(c.height);
+        // As its blueprint places it.
+        palette->setFixedSize(120, c.height);
+        palette->setSize({120, c.height});
+        palette->requestLayout();
+        frame();
+        ASSERT_EQ(bar->height(), c.barHeight);
+        const int step = c.barHeight / 5;
+        const int barTop = bar->absolutePosition().y();
+        const auto middleOf = [](const nanogui::Widget* widget) {
+            return widget->absolutePosition().y() + widget->height() / 2;
+        };
+        EXPECT_NEAR(middleOf(palette->maxBox()), barTop, 1);
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_NEAR(middleOf(palette->ticks()[i]), barTop + step * (static_cast<int>(i) + 1), 1) << "tick " << i;
+        EXPECT_NEAR(middleOf(palette->minBox()), barTop + c.barHeight, 1);
+        // The label along the edge fits the default height; a shorter panel cuts it visibly.
+        const std::string& shown = palette->shownUnits();
+        if (c.height == 318) {
+            EXPECT_EQ(shown, label);
+        } else {
+            ASSERT_GT(shown.size(), 3u);
+            EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+            EXPECT_EQ(label.rfind(shown.substr(0, shown.size() - 3), 0), 0u) << shown;
+        }
+        // The buttons below stay inside the panel and take their clicks.
+        const nanogui::Widget* filtering = palette->nearestButton();
+        EXPECT_LE(filtering->absolutePosition().y() + filtering->height(),
+                  palette->absolutePosition().y() + palette->height());
+        EXPECT_LE(palette->minBox()->absolutePosition().y() + palette->minBox()->height(),
+                  palette->logCheckbox()->absolutePosition().y());
+        clickOn(palette->logCheckbox());
+        EXPECT_TRUE(cfg->logScale);
+        clickOn(palette->logCheckbox());
+        EXPECT_FALSE(cfg->logScale);
+        // The shorter bar still sets the bound of its half where clicked.
+        const nanogui::Vector2i upper = onBar(0.75f);
+        clickAt(upper.x(), upper.y());
+        EXPECT_NEAR(cfg->max, 7.75f, 0.1f);
+        cfg->setScale(false, 1.f, 10.f);
+        frame();
+    }
+}
+
 TEST_F(NanoguiAdvancedRenderingControlTest, ScrollsOverThePanelStayOnIt)
 {
     RenderingCfg* cfg = cfgOf(kSst);

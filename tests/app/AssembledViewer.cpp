@@ -6,6 +6,7 @@
 #include "globe/MapRenderer.h"
 #include "globe/Pickable.h"
 #include "globe/SceneContext.h"
+#include "ui/views/NanoguiRenderingWidget.h"
 
 #include <chrono>
 #include <filesystem>
@@ -109,6 +110,14 @@ bool AssembledViewer::showOnGlobe(const VariableId& variable, RenderableId& show
         });
         return found;
     });
+}
+
+NanoguiRenderingWidget* AssembledViewer::rowOf(const VariableId& variable)
+{
+    auto found = engine().renderingControl.widgets().find(variable);
+    return found == engine().renderingControl.widgets().end()
+               ? nullptr
+               : dynamic_cast<NanoguiRenderingWidget*>(found->second);
 }
 
 } // namespace AppTests

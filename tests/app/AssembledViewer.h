@@ -19,6 +19,10 @@
 #include <cstdint>
 #include <memory>
 
+namespace Vorlanex {
+class NanoguiRenderingWidget;
+}
+
 namespace AppTests {
 
 constexpr int kViewerWidth = 1280;
@@ -46,6 +50,8 @@ protected:
     // click on its row does) and waits until the globe shows one of its
     // granules; that granule's id.
     bool showOnGlobe(const Vorlanex::VariableId& variable, Vorlanex::RenderableId& shown);
+    // The row of the variable in the "Display data" list, or null.
+    Vorlanex::NanoguiRenderingWidget* rowOf(const Vorlanex::VariableId& variable);
 
     Vorlanex::Engine& engine() { return application.engine; }
     Vorlanex::UserInterfaceTree& tree() { return assembly->tree; }

@@ -3,6 +3,7 @@
 // drifters, the extraction list's word on the processing server and the help
 // window, all driven with real input.
 #include "AssembledViewer.h"
+#include "WidgetSearch.h"
 
 #include "app/SelectionCallbacks.h"
 #include "runtime/DataLoadingJob.h"
@@ -45,17 +46,6 @@ namespace {
 using namespace Vorlanex;
 
 const VariableId kDrifterSpeed{2, 3, 1};
-
-nanogui::Label* labelWithCaption(nanogui::Widget& widget, const std::string& caption)
-{
-    for (nanogui::Widget* child : widget.children()) {
-        if (auto* label = dynamic_cast<nanogui::Label*>(child); label != nullptr && label->caption() == caption)
-            return label;
-        if (nanogui::Label* found = labelWithCaption(*child, caption))
-            return found;
-    }
-    return nullptr;
-}
 
 // Pixels of the widget's area much brighter than the dark panels under text.
 int brightPixels(const UITestSupport::FramePixels& frame, const nanogui::Widget& widget)

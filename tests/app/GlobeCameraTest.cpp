@@ -3,6 +3,7 @@
 // and the altitude follow every change of the ground resolution, and the
 // drawing keys leave the interface alone.
 #include "AssembledViewer.h"
+#include "WidgetSearch.h"
 
 #include "app/CameraCallbacks.h"
 #include "globe/GlobeScene.h"
@@ -23,17 +24,6 @@ namespace AppTests {
 namespace {
 
 using namespace Vorlanex;
-
-nanogui::Button* buttonWithTooltip(nanogui::Widget& widget, const std::string& tooltip)
-{
-    for (nanogui::Widget* child : widget.children()) {
-        if (auto* button = dynamic_cast<nanogui::Button*>(child); button != nullptr && button->tooltip() == tooltip)
-            return button;
-        if (nanogui::Button* found = buttonWithTooltip(*child, tooltip))
-            return found;
-    }
-    return nullptr;
-}
 
 std::vector<uint8_t> lookAt(float lon, float lat)
 {

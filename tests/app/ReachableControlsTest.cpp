@@ -3,6 +3,7 @@
 // window opens above everything and clear of the side menu and the timeline,
 // every panel of the side menu has its title and the sources panel opens.
 #include "AssembledViewer.h"
+#include "WidgetSearch.h"
 
 #include "engine/FakeConnectors.h"
 
@@ -53,17 +54,6 @@ struct WindowSize {
     int height;
 };
 
-nanogui::Button* buttonWithTooltip(nanogui::Widget& widget, const std::string& tooltip)
-{
-    for (nanogui::Widget* child : widget.children()) {
-        if (auto* button = dynamic_cast<nanogui::Button*>(child); button != nullptr && button->tooltip() == tooltip)
-            return button;
-        if (nanogui::Button* found = buttonWithTooltip(*child, tooltip))
-            return found;
-    }
-    return nullptr;
-}
-
 bool overlap(const nanogui::Widget& a, const nanogui::Widget& b)
 {
     const nanogui::Vector2i a0 = a.absolutePosition();
@@ -97,13 +87,6 @@ protected:
         return scene().globeToLonLat(point);
     }
 
-    NanoguiRenderingWidget* rowOf(const VariableId& id)
-    {
-        auto found = engine().renderingControl.widgets().find(id);
-        return found == engine().renderingControl.widgets().end()
-                   ? nullptr
-                   : dynamic_cast<NanoguiRenderingWidget*>(found->second);
-    }
 };
 
 class DefaultLayoutTest : public ReachableControlsTest, public ::testing::WithParamInterface<WindowSize> {};

@@ -57,13 +57,6 @@ protected:
         }));
         loopOnce();
     }
-    NanoguiRenderingWidget* rowOf(const VariableId& id)
-    {
-        auto found = engine().renderingControl.widgets().find(id);
-        return found == engine().renderingControl.widgets().end()
-                   ? nullptr
-                   : dynamic_cast<NanoguiRenderingWidget*>(found->second);
-    }
     std::vector<nanogui::Widget*> rowsShown() { return tree().renderingMenu.control()->rows()->children(); }
 };
 

@@ -1,4 +1,5 @@
 #include "AssembledViewer.h"
+#include "WidgetSearch.h"
 
 #include "app/SelectionCallbacks.h"
 #include "globe/IScene.h"
@@ -48,18 +49,6 @@ nanogui::Vector2i middleOf(const nanogui::Widget& widget)
     return widget.absolutePosition() + widget.size() / 2;
 }
 
-// The button of that tooltip under the widget, or null.
-nanogui::Button* buttonWithTooltip(nanogui::Widget& widget, const std::string& tooltip)
-{
-    for (nanogui::Widget* child : widget.children()) {
-        if (auto* button = dynamic_cast<nanogui::Button*>(child); button != nullptr && button->tooltip() == tooltip)
-            return button;
-        if (nanogui::Button* found = buttonWithTooltip(*child, tooltip))
-            return found;
-    }
-    return nullptr;
-}
-
 class ViewerAssemblyTest : public AssembledViewer {
 protected:
     // A click a second of nanogui's clock after the last one, so that no
@@ -75,13 +64,6 @@ protected:
         loopOnce();
     }
 
-    NanoguiRenderingWidget* rowOf(const VariableId& id)
-    {
-        auto found = engine().renderingControl.widgets().find(id);
-        return found == engine().renderingControl.widgets().end()
-                   ? nullptr
-                   : dynamic_cast<NanoguiRenderingWidget*>(found->second);
-    }
 };
 
 TEST_F(ViewerAssemblyTest, StartsWithTheSideMenuOpenOnTheCatalogueOfTheUserCollections)

@@ -2,6 +2,7 @@
 // and again to the same URI, and a demo variable browsed day after day with
 // and without the data store's budget. Figures are resident memory (RSS).
 
+#include "LargeGranulePush.h"
 #include "TickingCatalogue.h"
 
 #include "app/EngineCallbacks.h"
@@ -61,15 +62,7 @@ void BM_PushOneGranuleFourTimes(benchmark::State& state)
         state.SkipWithError("could not connect");
         return;
     }
-    constexpr uint32_t width = 16384;
-    constexpr uint32_t height = 8192;
-    const uint64_t start = (ControlServerStack::lower + 86400) * 1000;
-    std::string push;
-    {
-        std::vector<float> values(size_t{width} * height, 1.f);
-        push = ControlClient::framed(
-            addGranuleRequest(40, 1, "bench://large", width, height, values, start, start + 86400 * 1000));
-    }
+    const std::string push = BenchSupport::largeGranulePush();
     const std::string sync = ControlClient::framed(FramingTest::command(API::OpCode::GetCurrentDatetime));
     for (auto _ : state) {
         const double before = residentMB();

@@ -4,6 +4,8 @@
 // again and again. Reports the longest gap between two frames and the
 // longest round trip of the other client during the command.
 
+#include "LargeGranulePush.h"
+
 #include "protocol/ControlClient.h"
 #include "protocol/ControlServerStack.h"
 
@@ -154,15 +156,7 @@ void BM_FramesDuringLargePush(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    constexpr uint32_t width = 16384;
-    constexpr uint32_t height = 8192;
-    const uint64_t start = (ControlServerStack::lower + 86400) * 1000;
-    std::string push;
-    {
-        std::vector<float> values(size_t{width} * height, 1.f);
-        push = ControlClient::framed(
-            addGranuleRequest(40, 1, "bench://large", width, height, values, start, start + 86400 * 1000));
-    }
+    const std::string push = BenchSupport::largeGranulePush();
     measure(state, server, push, false);
 }
 BENCHMARK(BM_FramesDuringLargePush)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

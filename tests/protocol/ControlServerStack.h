@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FreeLoopbackPort.h"
+
 #include "protocol/ControlProtocolHandler.h"
 #include "protocol/SocketFactoryImpl.h"
 #include "protocol/SocketsManager.h"
@@ -7,10 +9,6 @@
 #include "runtime/FIFOScheduler.h"
 #include "runtime/ThreadsPool.h"
 #include "support/EngineServices.h"
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -63,7 +61,7 @@ public:
             });
         // A port found free may be taken before we bind it: try a few.
         for (int attempt = 0; attempt < 5; ++attempt) {
-            uint16_t candidate = freePort();
+            uint16_t candidate = freeLoopbackPort();
             if (candidate != 0 && engine.socketsManager.createServer("VORLANEX_CONTROL", candidate, "127.0.0.1")) {
                 _port = candidate;
                 return true;
@@ -145,23 +143,6 @@ private:
             engine.displayQueue.drain();
             ++frames;
         }
-    }
-
-    static uint16_t freePort()
-    {
-        int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-        if (probe < 0)
-            return 0;
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        uint16_t port = 0;
-        if (::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-            ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            port = ntohs(address.sin_port);
-        ::close(probe);
-        return port;
     }
 
     std::thread _frames;

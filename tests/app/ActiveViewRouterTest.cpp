@@ -30,31 +30,10 @@ namespace {
 
 using namespace Vorlanex;
 
-nanogui::Vector2i middleOf(const nanogui::Widget& widget)
-{
-    return widget.absolutePosition() + widget.size() / 2;
-}
-
 // Escape, popups and drawing clicks on the assembled viewer, with real keys
 // and buttons.
 class ActiveViewRouterTest : public AssembledViewer {
 protected:
-    // A click a second of nanogui's clock after the last one, so that no two
-    // clicks of a test make a double click.
-    void clickAt(int x, int y, int button = GLFW_MOUSE_BUTTON_LEFT)
-    {
-        moveMouse(x, y);
-        loopOnce();
-        glfwSetTime(glfwGetTime() + 1.0);
-        click(x, y, button);
-        loopOnce();
-    }
-    void clickOn(const nanogui::Widget& widget, int button = GLFW_MOUSE_BUTTON_LEFT)
-    {
-        loopOnce(); // laid out where it is drawn
-        const nanogui::Vector2i at = middleOf(widget);
-        clickAt(at.x(), at.y(), button);
-    }
     void controlRightClick(int x, int y)
     {
         moveMouse(x, y);

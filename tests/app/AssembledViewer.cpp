@@ -1,4 +1,5 @@
 #include "AssembledViewer.h"
+#include "WidgetSearch.h"
 
 #include "GLFixture.h"
 
@@ -110,6 +111,22 @@ bool AssembledViewer::showOnGlobe(const VariableId& variable, RenderableId& show
         });
         return found;
     });
+}
+
+void AssembledViewer::clickAt(int x, int y, int button)
+{
+    moveMouse(x, y);
+    loopOnce();
+    glfwSetTime(glfwGetTime() + 1.0);
+    click(x, y, button);
+    loopOnce();
+}
+
+void AssembledViewer::clickOn(const nanogui::Widget& widget, int button)
+{
+    loopOnce();
+    const nanogui::Vector2i at = middleOf(widget);
+    clickAt(at.x(), at.y(), button);
 }
 
 NanoguiRenderingWidget* AssembledViewer::rowOf(const VariableId& variable)

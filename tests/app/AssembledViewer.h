@@ -50,6 +50,11 @@ protected:
     // click on its row does) and waits until the globe shows one of its
     // granules; that granule's id.
     bool showOnGlobe(const Vorlanex::VariableId& variable, Vorlanex::RenderableId& shown);
+    // A real click a second of nanogui's clock after the last one, so that no
+    // two clicks of a test make a double click; on a widget, in its middle
+    // once it is laid out where it is drawn.
+    void clickAt(int x, int y, int button = GLFW_MOUSE_BUTTON_LEFT);
+    void clickOn(const nanogui::Widget& widget, int button = GLFW_MOUSE_BUTTON_LEFT);
     // The row of the variable in the "Display data" list, or null.
     Vorlanex::NanoguiRenderingWidget* rowOf(const Vorlanex::VariableId& variable);
 

@@ -60,17 +60,6 @@ int brightPixels(const UITestSupport::FramePixels& frame, const nanogui::Widget&
 
 class FirstStartTest : public AssembledViewer {
 protected:
-    // A click a second of nanogui's clock after the last one: no double clicks.
-    void clickOn(const nanogui::Widget& widget)
-    {
-        loopOnce();
-        const nanogui::Vector2i at = widget.absolutePosition() + widget.size() / 2;
-        moveMouse(at.x(), at.y());
-        loopOnce();
-        glfwSetTime(glfwGetTime() + 1.0);
-        click(at.x(), at.y());
-        loopOnce();
-    }
 
     void typeInDatetimeBox(const std::string& text)
     {

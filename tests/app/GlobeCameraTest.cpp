@@ -73,17 +73,6 @@ protected:
         loopOnce();
     }
 
-    // A click a second of nanogui's clock after the last one: never a double click.
-    void clickOn(const nanogui::Widget& widget)
-    {
-        loopOnce();
-        const nanogui::Vector2i at = widget.absolutePosition() + widget.size() / 2;
-        moveMouse(at.x(), at.y());
-        loopOnce();
-        glfwSetTime(glfwGetTime() + 1.0);
-        click(at.x(), at.y());
-        loopOnce();
-    }
 };
 
 TEST_F(GlobeCameraTest, PageDownAfterBZoomsOverBrestAndTheDataAndPanelFollowEachKey)

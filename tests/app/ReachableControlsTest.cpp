@@ -65,17 +65,6 @@ bool overlap(const nanogui::Widget& a, const nanogui::Widget& b)
 
 class ReachableControlsTest : public AssembledViewer {
 protected:
-    // A click a second of nanogui's clock after the last one: never a double click.
-    void clickOn(const nanogui::Widget& widget)
-    {
-        loopOnce();
-        const nanogui::Vector2i at = widget.absolutePosition() + widget.size() / 2;
-        moveMouse(at.x(), at.y());
-        loopOnce();
-        glfwSetTime(glfwGetTime() + 1.0);
-        click(at.x(), at.y());
-        loopOnce();
-    }
 
     GlobeScene& scene() { return dynamic_cast<GlobeScene&>(*globe().map->scene); }
 

@@ -43,28 +43,7 @@ using namespace Vorlanex;
 constexpr int kWidth = kViewerWidth;
 constexpr int kHeight = kViewerHeight;
 
-// The middle of a widget, in window pixels.
-nanogui::Vector2i middleOf(const nanogui::Widget& widget)
-{
-    return widget.absolutePosition() + widget.size() / 2;
-}
-
-class ViewerAssemblyTest : public AssembledViewer {
-protected:
-    // A click a second of nanogui's clock after the last one, so that no
-    // two clicks of a test make a double click.
-    void clickOn(const nanogui::Widget& widget)
-    {
-        loopOnce(); // laid out where it is drawn
-        const nanogui::Vector2i at = middleOf(widget);
-        moveMouse(at.x(), at.y());
-        loopOnce();
-        glfwSetTime(glfwGetTime() + 1.0);
-        click(at.x(), at.y());
-        loopOnce();
-    }
-
-};
+class ViewerAssemblyTest : public AssembledViewer {};
 
 TEST_F(ViewerAssemblyTest, StartsWithTheSideMenuOpenOnTheCatalogueOfTheUserCollections)
 {

@@ -28,6 +28,12 @@ inline nanogui::Button* buttonWithTooltip(nanogui::Widget& widget, const std::st
     return findWidget<nanogui::Button>(widget, [&](const nanogui::Button& b) { return b.tooltip() == tooltip; });
 }
 
+// The middle of a widget, in window pixels.
+inline nanogui::Vector2i middleOf(const nanogui::Widget& widget)
+{
+    return widget.absolutePosition() + widget.size() / 2;
+}
+
 // The label of that caption under the widget, or null.
 inline nanogui::Label* labelWithCaption(nanogui::Widget& widget, const std::string& caption)
 {

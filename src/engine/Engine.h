@@ -25,6 +25,7 @@
 #include "runtime/ThreadsPool.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -143,6 +144,10 @@ private:
     // again meanwhile would only be refused.
     std::mutex _loadsMutex;
     std::set<std::pair<RenderableId, std::string>> _loadsInFlight;
+    // Downloads on their way, by the data scheduler's key, with the loads of
+    // other renderables of the same data (the wind as arrows and as barbs)
+    // that wait for them: the scheduler refuses a second download of it.
+    std::map<std::string, std::vector<std::function<void()>>> _downloadsAwaited;
 };
 
 } // namespace Vorlanex

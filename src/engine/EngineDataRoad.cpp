@@ -5,6 +5,7 @@
 #include "engine/IMapView.h"
 #include "globe/DataSet.h"
 #include "runtime/DataLoadingJob.h"
+#include "runtime/DataScheduler.h"
 #include "runtime/Log.h"
 #include "runtime/ThreadsPool.h"
 
@@ -245,28 +246,67 @@ bool Engine::loadGranuleData(const IDFDescriptor& resolution, const std::set<std
     // The load counts as in flight from its acceptance to the end of its body,
     // whether that brought data or not.
     const std::pair<RenderableId, std::string> key{id, resolution.uri};
-    Job::Body body = dataMediator.loadData(granule, resolution.uri, missing, model, completion);
-    DataLoadingJob job(allPresent ? "loadData" : "downloadData", [this, key, body](const std::string& argument) {
-        body(argument);
+    const std::string download =
+        allPresent ? std::string()
+                   : DataScheduler::downloadKey(granule.sourceId, granule.granuleId, resolution.uri, missing);
+    bool marked = false;
+    bool awaits = false;
+    {
         std::lock_guard lock(_loadsMutex);
-        _loadsInFlight.erase(key);
-    });
+        marked = _loadsInFlight.insert(key).second;
+        auto awaited = marked && !allPresent ? _downloadsAwaited.find(download) : _downloadsAwaited.end();
+        if (awaited != _downloadsAwaited.end()) {
+            awaited->second.push_back([this, key, store, missing, completion] {
+                bool arrived = true;
+                for (const auto& field : missing)
+                    arrived = arrived && store->hasData(key.second, field);
+                if (arrived)
+                    completion();
+                else // its download said why
+                    logMessage(LogLevel::debug, kSource, "Download of {} brought no data", key.second);
+                std::lock_guard lock(_loadsMutex);
+                _loadsInFlight.erase(key);
+            });
+            awaits = true;
+        } else if (marked && !allPresent) {
+            _downloadsAwaited.try_emplace(download);
+        }
+    }
+    if (awaits) {
+        logMessage(LogLevel::debug, kSource, "Data of {} already on its way: loaded when it arrives", resolution.uri);
+        return true;
+    }
+
+    Job::Body body = dataMediator.loadData(granule, resolution.uri, missing, model, completion);
+    DataLoadingJob job(allPresent ? "loadData" : "downloadData",
+                       [this, key, body, download, marked](const std::string& argument) {
+                           body(argument);
+                           std::vector<std::function<void()>> waiting;
+                           {
+                               std::lock_guard lock(_loadsMutex);
+                               _loadsInFlight.erase(key);
+                               auto awaited = marked && !download.empty() ? _downloadsAwaited.find(download)
+                                                                          : _downloadsAwaited.end();
+                               if (awaited != _downloadsAwaited.end()) {
+                                   waiting = std::move(awaited->second);
+                                   _downloadsAwaited.erase(awaited);
+                               }
+                           }
+                           for (const auto& load : waiting)
+                               load();
+                       });
     if (!allPresent) {
         job.granuleSourceId = granule.sourceId;
         job.granuleId = granule.granuleId;
         job.uri = resolution.uri;
         job.fields = missing;
     }
-    bool marked = false;
-    {
-        std::lock_guard lock(_loadsMutex);
-        marked = _loadsInFlight.insert(key).second;
-    }
     std::string jobId;
     if (dataPool == nullptr || store == nullptr || !dataPool->addJob(job, jobId)) {
         if (marked) {
             std::lock_guard lock(_loadsMutex);
             _loadsInFlight.erase(key);
+            _downloadsAwaited.erase(download);
         }
         logMessage(LogLevel::error, kSource, "Could not load data");
         return false;

@@ -296,6 +296,29 @@ TEST_F(DataRoadTest, OneLoadAtATimePerRenderable)
     EXPECT_EQ(log.count("Scheduler refused to add job"), 0u);
 }
 
+TEST_F(DataRoadTest, AnotherRenderableOfDataOnItsWayIsLoadedWhenItArrives)
+{
+    // The wind as arrows and as barbs: two renderables of one granule's data.
+    const RenderableId barbs{true, 1, 10, 1, 5, 1};
+    std::promise<void> release;
+    DataLoadingJob busy("loadData", [wait = release.get_future().share()](const std::string&) { wait.wait(); });
+    std::string id;
+    ASSERT_TRUE(pool.addJob(busy, id));
+    GranuleMetadata granule = seaGranule();
+    const RenderingCfg* cfg = engine.renderingControl.model.collectionCfg(kTemperature);
+    EXPECT_TRUE(engine.loadGranuleData(granule.resolutions[1], {"sst"}, granule.id(), granule.dataModel, cfg, sea));
+    EXPECT_TRUE(engine.loadGranuleData(granule.resolutions[1], {"sst"}, granule.id(), granule.dataModel, cfg, barbs));
+    EXPECT_TRUE(log.contains("Data of sea/5/mid already on its way: loaded when it arrives"));
+    // What the download brings; no plug-in serves the local source here.
+    storeValues("sea/5/mid", "sst", {1.f, 2.f}, -1.f);
+    release.set_value();
+    auto jobs = finish();
+    EXPECT_TRUE(setData(jobs, barbs).has_value());
+    EXPECT_EQ(log.count("Add data job: downloadData => 1/5_sea/5/mid_sst+"), 1u);
+    EXPECT_EQ(log.count("Scheduler refused to add job"), 0u);
+    EXPECT_EQ(log.count("Could not load data"), 0u);
+}
+
 TEST_F(DataRoadTest, TrajectoryIsLoadedAtEveryZoom)
 {
     // The whole globe in view: a drifter of a few kilometres covers no pixel worth the name.

@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "protocol/LogText.h"
 #include "protocol/RequestVerifier.h"
+#include "protocol/SocketsMonitorImpl.h"
 #include "runtime/Log.h"
 #include "runtime/ThreadsPool.h"
 
@@ -32,6 +33,12 @@ constexpr uint64_t batchBytes = 16 * 1024 * 1024;
 constexpr uint64_t messageOverhead = 64;
 
 using Clock = std::chrono::steady_clock;
+
+// A queued request counts its record (48 bytes) against the hold limit and
+// its overhead (64) against the budget: a hold costs at most 4/3 of itself.
+static_assert(SocketsMonitorImpl::bufferCount * ControlProtocolHandler::maxHeldBytes / 3 * 4 <
+                  RequestBudget::defaultLimit,
+              "the connections' holds must leave room in the shared budget");
 
 } // namespace
 
@@ -238,7 +245,8 @@ bool ControlProtocolHandler::mayResume() const
 bool ControlProtocolHandler::pending() const
 {
     std::lock_guard lock(_mutex);
-    return _jobActive || _executing || !_queue.empty() || !_ready.empty() || _outbox.pending() > 0;
+    return _jobActive || _executing || _longRun != nullptr || !_queue.empty() || !_ready.empty() ||
+           _outbox.pending() > 0;
 }
 
 void ControlProtocolHandler::executeMessage()

@@ -49,9 +49,11 @@ public:
     // Reply bytes the client has not read yet, past which its requests wait.
     static constexpr uint64_t maxUnreadReplyBytes = 16ull << 20;
     // Requests waiting to run, in bytes, past which the connection is no
-    // longer read until they have run: no client can take the whole shared
-    // budget with requests that wait for it to read its replies.
-    static constexpr uint64_t maxHeldBytes = 64ull << 20;
+    // longer read until they have run: a thirty-second of the shared budget,
+    // so that all the connections the monitor takes, each holding this much
+    // with its requests' overhead, never fill the budget between them and a
+    // client that reads its replies, or a newcomer, is always served.
+    static constexpr uint64_t maxHeldBytes = 32ull << 20;
     // A connection that held this much gives the freed memory back to the
     // system when it goes.
     static constexpr uint64_t trimAfterBytes = 16ull << 20;

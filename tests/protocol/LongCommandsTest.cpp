@@ -188,6 +188,30 @@ TEST_F(LongCommandsTest, FramesAndOtherClientsGoOnWhileASearchRunsAndItsClientWa
     EXPECT_TRUE(readDatetime(second, datetime));
 }
 
+TEST_F(LongCommandsTest, AClientWaitingForItsSearchKeepsItsPlaceWhenANewcomerComes)
+{
+    // Any quiet time makes a connection with nothing pending give way.
+    stack.monitor.setNewcomerGrace(std::chrono::milliseconds(0));
+    ControlClient searching = connected();
+    ASSERT_TRUE(searching.send(searchRemote()));
+    ASSERT_TRUE(index->waitEntered(1));
+    // Every other place taken by clients that spoke after it.
+    std::vector<ControlClient> others;
+    for (int k = 0; k < 18; ++k) {
+        others.push_back(connected());
+        ASSERT_TRUE(answersDatetime(others.back())) << "client " << k;
+    }
+
+    ControlClient late = connected();
+    EXPECT_TRUE(answersDatetime(late));
+    EXPECT_TRUE(others.front().closedByPeer()) << "the quietest with nothing pending gives way";
+    index->openGate();
+    std::string reply;
+    ASSERT_TRUE(searching.readReply(reply)) << "the search in progress keeps its place";
+    flatbuffers::Verifier verifier(reinterpret_cast<const uint8_t*>(reply.data()), reply.size());
+    EXPECT_TRUE(verifier.VerifyBuffer<API::GranuleListResult>(nullptr));
+}
+
 TEST_F(LongCommandsTest, ALargePushWaitingForTheWorkerHoldsOnlyItsOwnConnection)
 {
     // A search holds the one command worker; the push queues behind it.

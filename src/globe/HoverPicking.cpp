@@ -32,8 +32,12 @@ void HoverPicking::update()
 {
     if (!busy)
         return;
-    Pickable* result = nullptr;
-    if (pickingTarget->ids.resolve(*pickingTarget, result)) {
+    if (pickingTarget->pending) {
+        Pickable* result = nullptr;
+        // A GPU a frame or two behind has not read the pixel yet: it is
+        // collected on a later frame, and the next request waits for it.
+        if (!pickingTarget->ids.resolve(*pickingTarget, result))
+            return;
         if (hovered != nullptr && hovered != result)
             hovered->hovered = false;
         if (result != nullptr)

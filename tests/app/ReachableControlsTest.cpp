@@ -287,12 +287,27 @@ TEST_F(ReachableControlsTest, TheSourcesButtonShowsThePanelWhereATypedUriIsAdded
         EXPECT_EQ(listed(), std::vector<std::string>{"embedded"});
     }
 
-    clickOn(*panel.textBox());
-    tapKey("a", false, true); // the blanks typed before go
-    type("demo://second");
-    clickOn(*panel.addButton());
-    EXPECT_FALSE(panel.message()->visible());
-    EXPECT_EQ(listed(), (std::vector<std::string>{"demo://second", "embedded"}));
+    // Taken and listed, then a second time, then one no plug-in takes.
+    const struct {
+        const char* uri;
+        const char* message; // null: none shown
+    } cases[] = {
+        {"demo://second", nullptr},
+        {"demo://second", "Nothing added: this source is already listed."},
+        {"nothing://here", "Nothing added: no plug-in took this URI (see the log)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.uri);
+        clickOn(*panel.textBox());
+        tapKey("a", false, true); // what was typed before goes
+        type(c.uri);
+        clickOn(*panel.addButton());
+        EXPECT_EQ(panel.message()->visible(), c.message != nullptr);
+        if (c.message != nullptr) {
+            EXPECT_EQ(panel.message()->caption(), c.message);
+        }
+        EXPECT_EQ(listed(), (std::vector<std::string>{"demo://second", "embedded"}));
+    }
     EXPECT_TRUE(sources.contains("demo://second"));
 
     clickOn(*views.sourcesButton);

@@ -22,6 +22,9 @@ namespace Vorlanex {
 namespace {
 
 const std::string kSource{"NanoguiSourcesControl"};
+const char* const kEmptyUri = "Nothing added: type the URI of a source first.";
+const char* const kListed = "Nothing added: this source is already listed.";
+const char* const kRefused = "Nothing added: no plug-in took this URI (see the log).";
 // The text box's width until setSize gives the panel's.
 constexpr int kDefaultBoxWidth = 230;
 
@@ -48,7 +51,7 @@ NanoguiSourcesControl::NanoguiSourcesControl(nanogui::Widget* parent) : nanogui:
     _addButton->setFixedSize({50, 18});
     _addButton->setCallback([this] { onAdd(); });
 
-    _message = new nanogui::Label(this, "Nothing added: type the URI of a source first.", "sans", 14);
+    _message = new nanogui::Label(this, kEmptyUri, "sans", 14);
     _message->setColor(nanogui::Color(255, 180, 60, 255));
     _message->setVisible(false);
 
@@ -64,18 +67,36 @@ void NanoguiSourcesControl::onAdd()
     // A source needs a URI: say so rather than have the controller try "".
     if (blank(uri)) {
         logMessage(LogLevel::info, kSource, "No source added: the URI is empty");
-        if (!_message->visible()) {
-            _message->setVisible(true);
-            fitList();
-        }
+        showMessage(kEmptyUri);
         return;
     }
-    if (_message->visible()) {
-        _message->setVisible(false);
+    showMessage("");
+    if (!_addSourceCallback)
+        return;
+    for (nanogui::Widget* child : _list->sortedList()->children()) {
+        auto* row = dynamic_cast<NanoguiSourceWidget*>(child);
+        if (row != nullptr && row->name() == uri) {
+            showMessage(kListed);
+            return;
+        }
+    }
+    // The controller lists a source it took at once: no new row means it was
+    // refused, which the log alone would keep from the user.
+    const int rows = _list->sortedList()->childCount();
+    _addSourceCallback(uri);
+    if (_list->sortedList()->childCount() == rows)
+        showMessage(kRefused);
+}
+
+void NanoguiSourcesControl::showMessage(const std::string& text)
+{
+    const bool shown = !text.empty();
+    if (shown)
+        _message->setCaption(text);
+    if (_message->visible() != shown) {
+        _message->setVisible(shown);
         fitList();
     }
-    if (_addSourceCallback)
-        _addSourceCallback(uri);
 }
 
 NanoguiSourceWidget* NanoguiSourcesControl::rowOf(ISourceWidget* source) const

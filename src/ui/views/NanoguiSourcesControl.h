@@ -47,6 +47,8 @@ public:
 
 private:
     void onAdd();
+    // Shows text under the entry, or hides the line when text is empty.
+    void showMessage(const std::string& text);
     // The row behind a pointer of the controller's, when it is one of this list's.
     NanoguiSourceWidget* rowOf(ISourceWidget* source) const;
     bool rowsSorter(nanogui::Widget* a, nanogui::Widget* b) const;

@@ -36,8 +36,10 @@ void FrameRequests::wakeLocked()
         return;
     _woken = true;
     // Under the lock: once a window has removed its wake, it never runs again.
-    if (_inWait)
+    if (_inWait) {
         _wake();
+        ++_wakesSent;
+    }
 }
 
 bool FrameRequests::beginWait()
@@ -80,6 +82,18 @@ void FrameRequests::setWake(std::function<void()> wake)
     _windowThread = std::this_thread::get_id();
     _inWait = false;
     _woken = false;
+}
+
+bool FrameRequests::waiting() const
+{
+    std::lock_guard lock(_mutex);
+    return _inWait;
+}
+
+uint64_t FrameRequests::wakesSent() const
+{
+    std::lock_guard lock(_mutex);
+    return _wakesSent;
 }
 
 void FrameRequests::clear()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -41,6 +42,9 @@ public:
     void endWait();
     // Forgets every request (a new window starts afresh).
     void clear();
+    // Whether the window waits now, and how many wakes reached its waits.
+    bool waiting() const;
+    uint64_t wakesSent() const;
 
 private:
     mutable std::mutex _mutex;
@@ -50,6 +54,7 @@ private:
     bool _inWait = false;
     // A wake came while the window was not waiting, or was sent to its wait.
     bool _woken = false;
+    uint64_t _wakesSent = 0;
 
     void wakeLocked();
 };

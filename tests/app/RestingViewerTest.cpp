@@ -34,11 +34,10 @@ protected:
     {
         const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         for (;;) {
-            const bool stop = turn();
+            if (turn())
+                return true;
             if (std::chrono::steady_clock::now() > guard)
                 return false;
-            if (stop)
-                return true;
         }
     }
 
@@ -57,8 +56,8 @@ protected:
     }
 
     // Turns the loop until done holds; whether the turn in which it came to
-    // hold drew a frame. The wait between frames lasts a minute: only a wake
-    // brings the turn that does the work within the guard.
+    // hold drew a frame. The wait between frames lasts a minute, so that the
+    // turns are the ones that work from other threads brings.
     bool drawnInTheTurnThatDoesIt(const std::function<bool()>& done)
     {
         window.restWhenIdle(std::chrono::minutes(1));
@@ -106,8 +105,14 @@ TEST_F(RestingViewerTest, WorkPostedForTheMainThreadIsDrawnInTheFrameThatFollows
     // As a control request moves the camera: posted by another thread, run
     // by the main one between frames.
     bool ran = false;
+    FrameRequests& requests = FrameRequests::instance();
+    const uint64_t sent = requests.wakesSent();
+    // Posted once the window waits (the guard only keeps a window that never
+    // waits from holding the thread).
     std::thread other([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!requests.waiting() && std::chrono::steady_clock::now() < guard)
+            std::this_thread::yield();
         engine().mainThreadQueue.post([&] {
             globe().lookAtLonLat(90.f, 45.f);
             ran = true;
@@ -115,6 +120,7 @@ TEST_F(RestingViewerTest, WorkPostedForTheMainThreadIsDrawnInTheFrameThatFollows
     });
     EXPECT_TRUE(drawnInTheTurnThatDoesIt([&] { return ran; }));
     other.join();
+    EXPECT_EQ(requests.wakesSent(), sent + 1) << "the posted work woke the waiting window once";
 }
 
 } // namespace

@@ -12,24 +12,26 @@ namespace {
 
 TEST(FrameRequestsTest, TheEarliestRequestIsAnsweredOnceItsTimeHasCome)
 {
+    // Points on a timeline of the test's own: nothing here reads the clock.
     FrameRequests requests;
-    const auto now = FrameRequests::Clock::now();
-    EXPECT_FALSE(requests.take(now));
+    const FrameRequests::Clock::time_point t0{std::chrono::hours(1)};
+    EXPECT_FALSE(requests.take(t0));
     EXPECT_EQ(requests.due(), FrameRequests::Clock::time_point::max());
 
-    requests.requestAt(now + 10ms);
-    requests.requestAt(now + 5ms);
-    requests.requestAt(now + 20ms);
-    EXPECT_EQ(requests.due(), now + 5ms);
-    EXPECT_FALSE(requests.take(now));
-    EXPECT_TRUE(requests.take(now + 5ms));
+    requests.requestAt(t0 + 10ms);
+    requests.requestAt(t0 + 5ms);
+    requests.requestAt(t0 + 20ms);
+    EXPECT_EQ(requests.due(), t0 + 5ms);
+    EXPECT_FALSE(requests.take(t0));
+    EXPECT_TRUE(requests.take(t0 + 5ms));
     // Every request up to then is answered by that frame.
-    EXPECT_FALSE(requests.take(now + 1s));
+    EXPECT_FALSE(requests.take(t0 + 1s));
 
-    requests.requestAt(now + 1s);
+    // A frame wanted now answers one wanted later too.
+    requests.requestAt(t0 + 1s);
     requests.request();
-    EXPECT_TRUE(requests.take(now));
-    EXPECT_FALSE(requests.take(now + 2s));
+    EXPECT_TRUE(requests.take(t0));
+    EXPECT_FALSE(requests.take(t0 + 2s));
 }
 
 // Another thread reaches the window only while it waits, once a wait; a wake

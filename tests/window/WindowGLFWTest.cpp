@@ -393,10 +393,14 @@ TEST_F(RestingWindowTest, DrawsOnlyTheFramesAskedFor)
     EXPECT_TRUE(window.frame());
     EXPECT_EQ(journal.size(), 1u);
 
-    // A frame asked for later (an animation's next step) is drawn once that
-    // time has come, after calls that waited for it.
-    FrameRequests::instance().requestAt(FrameRequests::Clock::now() + std::chrono::milliseconds(50));
-    EXPECT_GT(callsUntilDrawn(), 1);
+    // A frame asked for later (an animation's next step) is not drawn
+    // before its time, and is drawn once that time has come.
+    FrameRequests::instance().requestAt(FrameRequests::Clock::now() + std::chrono::hours(1));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(window.frame());
+    EXPECT_EQ(journal.size(), 1u);
+    FrameRequests::instance().requestAt(FrameRequests::Clock::now());
+    EXPECT_EQ(callsUntilDrawn(), 1);
     EXPECT_EQ(journal.size(), 2u);
 
     // Drawing every frame again.
@@ -422,17 +426,21 @@ TEST_F(RestingWindowTest, WorkQueuedByAnotherThreadEndsTheWaitAtOnce)
         {"a display job", [&] { displayQueue.addJob(DisplayJob()); }},
     };
     restAfterSettling(std::chrono::minutes(1));
+    FrameRequests& requests = FrameRequests::instance();
     for (const WakeCase& row : cases) {
         SCOPED_TRACE(row.what);
-        const auto start = std::chrono::steady_clock::now();
+        const uint64_t sent = requests.wakesSent();
+        // The work comes once the window waits (the guard only keeps a
+        // window that never waits from holding the thread).
         std::thread other([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!requests.waiting() && std::chrono::steady_clock::now() < guard)
+                std::this_thread::yield();
             row.queue();
         });
         EXPECT_TRUE(window.frame());
         other.join();
-        // A guard against a hang only: without the wake it lasts the minute.
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+        EXPECT_EQ(requests.wakesSent(), sent + 1) << "the work woke the waiting window once";
         mainThreadQueue.drain();
         displayQueue.drain();
         FrameRequests::instance().request();
@@ -442,14 +450,14 @@ TEST_F(RestingWindowTest, WorkQueuedByAnotherThreadEndsTheWaitAtOnce)
 
 TEST_F(RestingWindowTest, InputFromTheXServerEndsTheWaitAndIsDrawn)
 {
-    restAfterSettling(std::chrono::minutes(1));
+    // Were the event not to end the wait, the call would outlast the test's
+    // own time limit and fail it.
+    restAfterSettling(std::chrono::minutes(30));
     const size_t drawn = journal.size();
 
-    const auto start = std::chrono::steady_clock::now();
     XEvents::sendMotion(handle(), 30, 40);
     // The wait ends with the event, which the handlers see; the next call draws.
     EXPECT_TRUE(window.frame());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "a guard against a hang only";
     EXPECT_THAT(handler.seen, testing::Contains("cursor 30 40"));
     EXPECT_EQ(journal.size(), drawn);
     EXPECT_TRUE(window.frame());

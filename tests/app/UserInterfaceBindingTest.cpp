@@ -4,18 +4,15 @@
 #include "GLFixture.h"
 
 #include "app/UserInterfaceAssembly.h"
-#include "data/CollectionCfg.h"
-#include "data/Grid.h"
 #include "data/RenderingCfg.h"
-#include "engine/BucketInfo.h"
 #include "engine/ColormapManager.h"
 #include "globe/DataSet.h"
 #include "globe/MapMain.h"
 #include "globe/MapRenderer.h"
 #include "globe/SelectionManager.h"
-#include "renderers/GPUDataBuilder.h"
 #include "runtime/State.h"
 #include "runtime/StateSQLite.h"
+#include "support/FlatField.h"
 #include "support/TempDir.h"
 #include "ui/IBlueprint.h"
 #include "ui/NanoguiBlueprintFactory.h"
@@ -35,30 +32,6 @@ using UITestSupport::RGBA;
 using Vorlanex::RenderableId;
 
 namespace {
-
-// A float field over lon -20..20, lat -20..20 (the middle of the default
-// view), drawn flat green.
-std::shared_ptr<DataSet> field(const RenderableId& id)
-{
-    std::vector<float> values(64, 1.f);
-    Vorlanex::BucketInfo info;
-    info.channels = 1;
-    info.width = 8;
-    info.height = 8;
-    info.dataType = Vorlanex::BucketInfo::Float32;
-    info.offsets = {0.f};
-    info.scaleFactors = {1.f};
-    info.fillValues = {-999.f};
-    Vorlanex::Grid grid;
-    grid.nx = 3;
-    grid.ny = 3;
-    for (int row = 0; row < 3; ++row)
-        for (int column = 0; column < 3; ++column)
-            grid.gcps.push_back({20.f - 20.f * row, -20.f + 20.f * column, static_cast<uint16_t>(column * 3),
-                                 static_cast<uint16_t>(row * 3)});
-    GPUDataBuilder builder;
-    return std::shared_ptr<DataSet>(builder.build(values.data(), info, Vorlanex::CollectionCfg(), id, grid, 100.f));
-}
 
 Vorlanex::RenderingCfg green(const RenderableId& id)
 {
@@ -138,7 +111,7 @@ protected:
 
 TEST_F(UserInterfaceBindingTest, GlobePixelsStayTheSameWhereNoWidgetIs)
 {
-    globe->map->addDataSet(field(granule), green(granule));
+    globe->map->addDataSet(Vorlanex::TestSupport::flatField(granule), green(granule));
     UITestSupport::FramePixels before = globeAlone();
     nanogui::Window* panel = addPanel();
 
@@ -170,7 +143,7 @@ TEST_F(UserInterfaceBindingTest, GlobePixelsStayTheSameWhereNoWidgetIs)
 
 TEST_F(UserInterfaceBindingTest, ClicksReachTheGlobeOnlyWhereNoWidgetIs)
 {
-    globe->map->addDataSet(field(granule), green(granule));
+    globe->map->addDataSet(Vorlanex::TestSupport::flatField(granule), green(granule));
     addPanel();
     frame();
 

@@ -2,14 +2,11 @@
 #include "ShapeWindowFixture.h"
 #include "XEvents.h"
 
-#include "data/CollectionCfg.h"
-#include "data/Grid.h"
 #include "data/RenderingCfg.h"
-#include "engine/BucketInfo.h"
 #include "gl/MemoryManager.h"
 #include "globe/DataSet.h"
 #include "globe/IScene.h"
-#include "renderers/GPUDataBuilder.h"
+#include "support/FlatField.h"
 
 #include <GL/glew.h>
 #include <fmt/format.h>
@@ -26,31 +23,6 @@ namespace {
 using Frame = std::vector<unsigned char>; // RGBA, bottom row first
 
 const RenderableId kGranule{true, 7, 1, 7, 42, 0};
-
-// A green raster over longitudes and latitudes -20 to 20, at the view centre.
-std::shared_ptr<DataSet> greenField()
-{
-    constexpr int kWidth = 8;
-    std::vector<float> values(kWidth * kWidth, 1.f);
-    Vorlanex::BucketInfo info;
-    info.channels = 1;
-    info.width = kWidth;
-    info.height = kWidth;
-    info.dataType = Vorlanex::BucketInfo::Float32;
-    info.offsets = {0.f};
-    info.scaleFactors = {1.f};
-    info.fillValues = {-999.f};
-    Vorlanex::Grid grid;
-    grid.nx = 2;
-    grid.ny = 2;
-    for (int row = 0; row < 2; ++row)
-        for (int column = 0; column < 2; ++column)
-            grid.gcps.push_back({20.f - 40.f * row, -20.f + 40.f * column, static_cast<uint16_t>(column * 7),
-                                 static_cast<uint16_t>(row * 7)});
-    GPUDataBuilder builder;
-    return std::shared_ptr<DataSet>(
-        builder.build(values.data(), info, Vorlanex::CollectionCfg(), kGranule, grid, 100.f));
-}
 
 Vorlanex::RenderingCfg greenCfg()
 {
@@ -96,7 +68,7 @@ protected:
             return;
         renderer->cameraChangedCallback = [this] { ++cameraChanges; };
         globeAlone = frame();
-        map->addDataSet(greenField(), greenCfg());
+        map->addDataSet(Vorlanex::TestSupport::flatField(kGranule), greenCfg());
         filled = frame();
         ASSERT_GT(greenCount(filled), 1000);
     }

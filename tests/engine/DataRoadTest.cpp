@@ -127,6 +127,16 @@ protected:
         services.store.storeFields(uri, fields);
     }
 
+    // Keeps the one data worker busy until releaseWorker, so that the jobs
+    // handed to it meanwhile wait in its queue.
+    bool holdWorker()
+    {
+        DataLoadingJob busy("loadData", [wait = _release.get_future().share()](const std::string&) { wait.wait(); });
+        std::string id;
+        return pool.addJob(busy, id);
+    }
+    void releaseWorker() { _release.set_value(); }
+
     // Lets the data worker finish, then takes every job handed to the main thread.
     std::vector<DisplayJob> finish()
     {
@@ -153,6 +163,7 @@ protected:
     Engine engine;
     DataScheduler scheduler;
     ThreadsPool pool; // ends before the engine
+    std::promise<void> _release;
 };
 
 } // namespace
@@ -251,17 +262,14 @@ TEST_F(DataRoadTest, MissingFieldsAreDownloadedOnceByKey)
 {
     // The worker is kept busy, so that the download is still waiting when it
     // is asked again.
-    std::promise<void> release;
-    DataLoadingJob busy("loadData", [wait = release.get_future().share()](const std::string&) { wait.wait(); });
-    std::string id;
-    ASSERT_TRUE(pool.addJob(busy, id));
+    ASSERT_TRUE(holdWorker());
     GranuleMetadata granule = seaGranule();
     const RenderingCfg* cfg = engine.renderingControl.model.collectionCfg(kTemperature);
     EXPECT_TRUE(engine.loadGranuleData(granule.resolutions[1], {"sst"}, granule.id(), granule.dataModel, cfg, sea));
     EXPECT_TRUE(log.contains("Add data job: downloadData => 1/5_sea/5/mid_sst+"));
     EXPECT_FALSE(engine.loadGranuleData(granule.resolutions[1], {"sst"}, granule.id(), granule.dataModel, cfg, sea));
     EXPECT_TRUE(log.contains("Could not load data", "error"));
-    release.set_value();
+    releaseWorker();
     auto jobs = finish();
     // No datastream serves the local source: the job ends without data.
     EXPECT_TRUE(log.contains("Could not find a suitable datastream plugin for source 1", "error"));
@@ -272,10 +280,7 @@ TEST_F(DataRoadTest, OneLoadAtATimePerRenderable)
 {
     // The worker is kept busy: the render set is rebuilt while the load waits,
     // as a tick or a camera move does several times.
-    std::promise<void> release;
-    DataLoadingJob busy("loadData", [wait = release.get_future().share()](const std::string&) { wait.wait(); });
-    std::string id;
-    ASSERT_TRUE(pool.addJob(busy, id));
+    ASSERT_TRUE(holdWorker());
     for (int i = 0; i < 3; ++i)
         engine.updateRenderSet();
     EXPECT_EQ(log.count("Will try to load data from sea/5/mid"), 1u);
@@ -285,8 +290,9 @@ TEST_F(DataRoadTest, OneLoadAtATimePerRenderable)
     // only after the load's job.
     std::promise<void> reached;
     DataLoadingJob marker("loadData", [&reached](const std::string&) { reached.set_value(); });
+    std::string id;
     ASSERT_TRUE(pool.addJob(marker, id));
-    release.set_value();
+    releaseWorker();
     ASSERT_EQ(reached.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
     EXPECT_TRUE(log.contains("Could not find a suitable datastream plugin for source 1"));
     engine.updateRenderSet();
@@ -300,10 +306,7 @@ TEST_F(DataRoadTest, AnotherRenderableOfDataOnItsWayIsLoadedWhenItArrives)
 {
     // The wind as arrows and as barbs: two renderables of one granule's data.
     const RenderableId barbs{true, 1, 10, 1, 5, 1};
-    std::promise<void> release;
-    DataLoadingJob busy("loadData", [wait = release.get_future().share()](const std::string&) { wait.wait(); });
-    std::string id;
-    ASSERT_TRUE(pool.addJob(busy, id));
+    ASSERT_TRUE(holdWorker());
     GranuleMetadata granule = seaGranule();
     const RenderingCfg* cfg = engine.renderingControl.model.collectionCfg(kTemperature);
     EXPECT_TRUE(engine.loadGranuleData(granule.resolutions[1], {"sst"}, granule.id(), granule.dataModel, cfg, sea));
@@ -311,7 +314,7 @@ TEST_F(DataRoadTest, AnotherRenderableOfDataOnItsWayIsLoadedWhenItArrives)
     EXPECT_TRUE(log.contains("Data of sea/5/mid already on its way: loaded when it arrives"));
     // What the download brings; no plug-in serves the local source here.
     storeValues("sea/5/mid", "sst", {1.f, 2.f}, -1.f);
-    release.set_value();
+    releaseWorker();
     auto jobs = finish();
     EXPECT_TRUE(setData(jobs, barbs).has_value());
     EXPECT_EQ(log.count("Add data job: downloadData => 1/5_sea/5/mid_sst+"), 1u);

@@ -25,6 +25,8 @@ const std::string kSource{"NanoguiSourcesControl"};
 const char* const kEmptyUri = "Nothing added: type the URI of a source first.";
 const char* const kListed = "Nothing added: this source is already listed.";
 const char* const kRefused = "Nothing added: no plug-in took this URI (see the log).";
+// A source's path or address: as long as any entry holds.
+constexpr size_t kLongestUri = TextEntry::longest;
 // The text box's width until setSize gives the panel's.
 constexpr int kDefaultBoxWidth = 230;
 
@@ -41,7 +43,7 @@ NanoguiSourcesControl::NanoguiSourcesControl(nanogui::Widget* parent) : nanogui:
 
     auto* row = new nanogui::Widget(this);
     row->setLayout(new nanogui::BoxLayout(nanogui::Orientation::Horizontal, nanogui::Alignment::Middle, 0, 0));
-    _textBox = new NanoguiTextBox(row);
+    _textBox = new NanoguiTextBox(row, "", kLongestUri);
     _textBox->setEditable(true);
     _textBox->setCursor(nanogui::Cursor::IBeam);
     _textBox->setFontSize(14);

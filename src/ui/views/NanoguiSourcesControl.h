@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ISourcesControlView.h"
+#include "ui/widgets/NanoguiTextBox.h"
 
 #include <GL/glew.h>
 
@@ -12,7 +13,6 @@
 namespace nanogui {
 class Button;
 class Label;
-class TextBox;
 } // namespace nanogui
 
 namespace Vorlanex {
@@ -39,7 +39,7 @@ public:
 
     void draw(NVGcontext* ctx) override;
 
-    nanogui::TextBox* textBox() const { return _textBox; }
+    NanoguiTextBox* textBox() const { return _textBox; }
     nanogui::Button* addButton() const { return _addButton; }
     NanoguiList* list() const { return _list; }
     // Says why "Add" added nothing; hidden otherwise.
@@ -54,7 +54,7 @@ private:
     bool rowsSorter(nanogui::Widget* a, nanogui::Widget* b) const;
     void fitList();
 
-    nanogui::TextBox* _textBox;
+    NanoguiTextBox* _textBox;
     nanogui::Button* _addButton;
     nanogui::Label* _message;
     NanoguiList* _list;

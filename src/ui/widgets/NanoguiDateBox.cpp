@@ -3,7 +3,6 @@
 #include "runtime/Log.h"
 #include "ui/widgets/CalendarDays.h"
 #include "ui/widgets/NanoguiAnchored.h"
-#include "ui/widgets/TextClipboard.h"
 
 #include <nanogui/button.h>
 #include <nanogui/layout.h>
@@ -33,7 +32,8 @@ const nanogui::Color withDataColor(230, 150, 50, 250);
 } // namespace
 
 NanoguiDateBox::NanoguiDateBox(nanogui::Widget* parent, int16_t year, uint8_t month, uint8_t day)
-    : nanogui::TextBox(parent), _year(year), _month(month), _day(day)
+    : nanogui::TextBox(parent), _entry(*this, mValueTemp, mCursorPos, mSelectionPos, longestDate), _year(year),
+      _month(month), _day(day)
 {
     setValue(fmt::format("{}-{}-{}", year, twoDigits(month), twoDigits(day)));
     setEditable(true);
@@ -140,14 +140,8 @@ bool NanoguiDateBox::focusEvent(bool focused)
 
 bool NanoguiDateBox::keyboardEvent(int key, int scancode, int action, int modifiers)
 {
-    bool handled = false;
-    if (const TextClipboard::Action clipboard = TextClipboard::shortcut(key, action, modifiers);
-        clipboard == TextClipboard::None)
-        handled = nanogui::TextBox::keyboardEvent(key, scancode, action, modifiers);
-    else if (mEditable && focused()) {
-        TextClipboard::apply(clipboard, *this, mValueTemp, mCursorPos, mSelectionPos);
-        handled = true;
-    }
+    const bool handled = _entry.keyboardEvent(key, action, modifiers) ||
+                         nanogui::TextBox::keyboardEvent(key, scancode, action, modifiers);
     if (handled)
         revalidate();
     updatePicker(mCursorPos, true);
@@ -156,6 +150,8 @@ bool NanoguiDateBox::keyboardEvent(int key, int scancode, int action, int modifi
 
 bool NanoguiDateBox::keyboardCharacterEvent(unsigned int codepoint)
 {
+    if (_entry.refusesCharacter())
+        return true;
     const bool handled = nanogui::TextBox::keyboardCharacterEvent(codepoint);
     if (handled)
         revalidate();
@@ -168,6 +164,12 @@ bool NanoguiDateBox::mouseButtonEvent(const nanogui::Vector2i& p, int button, bo
     if (!down)
         updatePicker(mCursorPos, true);
     return handled;
+}
+
+void NanoguiDateBox::draw(NVGcontext* ctx)
+{
+    nanogui::TextBox::draw(ctx);
+    _entry.draw(ctx);
 }
 
 void NanoguiDateBox::updatePicker(int cursor, bool show)

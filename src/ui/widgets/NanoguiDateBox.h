@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/TextEntry.h"
+
 #include <GL/glew.h>
 
 #include <nanogui/textbox.h>
@@ -37,6 +39,7 @@ public:
     bool keyboardEvent(int key, int scancode, int action, int modifiers) override;
     bool keyboardCharacterEvent(unsigned int codepoint) override;
     bool mouseButtonEvent(const nanogui::Vector2i& p, int button, bool down, int modifiers) override;
+    void draw(NVGcontext* ctx) override;
 
     // Shows a text: both the committed and the edited text.
     virtual void setValue(const std::string& text);
@@ -73,6 +76,11 @@ public:
     uint8_t day() const { return _day; }
     // The popup of entries; null when the box was built without a screen.
     NanoguiAnchored* picker() { return _picker.get(); }
+    TextEntry& textEntry() { return _entry; }
+    const TextEntry& textEntry() const { return _entry; }
+
+    // "32767-12-31": the longest date the box takes.
+    static constexpr size_t longestDate = 11;
 
 protected:
     // Texts written after a field into a text that lacks the later fields.
@@ -91,6 +99,7 @@ private:
     void showEntries(const std::vector<T>& entries, const std::vector<T>& withData, const nanogui::Vector2i& size,
                      const std::function<void(T)>& choose);
 
+    TextEntry _entry;
     nanogui::ref<NanoguiAnchored> _picker;
     YearsProvider _yearsProvider;
     MonthsProvider _monthsProvider;

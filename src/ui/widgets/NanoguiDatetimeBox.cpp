@@ -13,6 +13,7 @@ NanoguiDatetimeBox::NanoguiDatetimeBox(nanogui::Widget* parent, int16_t year, ui
     setValue(fmt::format("{}-{:02}-{:02} {:02}:{:02}:{:02}", year, month, day, hour, minute, second));
     setFormat("-?[0-9]+-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}");
     setSuffixes("-01-01 00:00:00", "-01 00:00:00", " 00:00:00");
+    textEntry().setMaxLength(longestDatetime);
 }
 
 bool NanoguiDatetimeBox::checkValue(const std::string& text)

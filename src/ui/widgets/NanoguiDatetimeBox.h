@@ -12,6 +12,9 @@ public:
                        uint8_t minute, uint8_t second);
 
     bool checkValue(const std::string& text) override;
+
+    // "32767-12-31 23:59:59": the longest datetime the box takes.
+    static constexpr size_t longestDatetime = 20;
 };
 
 } // namespace Vorlanex

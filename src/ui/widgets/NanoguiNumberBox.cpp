@@ -1,7 +1,6 @@
 #include "ui/widgets/NanoguiNumberBox.h"
 
 #include "runtime/Log.h"
-#include "ui/widgets/TextClipboard.h"
 
 #include <nanogui/opengl.h>
 
@@ -13,7 +12,8 @@
 
 namespace Vorlanex {
 
-NanoguiNumberBox::NanoguiNumberBox(nanogui::Widget* parent) : nanogui::FloatBox<double>(parent, 0.0)
+NanoguiNumberBox::NanoguiNumberBox(nanogui::Widget* parent)
+    : nanogui::FloatBox<double>(parent, 0.0), _entry(*this, mValueTemp, mCursorPos, mSelectionPos, longestNumber)
 {
     setMinMaxValues(-FLT_MAX, FLT_MAX);
     setCallback({});
@@ -68,14 +68,8 @@ void NanoguiNumberBox::revalidate()
 
 bool NanoguiNumberBox::keyboardEvent(int key, int scancode, int action, int modifiers)
 {
-    bool handled = false;
-    if (const TextClipboard::Action clipboard = TextClipboard::shortcut(key, action, modifiers);
-        clipboard == TextClipboard::None)
-        handled = nanogui::TextBox::keyboardEvent(key, scancode, action, modifiers);
-    else if (mEditable && focused()) {
-        TextClipboard::apply(clipboard, *this, mValueTemp, mCursorPos, mSelectionPos);
-        handled = true;
-    }
+    const bool handled = _entry.keyboardEvent(key, action, modifiers) ||
+                         nanogui::TextBox::keyboardEvent(key, scancode, action, modifiers);
     if (handled)
         revalidate();
     return handled;
@@ -83,6 +77,8 @@ bool NanoguiNumberBox::keyboardEvent(int key, int scancode, int action, int modi
 
 bool NanoguiNumberBox::keyboardCharacterEvent(unsigned int codepoint)
 {
+    if (_entry.refusesCharacter())
+        return true;
     const bool handled = nanogui::TextBox::keyboardCharacterEvent(codepoint);
     if (handled)
         revalidate();
@@ -98,6 +94,7 @@ bool NanoguiNumberBox::mouseButtonEvent(const nanogui::Vector2i& p, int button, 
 void NanoguiNumberBox::draw(NVGcontext* ctx)
 {
     nanogui::TextBox::draw(ctx);
+    _entry.draw(ctx);
     if (!mMouseFocus)
         return;
     nvgBeginPath(ctx);

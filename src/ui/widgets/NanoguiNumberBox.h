@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/TextEntry.h"
+
 #include <GL/glew.h>
 
 #include <nanogui/textbox.h>
@@ -18,6 +20,10 @@ public:
 
     explicit NanoguiNumberBox(nanogui::Widget* parent);
 
+    // A float written with a double's 17 significant digits, a sign and an
+    // exponent takes 23 characters: room for any number worth typing.
+    static constexpr size_t longestNumber = 32;
+
     // Reads a whole text as a finite number within a 32-bit float's range.
     static bool parseNumber(const std::string& text, double& value);
 
@@ -30,6 +36,9 @@ public:
     // Told each committed or scrolled number.
     void setCallback(const Callback& callback);
     bool validFormat() const { return mValidFormat; }
+    const std::string& editedText() const { return mValueTemp; }
+    TextEntry& textEntry() { return _entry; }
+    const TextEntry& textEntry() const { return _entry; }
 
     void draw(NVGcontext* ctx) override;
     bool scrollEvent(const nanogui::Vector2i& p, const nanogui::Vector2f& rel) override;
@@ -40,6 +49,7 @@ public:
 private:
     void revalidate();
 
+    TextEntry _entry;
     double _scrollStep = 0.0;
 };
 

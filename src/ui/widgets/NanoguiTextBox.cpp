@@ -1,20 +1,27 @@
 #include "ui/widgets/NanoguiTextBox.h"
 
-#include "ui/widgets/TextClipboard.h"
-
 namespace Vorlanex {
 
-NanoguiTextBox::NanoguiTextBox(nanogui::Widget* parent, const std::string& value) : nanogui::TextBox(parent, value) {}
+NanoguiTextBox::NanoguiTextBox(nanogui::Widget* parent, const std::string& value, size_t maxLength)
+    : nanogui::TextBox(parent, value), _entry(*this, mValueTemp, mCursorPos, mSelectionPos, maxLength)
+{
+}
 
 bool NanoguiTextBox::keyboardEvent(int key, int scancode, int action, int modifiers)
 {
-    const TextClipboard::Action clipboard = TextClipboard::shortcut(key, action, modifiers);
-    if (clipboard == TextClipboard::None)
-        return nanogui::TextBox::keyboardEvent(key, scancode, action, modifiers);
-    if (!mEditable || !focused())
-        return false;
-    TextClipboard::apply(clipboard, *this, mValueTemp, mCursorPos, mSelectionPos);
-    return true;
+    return _entry.keyboardEvent(key, action, modifiers) ||
+           nanogui::TextBox::keyboardEvent(key, scancode, action, modifiers);
+}
+
+bool NanoguiTextBox::keyboardCharacterEvent(unsigned int codepoint)
+{
+    return _entry.refusesCharacter() || nanogui::TextBox::keyboardCharacterEvent(codepoint);
+}
+
+void NanoguiTextBox::draw(NVGcontext* ctx)
+{
+    nanogui::TextBox::draw(ctx);
+    _entry.draw(ctx);
 }
 
 } // namespace Vorlanex

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/TextEntry.h"
+
 #include <GL/glew.h>
 
 #include <nanogui/textbox.h>
@@ -8,12 +10,23 @@
 
 namespace Vorlanex {
 
-// A plain text entry whose copy, cut and paste keys work in any panel.
+// A plain text entry whose copy, cut and paste keys work in any panel and
+// whose text never passes its length.
 class NanoguiTextBox : public virtual nanogui::TextBox {
 public:
-    explicit NanoguiTextBox(nanogui::Widget* parent, const std::string& value = "");
+    explicit NanoguiTextBox(nanogui::Widget* parent, const std::string& value = "",
+                            size_t maxLength = TextEntry::longest);
 
     bool keyboardEvent(int key, int scancode, int action, int modifiers) override;
+    bool keyboardCharacterEvent(unsigned int codepoint) override;
+    void draw(NVGcontext* ctx) override;
+
+    const std::string& editedText() const { return mValueTemp; }
+    TextEntry& textEntry() { return _entry; }
+    const TextEntry& textEntry() const { return _entry; }
+
+private:
+    TextEntry _entry;
 };
 
 } // namespace Vorlanex

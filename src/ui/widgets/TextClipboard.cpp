@@ -44,8 +44,10 @@ TextClipboard::Action TextClipboard::shortcut(int key, int action, int modifiers
     }
 }
 
-bool TextClipboard::apply(Action action, nanogui::Widget& entry, std::string& text, int& cursor, int& selection)
+bool TextClipboard::apply(Action action, nanogui::Widget& entry, std::string& text, int& cursor, int& selection,
+                          size_t maxLength, bool& cut)
 {
+    cut = false;
     nanogui::Screen* screen = WidgetTree::screenAbove(&entry);
     if (action == None || screen == nullptr || screen->glfwWindow() == nullptr)
         return false;
@@ -68,6 +70,15 @@ bool TextClipboard::apply(Action action, nanogui::Widget& entry, std::string& te
     // An entry holds one line: a copied line break ends what is pasted.
     std::string line(pasted);
     line.erase(std::min(line.find_first_of("\r\n"), line.size()));
+    const size_t room = text.size() < maxLength ? maxLength - text.size() : 0;
+    if (line.size() > room) {
+        // Cut where a character starts, not inside one of UTF-8's sequences.
+        size_t kept = room;
+        while (kept > 0 && (static_cast<unsigned char>(line[kept]) & 0xC0) == 0x80)
+            --kept;
+        line.erase(kept);
+        cut = true;
+    }
     cursor = std::clamp(cursor, 0, static_cast<int>(text.size()));
     text.insert(static_cast<size_t>(cursor), line);
     cursor += static_cast<int>(line.size());

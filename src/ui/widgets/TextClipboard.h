@@ -4,6 +4,7 @@
 
 #include <nanogui/widget.h>
 
+#include <cstddef>
 #include <string>
 
 namespace Vorlanex {
@@ -21,9 +22,12 @@ public:
 
     // Acts on an entry's edited text, caret and selection (-1: none) as the
     // entry's own keys would: a paste replaces the selection and leaves the
-    // caret after the pasted text. False when the entry has no window or
-    // nothing was copied.
-    static bool apply(Action action, nanogui::Widget& entry, std::string& text, int& cursor, int& selection);
+    // caret after the pasted text, of which it keeps what leaves the text
+    // within maxLength bytes (never half a character); `cut` tells whether
+    // it kept less than the clipboard held. False when the entry has no
+    // window or nothing was copied.
+    static bool apply(Action action, nanogui::Widget& entry, std::string& text, int& cursor, int& selection,
+                      size_t maxLength, bool& cut);
 };
 
 } // namespace Vorlanex

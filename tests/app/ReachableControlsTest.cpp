@@ -1,7 +1,8 @@
 // The assembled viewer as a new user meets it at the window sizes users have:
 // every control of the default panels takes a real click, the picked object's
 // window opens above everything and clear of the side menu and the timeline,
-// every panel of the side menu has its title and the sources panel opens.
+// every panel of the side menu has its title, and the sources panel opens,
+// adds a typed URI and leaves the keyboard with its entry.
 #include "AssembledViewer.h"
 #include "WidgetSearch.h"
 
@@ -34,6 +35,7 @@
 #include "ui/widgets/NanoguiNumberBox.h"
 #include "ui/widgets/NanoguiSideMenu.h"
 #include "ui/widgets/NanoguiSortedList.h"
+#include "ui/widgets/NanoguiTextBox.h"
 
 #include <nanogui/button.h>
 #include <nanogui/label.h>
@@ -307,6 +309,21 @@ TEST_F(ReachableControlsTest, TheSourcesButtonShowsThePanelWhereATypedUriIsAdded
             EXPECT_EQ(panel.message()->caption(), c.message);
         }
         EXPECT_EQ(listed(), (std::vector<std::string>{"demo://second", "embedded"}));
+
+        // The entry keeps the keyboard, a refused URI selected for
+        // correction: Control+A selects there and never closes the viewer.
+        NanoguiTextBox& entry = *panel.textBox();
+        EXPECT_TRUE(entry.focused());
+        EXPECT_EQ(entry.editedText(), c.uri);
+        if (c.message != nullptr) {
+            type("x");
+            EXPECT_EQ(entry.editedText(), "x");
+        }
+        tapKey("a", false, true);
+        loopOnce();
+        EXPECT_FALSE(glfwWindowShouldClose(handle()));
+        type("y");
+        EXPECT_EQ(entry.editedText(), "y");
     }
     EXPECT_TRUE(sources.contains("demo://second"));
 

@@ -65,6 +65,15 @@ NanoguiSourcesControl::NanoguiSourcesControl(nanogui::Widget* parent) : nanogui:
 
 void NanoguiSourcesControl::onAdd()
 {
+    addTypedSource();
+    // The click took the keyboard from the entry, and Control+A outside an
+    // entry closes the viewer: the entry gets it back, a refused URI selected
+    // for correction.
+    _textBox->edit(_message->visible());
+}
+
+void NanoguiSourcesControl::addTypedSource()
+{
     const std::string uri = _textBox->value();
     // A source needs a URI: say so rather than have the controller try "".
     if (blank(uri)) {

@@ -47,6 +47,7 @@ public:
 
 private:
     void onAdd();
+    void addTypedSource();
     // Shows text under the entry, or hides the line when text is empty.
     void showMessage(const std::string& text);
     // The row behind a pointer of the controller's, when it is one of this list's.

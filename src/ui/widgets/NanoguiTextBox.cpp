@@ -1,5 +1,9 @@
 #include "ui/widgets/NanoguiTextBox.h"
 
+#include "ui/widgets/WidgetTree.h"
+
+#include <nanogui/screen.h>
+
 namespace Vorlanex {
 
 NanoguiTextBox::NanoguiTextBox(nanogui::Widget* parent, const std::string& value, size_t maxLength)
@@ -22,6 +26,19 @@ void NanoguiTextBox::draw(NVGcontext* ctx)
 {
     nanogui::TextBox::draw(ctx);
     _entry.draw(ctx);
+}
+
+void NanoguiTextBox::edit(bool selectAll)
+{
+    if (!mEditable)
+        return;
+    nanogui::Screen* screen = WidgetTree::screenAbove(this);
+    if (screen == nullptr)
+        return;
+    if (!focused())
+        screen->updateFocus(this);
+    mCursorPos = static_cast<int>(mValueTemp.size());
+    mSelectionPos = selectAll && !mValueTemp.empty() ? 0 : -1;
 }
 
 } // namespace Vorlanex

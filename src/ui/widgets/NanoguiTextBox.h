@@ -21,6 +21,10 @@ public:
     bool keyboardCharacterEvent(unsigned int codepoint) override;
     void draw(NVGcontext* ctx) override;
 
+    // Takes the keyboard with the caret after the text, all of it selected
+    // when asked, as after a click and Control+A.
+    void edit(bool selectAll);
+
     const std::string& editedText() const { return mValueTemp; }
     TextEntry& textEntry() { return _entry; }
     const TextEntry& textEntry() const { return _entry; }

@@ -14,7 +14,7 @@ namespace Vorlanex {
 namespace {
 
 constexpr int kWidth = 500;
-constexpr int kHeight = 470;
+constexpr int kHeight = 504;
 
 // The README's table of mouse and keys, in the window where the user looks.
 const std::vector<std::pair<const char*, const char*>>& usage()
@@ -36,6 +36,8 @@ const std::vector<std::pair<const char*, const char*>>& usage()
         {"E", "extract the data inside the selected polygon"},
         {"Shift + click on a tick", "show that variable alone"},
         {"Control + comma", "show or hide the settings"},
+        {"Control + A", "close the viewer (in a text entry: select all)"},
+        {"Control + C, X, V", "copy, cut, paste in a text entry"},
     };
     return rows;
 }

@@ -54,7 +54,7 @@ TEST_F(NanoguiHelpMenuTest, OpensInTheMiddleAndClosesEveryWay)
 {
     EXPECT_FALSE(shown());
     EXPECT_EQ(menu.title->caption(), "Getting help");
-    EXPECT_EQ(menu.pane->size(), nanogui::Vector2i(500, 470));
+    EXPECT_EQ(menu.pane->size(), nanogui::Vector2i(500, 504));
 
     struct Case {
         const char* how;
@@ -70,7 +70,7 @@ TEST_F(NanoguiHelpMenuTest, OpensInTheMiddleAndClosesEveryWay)
         SCOPED_TRACE(c.how);
         closes = 0;
         helpPressed();
-        EXPECT_EQ(menu.pane->position(), nanogui::Vector2i(150, 65));
+        EXPECT_EQ(menu.pane->position(), nanogui::Vector2i(150, 48));
         EXPECT_TRUE(shown());
         c.close();
         EXPECT_EQ(closes, c.closes);
@@ -90,14 +90,16 @@ TEST_F(NanoguiHelpMenuTest, ShowsTheWebsiteToCopy)
     for (const char* line : {"Please consult documentation on the Vorlanex website.",
                              "Do not forget to look at the FAQ and tutorials,",
                              "they may provide some useful information :)", "Mouse and keys", "Middle click",
-                             "add a vertex to the shape drawn", "Control + comma", "show or hide the settings"}) {
+                             "add a vertex to the shape drawn", "Control + comma", "show or hide the settings", "Control + A",
+                             "close the viewer (in a text entry: select all)", "Control + C, X, V",
+                             "copy, cut, paste in a text entry"}) {
         nanogui::Widget* label = byCaption(menu.pane, line);
         ASSERT_NE(label, nullptr) << line;
         EXPECT_GT(brightPixels(frame, label), 80) << line;
         // Inside the window, none cut by its edges.
         EXPECT_GE(label->position().x(), 0);
         EXPECT_LE(label->absolutePosition().x() + label->width(), menu.pane->position().x() + 500);
-        EXPECT_LE(label->absolutePosition().y() + label->height(), menu.pane->position().y() + 470);
+        EXPECT_LE(label->absolutePosition().y() + label->height(), menu.pane->position().y() + 504);
     }
 }
 

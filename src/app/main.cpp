@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/BuildInfo.h"
+#include "app/ExitStatus.h"
 #include "app/ListenAddress.h"
 #include "app/ViewerAssembly.h"
 #include "engine/DummyMetadataStore.h"
@@ -35,6 +36,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <memory>
 
@@ -69,9 +71,30 @@ struct ProcessServices {
     }
 };
 
-} // namespace
+// An exception that leaves start-up or the frame loop stops the threads, as
+// the normal shut-down does, before the objects and services they use go.
+class StopOnError {
+public:
+    explicit StopOnError(Application& application) : _application(application) {}
+    ~StopOnError()
+    {
+        if (std::uncaught_exceptions() <= _pending)
+            return;
+        try {
+            _application.stop();
+        } catch (...) {
+            // Already on the way out with an error: that one is reported.
+        }
+    }
+    StopOnError(const StopOnError&) = delete;
+    StopOnError& operator=(const StopOnError&) = delete;
 
-int main(int argc, char** argv)
+private:
+    Application& _application;
+    const int _pending = std::uncaught_exceptions();
+};
+
+int runViewer(int argc, char** argv)
 {
     applyProcessSettings();
     SettingsINI settingsStore;
@@ -93,6 +116,8 @@ int main(int argc, char** argv)
     NanoguiUI ui;
 
     ProcessServices services;
+    ViewerAssembly assembly(application, ui);
+    StopOnError stopOnError(application);
 
     cxxopts::Options options(argv[0], "Geolocated data visualization and manipulation tool.");
     options.add_options()("d,debug", "Enable debugging")(
@@ -163,7 +188,6 @@ int main(int argc, char** argv)
         application.stop();
         return 1;
     }
-    ViewerAssembly assembly(application, ui);
     assembly.buildWidgetTree();
     if (!assembly.createGlobeView(resources)) {
         // Nothing may run on a view without a GL context.
@@ -205,4 +229,11 @@ int main(int argc, char** argv)
     application.stop();
     assembly.releaseGlobeView();
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return exitStatusOf([&] { return runViewer(argc, argv); }, std::cerr);
 }

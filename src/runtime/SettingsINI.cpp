@@ -178,6 +178,10 @@ bool SettingsINI::load(Settings& settings, const std::string& path)
     loaded.index = get("paths", "index");
 
     loaded.glRenderer = get("rendering", "glRenderer");
+    // Its window would get an OpenGL ES context, in which neither the globe
+    // nor the user interface can draw; any other name draws with OpenGL 3.3.
+    if (loaded.glRenderer == "OpenGLES2")
+        checked.invalid("rendering", "glRenderer", loaded.glRenderer, "OpenGL3; there is no OpenGL ES 2.0 renderer");
     // Cut to 8 bits, 259 and -253 would both ask for version 3.
     loaded.glContextMajor = static_cast<uint8_t>(
         checked.optionalInteger("rendering", "glContextMajor", get("rendering", "glContextMajor"), 1, kMaxGLMajor));

@@ -110,6 +110,10 @@ TEST(StartupSettingsTest, AValueThatCannotBeMeantStopsStartUpAndSaysWhich)
          "Invalid value for defaultTimespan in [timeline]: '2D' (accepted: empty or one of 1D, 1W, 1M, 12H)"},
         {demoIniWith({{"defaultTimestep", "2H"}}),
          "Invalid value for defaultTimestep in [timeline]: '2H' (accepted: empty or one of Data, 1H, 1D, 1W)"},
+        // Neither the globe nor the user interface could draw in its context.
+        {demoIniWith({{"glRenderer", "OpenGLES2"}}),
+         "Invalid value for glRenderer in [rendering]: 'OpenGLES2' (accepted: OpenGL3; there is no OpenGL ES 2.0 "
+         "renderer)"},
         {demoIniWith({{"glContextMajor", "259"}}),
          "Invalid value for glContextMajor in [rendering]: '259' (accepted: 1 to 4)"},
         {demoIniWith({{"glContextMinor", "-253"}}),

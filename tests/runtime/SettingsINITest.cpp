@@ -126,7 +126,7 @@ TEST_F(SettingsINITest, MissingKeysReadAsEmptyZeroAndFalse)
     EXPECT_EQ(settings.windowWidth, 0);
 }
 
-TEST_F(SettingsINITest, VersionsThresholdAndPortOutsideTheirRangesAreRefused)
+TEST_F(SettingsINITest, RendererVersionsThresholdAndPortOutsideTheirRangesAreRefused)
 {
     struct Case {
         const char* section;
@@ -135,6 +135,9 @@ TEST_F(SettingsINITest, VersionsThresholdAndPortOutsideTheirRangesAreRefused)
         const char* accepted; // empty: the value loads
     };
     const Case cases[] = {
+        // No renderer draws in an OpenGL ES context; an unknown name draws with OpenGL 3.3.
+        {"rendering", "glRenderer", "OpenGLES2", "OpenGL3; there is no OpenGL ES 2.0 renderer"},
+        {"rendering", "glRenderer", "Vulkan", ""},
         // Cut to 8 bits these would all have asked for 3.3.
         {"rendering", "glContextMajor", "259", "1 to 4"},
         {"rendering", "glContextMajor", "-253", "1 to 4"},

@@ -411,7 +411,8 @@ TEST_F(RestingWindowTest, DrawsOnlyTheFramesAskedFor)
 }
 
 // Each way work reaches the main thread from another thread ends a wait that
-// would otherwise last a minute.
+// would otherwise last a minute: a call that outlasts a guard of half that
+// was not ended by the wake.
 TEST_F(RestingWindowTest, WorkQueuedByAnotherThreadEndsTheWaitAtOnce)
 {
     MainThreadQueue mainThreadQueue;
@@ -438,8 +439,11 @@ TEST_F(RestingWindowTest, WorkQueuedByAnotherThreadEndsTheWaitAtOnce)
                 std::this_thread::yield();
             row.queue();
         });
+        const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         EXPECT_TRUE(window.frame());
+        const bool woken = std::chrono::steady_clock::now() < guard;
         other.join();
+        ASSERT_TRUE(woken) << "the wait lasted its minute: the wake was lost";
         EXPECT_EQ(requests.wakesSent(), sent + 1) << "the work woke the waiting window once";
         mainThreadQueue.drain();
         displayQueue.drain();

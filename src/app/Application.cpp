@@ -134,13 +134,16 @@ bool Application::turn(MapRenderer* renderer)
 {
     // Control requests first: the display jobs they cause go out in the same
     // frame. They get a bounded share of the frame, the connections taking
-    // turns.
-    const size_t ran = engine.mainThreadQueue.drain(MainThreadQueue::frameBudget);
+    // turns. Work that changes what the window shows asks for its frame
+    // itself, so that a request that only reads is answered without one.
+    engine.mainThreadQueue.drain(MainThreadQueue::frameBudget);
     const size_t dispatched = dispatchDisplayJobs(renderer);
-    // A window resting between frames draws this one: the work may have
-    // changed what it shows, and work left over takes the next turn at once.
-    if (ran > 0 || dispatched > 0)
-        FrameRequests::instance().request();
+    FrameRequests& requests = FrameRequests::instance();
+    if (dispatched > 0)
+        requests.request();
+    // Work left over once the budget is spent takes the next turn at once.
+    if (engine.mainThreadQueue.scheduled() > 0)
+        requests.skipNextWait();
     return window->frame();
 }
 

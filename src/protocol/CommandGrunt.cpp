@@ -1,5 +1,6 @@
 #include "protocol/CommandGrunt.h"
 
+#include "runtime/FrameRequests.h"
 #include "runtime/Log.h"
 
 #include <exception>
@@ -46,6 +47,47 @@ const uint8_t* carryOut(ILongCommand& command, bool worked, flatbuffers::FlatBuf
 
 } // namespace
 
+bool CommandGrunt::changesWhatIsShown(API::OpCode opcode)
+{
+    // Every opcode is named, so that a new one cannot be left out.
+    using API::OpCode;
+    switch (opcode) {
+    case OpCode::Invalid:
+    case OpCode::GetCurrentDatetime:
+    case OpCode::ListTimespans:
+    case OpCode::GetTimespan:
+    case OpCode::ListTimesteps:
+    case OpCode::GetTimestep:
+    case OpCode::GetNearestMode:
+    case OpCode::GetNearestInDayMode:
+    case OpCode::SearchGranules:
+    case OpCode::ListRenderables:
+    case OpCode::GetRenderingCfg:
+    case OpCode::GetExtraction:
+    case OpCode::ListSources:
+    case OpCode::GetVariableId:
+        return false;
+    case OpCode::AddCollection:
+    case OpCode::AddVariable:
+    case OpCode::SetCurrentDatetime:
+    case OpCode::SetTimespan:
+    case OpCode::SetTimestep:
+    case OpCode::SetNearestMode:
+    case OpCode::SetNearestInDayMode:
+    case OpCode::SetRenderingCfg:
+    case OpCode::AddGranule:
+    case OpCode::ResetCamera:
+    case OpCode::ZoomIn:
+    case OpCode::ZoomOut:
+    case OpCode::SetAltitude:
+    case OpCode::LookAt:
+    case OpCode::SelectVariable:
+    case OpCode::SelectVariableByLabel:
+        return true;
+    }
+    return false;
+}
+
 bool CommandGrunt::prepareLong(const uint8_t* message, std::unique_ptr<ILongCommand>& command)
 {
     command.reset();
@@ -90,6 +132,8 @@ const uint8_t* CommandGrunt::complete(ILongCommand& command, bool worked, flatbu
                                       uint64_t& size, bool& ok)
 {
     const uint8_t* reply = carryOut(command, worked, builder, size, ok);
+    if (command.changesWhatIsShown())
+        FrameRequests::instance().request();
     if (size > 0)
         logMessage(LogLevel::debug, kSource, "Result built: {} bytes to send", size);
     return reply;
@@ -228,6 +272,9 @@ const uint8_t* CommandGrunt::execute(flatbuffers::FlatBufferBuilder& builder, co
         logMessage(LogLevel::error, kSource, "Command {} failed", static_cast<unsigned>(opcode));
         ok = false;
     }
+    // Even one that failed may have handed part of its change on already.
+    if (changesWhatIsShown(opcode))
+        FrameRequests::instance().request();
 
     if (!ok || reply == nullptr) {
         size = 0;

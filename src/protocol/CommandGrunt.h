@@ -24,6 +24,11 @@ public:
     const uint8_t* execute(flatbuffers::FlatBufferBuilder& builder, const uint8_t* message, uint64_t& size,
                            bool& ok);
 
+    // Whether a command of this opcode can change what the window shows (a
+    // model that a view shows, the camera, the data on the globe): once run,
+    // it asks for a frame. A read, or an unknown opcode, is answered without one.
+    static bool changesWhatIsShown(API::OpCode opcode);
+
     // For the commands whose bulk may run away from the main thread (a granule
     // search, a pushed granule): true when message is one, and command is
     // then what is left of it, or null when it has failed already. Called

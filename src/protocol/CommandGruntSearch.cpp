@@ -114,6 +114,7 @@ public:
     }
 
     bool heavy() const override { return true; }
+    bool changesWhatIsShown() const override { return false; }
 
     void work() override
     {

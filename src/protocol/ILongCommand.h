@@ -17,6 +17,9 @@ public:
 
     // Whether the long part is worth a worker; a small one runs at once.
     virtual bool heavy() const = 0;
+    // Whether what finish applies can change what the window shows, which
+    // then draws a frame; a command that only reads says no.
+    virtual bool changesWhatIsShown() const { return true; }
     // The long part: touches only what the command holds and the request.
     virtual void work() = 0;
     // Applies the result and builds the reply in builder, with the meaning of

@@ -30,6 +30,12 @@ void FrameRequests::wake()
     wakeLocked();
 }
 
+void FrameRequests::skipNextWait()
+{
+    std::lock_guard lock(_mutex);
+    _woken = true;
+}
+
 void FrameRequests::wakeLocked()
 {
     if (!_wake || std::this_thread::get_id() == _windowThread || _woken)

@@ -26,6 +26,9 @@ public:
     // loop takes the work just queued for it (the loop asks for the frame
     // once it has done the work).
     void wake();
+    // Main thread: the window's next wait is skipped, and nothing drawn for
+    // it, so that work the loop has left takes its next turn at once.
+    void skipNextWait();
 
     // True when a frame is wanted by now; the requests it answers are taken.
     bool take(Clock::time_point now);

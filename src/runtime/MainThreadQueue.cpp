@@ -37,8 +37,11 @@ public:
     explicit PostedTask(std::function<void()> task) : _task(std::move(task)) {}
     bool runNext() override
     {
-        if (_task)
+        if (_task) {
             std::exchange(_task, nullptr)();
+            // News handed on (data, an answer) shows in the frame that follows.
+            FrameRequests::instance().request();
+        }
         return false;
     }
 
@@ -65,6 +68,7 @@ bool MainThreadQueue::Calls::runNext()
         next->started = true;
     }
     next->task();
+    FrameRequests::instance().request();
     std::lock_guard lock(_queue._mutex);
     next->done = true;
     _queue._changed.notify_all();

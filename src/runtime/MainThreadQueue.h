@@ -16,7 +16,9 @@ class IMainThreadWork {
 public:
     virtual ~IMainThreadWork() = default;
     // Runs the next item, on the main thread. True when another is ready now;
-    // false takes the work out of the turn until it is scheduled again.
+    // false takes the work out of the turn until it is scheduled again. An
+    // item that changes what the window shows asks for the frame itself
+    // (FrameRequests), so that one that only reads costs none.
     virtual bool runNext() = 0;
 };
 
@@ -42,11 +44,12 @@ public:
 
     // Queues task and waits until the main thread has run it. False, without
     // running it, once the queue is closed, including while waiting. The calls
-    // of all threads share one turn and run in the order made.
+    // of all threads share one turn and run in the order made. A frame
+    // follows each task, as it may have changed anything shown.
     bool call(std::function<void()> task);
     // Queues task for the main thread and returns at once; false once the
     // queue is closed, and a task still queued then never runs. For news a
-    // thread hands on without waiting for it to be read.
+    // thread hands on without waiting for it to be read; a frame follows it.
     bool post(std::function<void()> task);
 
     // Puts work in the turn (once, however often it is scheduled); the queue

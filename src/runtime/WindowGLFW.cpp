@@ -305,6 +305,10 @@ bool WindowGLFW::frame()
             if (seconds > 0.0 && requests.beginWait()) {
                 glfwWaitEventsTimeout(seconds);
                 requests.endWait();
+            } else {
+                // The loop has work waiting and turns again at once: input
+                // still gets in between its turns, which draw nothing.
+                glfwPollEvents();
             }
             // What woke it (input, work queued for the loop) is taken by the
             // loop first; the next call draws what it asked for.

@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -450,6 +451,34 @@ TEST_F(RestingWindowTest, WorkQueuedByAnotherThreadEndsTheWaitAtOnce)
         FrameRequests::instance().request();
         ASSERT_EQ(callsUntilDrawn(), 1);
     }
+}
+
+// Work the loop has left for its next turn skips the wait, without a frame;
+// input still gets in between such turns and is drawn.
+TEST_F(RestingWindowTest, ASkippedWaitDrawsNothingAndStillTakesInput)
+{
+    restAfterSettling(std::chrono::minutes(1));
+    const size_t drawn = journal.size();
+
+    FrameRequests::instance().skipNextWait();
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    EXPECT_TRUE(window.frame());
+    ASSERT_LT(std::chrono::steady_clock::now(), guard) << "the wait was not skipped";
+    EXPECT_EQ(journal.size(), drawn);
+
+    XEvents::sendMotion(handle(), 30, 40);
+    auto seen = [&] {
+        return std::find(handler.seen.begin(), handler.seen.end(), "cursor 30 40") != handler.seen.end();
+    };
+    int turns = 0;
+    while (!seen() && std::chrono::steady_clock::now() < guard) {
+        FrameRequests::instance().skipNextWait();
+        EXPECT_TRUE(window.frame());
+        ++turns;
+    }
+    ASSERT_TRUE(seen()) << "the event never got in after " << turns << " turns";
+    EXPECT_EQ(journal.size(), drawn);
+    EXPECT_EQ(callsUntilDrawn(), 1);
 }
 
 TEST_F(RestingWindowTest, InputFromTheXServerEndsTheWaitAndIsDrawn)

@@ -463,7 +463,10 @@ void NanoguiTimeline::commitFrom(const std::string& origin)
 {
     _originButton = origin;
     const std::string text = _datetimeBox->editedText();
-    _datetimeBox->commitValue(text);
+    // A date the box refuses (a year beyond the configured ones) leaves no
+    // trace: the next click starts again from the datetime shown.
+    if (!_datetimeBox->commitValue(text))
+        _datetimeBox->setValue(std::string(_datetimeBox->value()));
     // A refused commit leaves no origin behind for the next typed datetime.
     _originButton.clear();
 }

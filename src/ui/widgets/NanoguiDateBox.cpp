@@ -133,6 +133,12 @@ bool NanoguiDateBox::focusEvent(bool focused)
     } else {
         nanogui::TextBox::focusEvent(focused);
     }
+    // A box left holds what it shows: a refused text would otherwise stay
+    // behind as the edited text that the calendars build their dates on.
+    if (!focused) {
+        mValueTemp = mValue;
+        mValidFormat = mValueTemp.empty() || checkFormat(mValueTemp, mFormat);
+    }
     revalidate();
     updatePicker(mCursorPos, focused);
     return true;

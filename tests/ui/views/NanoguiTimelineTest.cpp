@@ -188,6 +188,21 @@ TEST_F(NanoguiTimelineTest, TypedDatetimeHasNoOriginEvenAfterARefusedCalendarCom
     EXPECT_EQ(commits[0], (std::pair<std::string, std::string>{"2016-05-01 00:00:00", ""}));
 }
 
+// The granule showcase offers the months of its granule's years, which may
+// lie beyond the configured ones: the box refuses such a month, and the next
+// click starts again from the datetime shown.
+TEST_F(NanoguiTimelineTest, AMonthTheBoxRefusesLeavesNoTraceForTheNextClick)
+{
+    show("2025-03-07", "12:00:00");
+    timeline->calendarMonthChange(2035, 6);
+    EXPECT_TRUE(commits.empty());
+    EXPECT_EQ(timeline->datetimeBox()->editedText(), "2025-03-07 12:00:00");
+
+    clickOn(timeline->daysList()->button(5));
+    ASSERT_EQ(commits.size(), 1u);
+    EXPECT_EQ(commits[0], (std::pair<std::string, std::string>{"2025-03-05 12:00:00", "dayButton"}));
+}
+
 TEST_F(NanoguiTimelineTest, FoldingTheCalendarsKeepsTheBottomEdge)
 {
     show("2016-01-31", "12:00:00");

@@ -143,6 +143,7 @@ TEST_F(NanoguiDateBoxTest, TypedDateThatIsNoRealDateIsRefusedWithTheErrorState)
         if (c.accepted)
             shown = c.text;
         EXPECT_EQ(box->value(), shown);
+        EXPECT_EQ(box->editedText(), shown) << "nothing of a refused text stays behind";
         if (c.accepted) {
             ASSERT_FALSE(committed.empty());
             EXPECT_EQ(committed.back(), c.text);
@@ -151,6 +152,14 @@ TEST_F(NanoguiDateBoxTest, TypedDateThatIsNoRealDateIsRefusedWithTheErrorState)
         // A refused text hands nothing to the owner, not even the old value.
         EXPECT_EQ(committed.size(), commits + (c.accepted ? 1 : 0));
     }
+
+    // A text the owner refuses leaves no trace either.
+    accept = false;
+    typeOver("2024-03-01 10:00:00");
+    tapKey("Return");
+    EXPECT_EQ(committed.back(), "2024-03-01 10:00:00");
+    EXPECT_EQ(box->value(), shown);
+    EXPECT_EQ(box->editedText(), shown);
 }
 
 TEST_F(NanoguiDateBoxTest, PickerOffersTheFieldUnderTheCaret)

@@ -16,9 +16,12 @@
 #include "globe/SceneContext.h"
 #include "renderers/Polyline.h"
 #include "ui/widgets/NanoguiDraggablePane.h"
+#include "ui/views/NanoguiCalendar.h"
+#include "ui/views/NanoguiCalendarsTimeline.h"
 #include "ui/views/NanoguiCollectionsControl.h"
 #include "ui/views/NanoguiDaysList.h"
 #include "ui/views/NanoguiExtractionDialog.h"
+#include "ui/views/NanoguiMonthsList.h"
 #include "ui/views/NanoguiTimeline.h"
 #include "ui/widgets/NanoguiCheckbox.h"
 #include "ui/widgets/NanoguiDatetimeBox.h"
@@ -35,6 +38,7 @@
 #include <algorithm>
 #include <cmath>
 #include <array>
+#include <functional>
 #include <atomic>
 #include <map>
 #include <string>
@@ -194,6 +198,54 @@ TEST_F(FirstStartTest, AYearOutsideTheConfiguredOnesIsRefusedAsItIsTyped)
     loopOnce();
     EXPECT_EQ(log.count("Date changed by user input: 2030-03-07 12:00:00"), 1u);
     EXPECT_EQ(engine().timeline.model.current(), 1899115200u); // 2030-03-07 12:00 UTC
+}
+
+// A datetime refused on Enter leaves nothing behind: the next click on a
+// year, a month or a day acts on the datetime shown, 2025-03-07 12:00:00.
+TEST_F(FirstStartTest, AClickAfterARefusedDatetimeActsOnTheDatetimeShown)
+{
+    NanoguiTimeline& timeline = *tree().timeline;
+    NanoguiDatetimeBox& box = *timeline.datetimeBox();
+    // The year, or one of its months, in the strip of calendars.
+    auto strip = [&timeline](int year, uint8_t month = 0) -> nanogui::Widget* {
+        for (NanoguiCalendar* calendar : timeline.calendarsTimeline()->calendars())
+            if (calendar->visible() && calendar->year() == year)
+                return month == 0 ? static_cast<nanogui::Widget*>(calendar->yearButton())
+                                  : calendar->monthButton(month);
+        return nullptr;
+    };
+    struct Case {
+        const char* refused;
+        const char* click;
+        std::function<nanogui::Widget*()> target;
+        const char* committed;
+    };
+    const Case cases[] = {
+        {"2025-02-30 07:07:07", "the year 2024", [&] { return strip(2024); }, "2024-03-07 12:00:00"},
+        {"2019-06-01 00:00:00", "the year 2026", [&] { return strip(2026); }, "2026-03-07 12:00:00"},
+        {"2031-01-01 00:00:00", "February of 2026", [&] { return strip(2026, 2); },
+         "2026-02-07 12:00:00"},
+        {"2031-01-01 00:00:00", "June", [&]() -> nanogui::Widget* { return timeline.monthsList()->button(6); }, "2025-06-07 12:00:00"},
+        {"2025-02-30 07:07:07", "the 5th", [&]() -> nanogui::Widget* { return timeline.daysList()->button(5); }, "2025-03-05 12:00:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.refused << ", then " << c.click);
+        engine().timeline.model.setDatetime(kMarch7Noon, false);
+        loopOnce();
+        typeInDatetimeBox(c.refused);
+        tapKey("Return");
+        loopOnce();
+        ASSERT_EQ(engine().timeline.model.current(), kMarch7Noon);
+        EXPECT_EQ(box.value(), "2025-03-07 12:00:00");
+        EXPECT_EQ(box.editedText(), "2025-03-07 12:00:00") << "nothing of the refused text is kept";
+
+        log.clear();
+        nanogui::Widget* target = c.target();
+        ASSERT_NE(target, nullptr);
+        clickOn(*target);
+        EXPECT_EQ(log.count(std::string("Date changed by user input: ") + c.committed), 1u);
+        EXPECT_EQ(box.value(), c.committed) << "the datetime in force";
+    }
 }
 
 TEST_F(FirstStartTest, ADrifterIsDrawnAtWholeGlobeView)

@@ -22,6 +22,7 @@ namespace {
 
 const std::string kSource{"MapRenderer"};
 constexpr int kKeyE = 69;
+constexpr int kRelease = 0;
 
 } // namespace
 
@@ -90,8 +91,13 @@ bool MapRenderer::initialize(const std::string& rendererName, int width, int hei
 
 bool MapRenderer::onKey(int key, int scancode, int action, int mods)
 {
-    if (!keysEnabled)
-        return false;
+    // While a window holds the globe its keys are dead: taken here, so that
+    // they are not reported as keys nobody wanted.
+    if (!keysEnabled) {
+        if (action != kRelease)
+            logMessage(LogLevel::debug, kSource, "Key {} ignored: a picked object's window holds the globe", key);
+        return true;
+    }
     if (key == kKeyE && action == 1 && extractionRequestCallback)
         extractionRequestCallback();
     else

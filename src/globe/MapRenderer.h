@@ -55,6 +55,8 @@ public:
     std::function<void()> extractionRequestCallback;
     float lastMetersPerPixel = 0.f;
     bool mouseEnabled = true;
+    // Off while a picked object's window is open: the globe then takes every
+    // key without acting on it.
     bool keysEnabled = true;
     Vorlanex::ColormapManager* colormapManager = nullptr; // not owned
     std::unique_ptr<MapMain> map;

@@ -14,6 +14,7 @@
 #include "globe/MapRenderer.h"
 #include "globe/Pickable.h"
 #include "globe/SceneContext.h"
+#include "globe/SelectionManager.h"
 #include "renderers/Polyline.h"
 #include "ui/widgets/NanoguiDraggablePane.h"
 #include "ui/views/NanoguiCalendar.h"
@@ -21,6 +22,7 @@
 #include "ui/views/NanoguiCollectionsControl.h"
 #include "ui/views/NanoguiDaysList.h"
 #include "ui/views/NanoguiExtractionDialog.h"
+#include "ui/views/NanoguiGranuleDialog.h"
 #include "ui/views/NanoguiMonthsList.h"
 #include "ui/views/NanoguiTimeline.h"
 #include "ui/widgets/NanoguiCheckbox.h"
@@ -198,6 +200,41 @@ TEST_F(FirstStartTest, AYearOutsideTheConfiguredOnesIsRefusedAsItIsTyped)
     loopOnce();
     EXPECT_EQ(log.count("Date changed by user input: 2030-03-07 12:00:00"), 1u);
     EXPECT_EQ(engine().timeline.model.current(), 1899115200u); // 2030-03-07 12:00 UTC
+}
+
+// The keys a picked object's window leaves the globe without are taken
+// quietly: nothing reaches the end of the chain, where the console would
+// show each in red.
+TEST_F(FirstStartTest, KeysThatAnOpenWindowMakesDeadAreTakenQuietly)
+{
+    engine().timeline.model.setDatetime(kMarch7Noon, false);
+    RenderableId shown;
+    ASSERT_TRUE(showOnGlobe(kSst, shown));
+    NanoguiContextualMenu& menu = tree().contextualMenu;
+    const int x = kViewerWidth / 2 + 20;
+    const int y = kViewerHeight / 2 - 30;
+    moveMouse(x, y);
+    ASSERT_TRUE(loopUntil([&] { return !globe().map->selectionManager->busy && globe().map->selectionManager->hovered; }));
+    click(x, y);
+    ASSERT_TRUE(loopUntil([&] { return menu.pane->visible(); }));
+    ASSERT_TRUE(menu.granuleDialog->visible());
+
+    below.seen.clear();
+    log.clear();
+    for (const char* key : {"e", "z", "Delete"})
+        tapKey(key);
+    loopOnce();
+    EXPECT_EQ(below.seen, std::vector<std::string>{});
+    EXPECT_EQ(alarming(), std::vector<std::string>{});
+    std::vector<std::string> ignored;
+    for (const auto& line : log.lines())
+        if (line.source == "MapRenderer" && line.level == "debug" && line.message.starts_with("Key "))
+            ignored.push_back(line.message);
+    EXPECT_EQ(ignored, (std::vector<std::string>{"Key 69 ignored: a picked object's window holds the globe",
+                                                 "Key 90 ignored: a picked object's window holds the globe",
+                                                 "Key 261 ignored: a picked object's window holds the globe"}));
+    EXPECT_EQ(log.count("Extract data"), 0u) << "E extracts nothing";
+    EXPECT_TRUE(menu.pane->visible());
 }
 
 // A datetime refused on Enter leaves nothing behind: the next click on a

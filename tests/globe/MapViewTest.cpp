@@ -321,13 +321,18 @@ TEST_F(MapViewTest, TheCursorReportGivesTheGeographicPositionOrLostInSpace)
 
 TEST_F(MapViewTest, TheInputSwitchesDecideWhatReachesTheGlobe)
 {
-    renderer->keysEnabled = false;
-    EXPECT_FALSE(renderer->onKey(66, 0, 1, 0));
-    renderer->keysEnabled = true;
-    EXPECT_TRUE(renderer->onKey(90, 0, 1, 0)) << "the globe takes every key, even one it ignores";
-
+    Vorlanex::TestSupport::LogCapture log;
     int extractions = 0;
     renderer->extractionRequestCallback = [&extractions] { ++extractions; };
+    // Keys off: taken without acting, one debug line a press, so that no
+    // key is reported as one nobody wanted.
+    renderer->keysEnabled = false;
+    EXPECT_TRUE(renderer->onKey(69, 0, 1, 0));
+    EXPECT_TRUE(renderer->onKey(69, 0, 0, 0));
+    EXPECT_EQ(extractions, 0);
+    EXPECT_EQ(log.count("Key 69 ignored: a picked object's window holds the globe"), 1u);
+    renderer->keysEnabled = true;
+    EXPECT_TRUE(renderer->onKey(90, 0, 1, 0)) << "the globe takes every key, even one it ignores";
     renderer->onKey(69, 0, 1, 0);
     EXPECT_EQ(extractions, 1);
 

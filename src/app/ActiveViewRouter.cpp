@@ -10,6 +10,7 @@
 #include "ui/widgets/NanoguiAnchored.h"
 #include "ui/widgets/NanoguiDraggablePane.h"
 #include "ui/widgets/NanoguiHColorbar.h"
+#include "ui/widgets/NanoguiNotice.h"
 
 #include <GLFW/glfw3.h>
 
@@ -64,9 +65,24 @@ bool ActiveViewRouter::escape()
 
 bool ActiveViewRouter::onMouseButton(int button, int action, int mods)
 {
-    if (action == GLFW_PRESS)
+    if (action == GLFW_PRESS) {
         closePopupOutsidePointer();
+        hideNotice();
+    }
     return ignoredDrawingClick(button, action, mods);
+}
+
+bool ActiveViewRouter::onResize(int, int)
+{
+    // It was placed for the old size.
+    hideNotice();
+    return false;
+}
+
+void ActiveViewRouter::hideNotice()
+{
+    if (_tree.notice != nullptr && _tree.notice->visible())
+        _tree.notice->setVisible(false);
 }
 
 void ActiveViewRouter::closePopupOutsidePointer()

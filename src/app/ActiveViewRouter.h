@@ -13,8 +13,9 @@ class UserInterfaceTree;
 // whatever holds the keyboard focus (the shape being drawn, then the open
 // window, then the open popup); a press outside the palette's colour chooser
 // closes it; a drawing click on the globe while a picked object's window
-// holds the globe tells the user why nothing is drawn. Every other event goes
-// on down the chain.
+// holds the globe tells the user why nothing is drawn; a press or a resize
+// takes the notice of a dropped shape away. Every other event goes on down
+// the chain.
 class ActiveViewRouter : public EventHandler {
 public:
     ActiveViewRouter(MapRenderer& globe, UserInterfaceTree& tree, NanoguiRenderer& screen);
@@ -24,7 +25,7 @@ public:
     bool onMouseButton(int button, int action, int mods) override;
     bool onCursorPos(double, double) override { return false; }
     bool onScroll(double, double) override { return false; }
-    bool onResize(int, int) override { return false; }
+    bool onResize(int, int) override;
     bool onFocus(int) override { return false; }
     bool onIconify(int) override { return false; }
     bool onDrop(int, const char**) override { return false; }
@@ -34,6 +35,7 @@ private:
     // True when the click was a drawing click that the globe would ignore.
     bool ignoredDrawingClick(int button, int action, int mods);
     void closePopupOutsidePointer();
+    void hideNotice();
 
     MapRenderer& _globe;
     UserInterfaceTree& _tree;

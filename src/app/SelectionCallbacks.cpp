@@ -17,6 +17,7 @@
 #include "ui/views/NanoguiPolylineDialog.h"
 #include "ui/widgets/NanoguiDraggablePane.h"
 #include "ui/widgets/NanoguiMainMenu.h"
+#include "ui/widgets/NanoguiNotice.h"
 #include "ui/widgets/NanoguiSideMenu.h"
 
 #include <algorithm>
@@ -253,6 +254,18 @@ void SelectionCallbacks::onEditPolygon(bool editing, bool keepSelected)
 void SelectionCallbacks::onEditPolyline(bool editing, bool keepSelected)
 {
     edit(_tree.contextualMenu.polylineDialog->pickedId, editing, keepSelected);
+}
+
+void SelectionCallbacks::onShapeRefused(const std::string& why)
+{
+    NanoguiNotice& notice = *_tree.notice;
+    notice.show(why);
+    // Just above the timeline, in the middle of what the side menu leaves
+    // free, over every other panel.
+    const FreeArea area = FreeArea::of(_tree, false);
+    const nanogui::Vector2i wanted((area.left + area.right - notice.width()) / 2, area.bottom - notice.height() - 12);
+    notice.setPosition(area.keep(wanted, notice.size()));
+    raise(notice);
 }
 
 void SelectionCallbacks::notifyServer(std::vector<uint64_t> codes, const std::string& done)

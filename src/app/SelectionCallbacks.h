@@ -44,6 +44,8 @@ public:
     void onExtractTransect();
     void onDeletePolyline();
     void onEditPolyline(bool editing, bool keepSelected);
+    // A polygon finished on the globe was dropped: the notice says why.
+    void onShapeRefused(const std::string& why);
 
     // Where a pane of that size goes for a cursor at (cx, cy) in a parent of
     // that size: beside the cursor, on whichever side has room.

@@ -13,6 +13,7 @@
 #include "ui/widgets/NanoguiDraggablePane.h"
 #include "ui/widgets/NanoguiCornerAnchor.h"
 #include "ui/widgets/NanoguiMainMenu.h"
+#include "ui/widgets/NanoguiNotice.h"
 #include "ui/widgets/NanoguiSideMenu.h"
 
 #include <nanogui/button.h>
@@ -52,6 +53,7 @@ void UserInterfaceTree::build(nanogui::Widget* root)
     buildSideMenu();
     buildMenus();
     cameraPanel = new NanoguiCameraControl(screen);
+    notice = new NanoguiNotice(screen);
 }
 
 void UserInterfaceTree::buildSideMenu()

@@ -20,6 +20,7 @@ class NanoguiCornerAnchor;
 class NanoguiExtractionDialog;
 class NanoguiGranuleShowcase;
 class NanoguiMainMenu;
+class NanoguiNotice;
 class NanoguiSideMenu;
 class NanoguiSourcesControl;
 class NanoguiTimeline;
@@ -63,6 +64,8 @@ public:
     // The help menu's floating window.
     nanogui::Widget* helpWindow = nullptr;
     NanoguiCameraControl* cameraPanel = nullptr;
+    // Why a shape the user finished was dropped; hidden by the next click.
+    NanoguiNotice* notice = nullptr;
 
     // True while the user edits a polygon or a polyline on the globe.
     bool shapeEdition = false;

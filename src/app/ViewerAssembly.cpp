@@ -130,6 +130,7 @@ void ViewerAssembly::installCallbacks()
         [&selection](const RenderableId& id, const bool& selected) { selection.onGranulePicked(id, selected); });
     map.setUserShapeAddedCallback([this](const RenderableId& id) { engineCallbacks.onUserShapeAdded(id); });
     map.setUserShapeRemovedCallback([this](const RenderableId& id) { engineCallbacks.onUserShapeRemoved(id); });
+    map.setShapeRefusedCallback([&selection](const std::string& why) { selection.onShapeRefused(why); });
     menu.granuleDialog->centerTimelineCallback = [&selection](const RenderableId& id) {
         selection.onCenterTimeline(id);
     };

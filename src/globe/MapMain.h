@@ -39,6 +39,7 @@ public:
     using UserShapeCallback = std::function<void(const Vorlanex::RenderableId&)>;
     using CursorCallback = std::function<void(const float& longitude, const float& latitude, const bool& valid)>;
     using PickingCallback = std::function<void(const Vorlanex::RenderableId&, const bool& selected)>;
+    using ShapeRefusedCallback = std::function<void(const std::string& why)>;
     using ExtractionBuckets = std::map<Vorlanex::RenderableId, Vorlanex::ExtractionBucket>;
 
     MapMain();
@@ -83,6 +84,7 @@ public:
     void setUserShapeAddedCallback(UserShapeCallback callback) { userShapeAddedCallback = std::move(callback); }
     void setUserShapeRemovedCallback(UserShapeCallback callback) { userShapeRemovedCallback = std::move(callback); }
     void setCursorCallback(CursorCallback callback) { cursorCallback = std::move(callback); }
+    void setShapeRefusedCallback(ShapeRefusedCallback callback) { shapeRefusedCallback = std::move(callback); }
 
     std::unique_ptr<OGL::Context> context;
     glm::ivec2 viewport{0, 0};
@@ -110,12 +112,16 @@ public:
     UserShapeCallback userShapeRemovedCallback;
     CursorCallback cursorCallback;
     PickingCallback pickingCallback;
+    // Told why a polygon finished with Shift+Enter was dropped.
+    ShapeRefusedCallback shapeRefusedCallback;
     bool cameraMoved = false;
 
 private:
     void reportCursor();
     void finishPolyline();
     void finishPolygon();
+    // Drops the polygon being finished, saying why.
+    void refusePolygon(const std::string& why);
     // Ends the running edition; false when it could not.
     bool endEdition();
     void startEdition(Pickable* object);

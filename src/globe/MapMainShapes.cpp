@@ -18,6 +18,8 @@
 
 #include <glm/geometric.hpp>
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <iostream>
 
@@ -112,27 +114,34 @@ void MapMain::finishPolyline()
     announceShape(polyline);
 }
 
+void MapMain::refusePolygon(const std::string& why)
+{
+    logMessage(LogLevel::info, kSource, "{}", why);
+    if (shapeRefusedCallback)
+        shapeRefusedCallback(why);
+}
+
 void MapMain::finishPolygon()
 {
     ShapeDrawing& drawing = *shapeDrawing;
     const std::vector<glm::vec3> outline = drawing.points;
     drawing.clear();
     if (outline.size() < 3) {
-        logMessage(LogLevel::info, kSource, "A polygon needs at least 3 points, it has {}", outline.size());
+        refusePolygon(fmt::format("A polygon needs at least 3 points, it has {}", outline.size()));
         return;
     }
     if (crossesItself(outline)) {
-        logMessage(LogLevel::info, kSource, "Polygon refused: its outline crosses itself");
+        refusePolygon("Polygon refused: its outline crosses itself");
         return;
     }
     if (enclosesNoArea(outline)) {
-        logMessage(LogLevel::info, kSource, "Polygon refused: its outline encloses no area");
+        refusePolygon("Polygon refused: its outline encloses no area");
         return;
     }
     std::vector<glm::vec3> vertices;
     std::vector<uint32_t> indices;
     if (!polygonMesh(outline, vertices, indices)) {
-        logMessage(LogLevel::info, kSource, "Polygon refused: its outline cannot be triangulated");
+        refusePolygon("Polygon refused: its outline cannot be triangulated");
         return;
     }
     auto* polygon = new EditablePolygon(drawing.takeShapeId(true), Pickable::PickableFlag | Pickable::Deletable);

@@ -15,6 +15,7 @@
 #include "globe/Pickable.h"
 #include "globe/SceneContext.h"
 #include "globe/SelectionManager.h"
+#include "globe/ShapeDrawing.h"
 #include "renderers/Polyline.h"
 #include "ui/widgets/NanoguiDraggablePane.h"
 #include "ui/views/NanoguiCalendar.h"
@@ -28,6 +29,7 @@
 #include "ui/widgets/NanoguiCheckbox.h"
 #include "ui/widgets/NanoguiDatetimeBox.h"
 #include "ui/widgets/NanoguiFlatButton.h"
+#include "ui/widgets/NanoguiNotice.h"
 
 #include <nanogui/button.h>
 #include <nanogui/label.h>
@@ -235,6 +237,51 @@ TEST_F(FirstStartTest, KeysThatAnOpenWindowMakesDeadAreTakenQuietly)
                                                  "Key 261 ignored: a picked object's window holds the globe"}));
     EXPECT_EQ(log.count("Extract data"), 0u) << "E extracts nothing";
     EXPECT_TRUE(menu.pane->visible());
+}
+
+// A polygon dropped on Shift+Enter says why over the globe, in the free
+// area above the timeline, until the next click.
+TEST_F(FirstStartTest, ADroppedPolygonSaysWhyUntilTheNextClick)
+{
+    NanoguiNotice& notice = *tree().notice;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> clicks;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a bow tie", {{600, 330}, {720, 430}, {720, 330}, {600, 430}}, "Polygon refused: its outline crosses itself"},
+        {"one point", {{660, 380}, {660, 380}, {660, 380}}, "Polygon refused: its outline encloses no area"},
+        {"two points", {{600, 330}, {720, 330}}, "A polygon needs at least 3 points, it has 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [x, y] : c.clicks)
+            click(x, y, GLFW_MOUSE_BUTTON_MIDDLE);
+        EXPECT_FALSE(notice.visible()) << "the last one went with the first click";
+        tapKey("Return", true);
+        loopOnce();
+        EXPECT_TRUE(globe().map->shapeDrawing->points.empty());
+        EXPECT_FALSE(tree().contextualMenu.pane->visible()) << "no shape was made";
+        ASSERT_TRUE(notice.visible());
+        EXPECT_EQ(notice.label()->caption(), c.said);
+        // Whole, in what the side menu and the timeline leave free.
+        const nanogui::Vector2i at = notice.absolutePosition();
+        EXPECT_GE(at.x(), 0);
+        EXPECT_LE(at.x() + notice.width(), kViewerWidth - 320);
+        EXPECT_LE(at.y() + notice.height(), kViewerHeight - 136);
+        EXPECT_GE(notice.width(), notice.label()->width());
+        // Drawn: the text's orange on the dark band.
+        const UITestSupport::FramePixels frame = capture();
+        int orange = 0;
+        for (int py = at.y(); py < at.y() + notice.height(); ++py)
+            for (int px = at.x(); px < at.x() + notice.width(); ++px)
+                orange += frame.at(px, py)[0] > 200 && frame.at(px, py)[2] < 120 ? 1 : 0;
+        EXPECT_GT(orange, 50);
+    }
+    EXPECT_EQ(engine().localIndex.index.size(), 0u) << "no shape was kept";
+    clickAt(300, 200);
+    EXPECT_FALSE(notice.visible());
 }
 
 // A datetime refused on Enter leaves nothing behind: the next click on a

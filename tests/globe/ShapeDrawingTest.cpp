@@ -174,15 +174,21 @@ TEST_F(ShapeWindowTest, ShapesWithTooFewPointsOrACrossingOrFlatOutlineAreRefused
         {"polygon along a line", {{60, 128}, {128, 128}, {200, 128}}, XEvents::Shift,
          "Polygon refused: its outline encloses no area", 0},
     };
+    // The application hears why a polygon was dropped; a polyline short of
+    // points is kept for more.
+    std::vector<std::string> refusals;
+    map->setShapeRefusedCallback([&refusals](const std::string& why) { refusals.push_back(why); });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         type(XEvents::kEscape);
+        refusals.clear();
         for (const glm::ivec2& at : c.clicks)
             click(2, at.x, at.y);
         type(XEvents::kReturn, c.modifiers);
         EXPECT_TRUE(log.contains(c.line, "info"));
         EXPECT_EQ(map->shapeDrawing->points.size(), c.left);
         EXPECT_TRUE(added.empty());
+        EXPECT_EQ(refusals, c.left == 0 ? std::vector<std::string>{c.line} : std::vector<std::string>{});
     }
     // A polyline may cross itself.
     type(XEvents::kReturn);

@@ -268,6 +268,13 @@ void SelectionCallbacks::onShapeRefused(const std::string& why)
     raise(notice);
 }
 
+std::string SelectionCallbacks::processorDisabledText(const std::string& configPath)
+{
+    const std::string file = configPath.empty() ? std::string("the configuration file (-c)") : configPath;
+    return "Processing server off: to use it, set enabled = true under [processor] in " + file +
+           " and start the viewer again";
+}
+
 void SelectionCallbacks::notifyServer(std::vector<uint64_t> codes, const std::string& done)
 {
     NanoguiExtractionDialog* dialog = _tree.extractionDialog;
@@ -275,7 +282,7 @@ void SelectionCallbacks::notifyServer(std::vector<uint64_t> codes, const std::st
     // A server switched off in the configuration is not contacted at all.
     if (!engine.settings.processorEnabled) {
         logMessage(LogLevel::debug, kSource, "The processing server is disabled: nothing sent");
-        dialog->showStatus(processorDisabled, false);
+        dialog->showStatus(processorDisabledText(_application.configPath), false);
         return;
     }
     dialog->statusLabel->setCaption("Asking the processing server...");

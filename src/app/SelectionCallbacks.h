@@ -29,8 +29,9 @@ public:
     {
     }
 
-    // What the extraction dialog says when [processor] is not enabled.
-    static constexpr const char* processorDisabled = "Processing server disabled in the settings";
+    // What the extraction dialog says when [processor] is not enabled: how
+    // to turn it on in the configuration file given with -c.
+    static std::string processorDisabledText(const std::string& configPath);
 
     void onContextualMenuClosed();
     void onSaveExtractionAsObject();

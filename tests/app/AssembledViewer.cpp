@@ -32,7 +32,8 @@ void AssembledViewer::SetUp()
     }));
     const std::string workspace = VORLANEX_DEMO_WORKSPACE;
     Engine& engine = application.engine;
-    ASSERT_TRUE(settingsStore.load(engine.settings, workspace + "/vorlanex.ini"));
+    application.configPath = workspace + "/vorlanex.ini";
+    ASSERT_TRUE(settingsStore.load(engine.settings, application.configPath));
     engine.settings.plugins = std::filesystem::path(VORLANEX_DEMO_PLUGINS).parent_path().string();
     engine.settings.colormaps = workspace + "/colormaps";
     engine.settings.state = scratch.file("state.sqlite");

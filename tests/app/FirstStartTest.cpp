@@ -400,12 +400,24 @@ TEST_F(FirstStartTest, TheExtractionListSaysWhatBecameOfTheProcessingServer)
     NanoguiExtractionDialog& dialog = *tree().extractionDialog;
     SelectionCallbacks& callbacks = *assembly->selectionCallbacks;
 
-    // Disabled in the demo configuration: it is not contacted, and the list says so.
+    // Disabled in the demo configuration: it is not contacted, and the list
+    // says which key of which file turns it on, on as many lines as it takes.
     ASSERT_FALSE(engine().settings.processorEnabled);
     callbacks.onExtractPolygonData();
     clickOn(*dialog.pngButton);
-    EXPECT_EQ(dialog.statusLabel->caption(), SelectionCallbacks::processorDisabled);
+    EXPECT_EQ(dialog.statusLabel->caption(),
+              "Processing server off: to use it, set enabled = true under [processor] in " + application.configPath +
+                  " and start the viewer again");
     EXPECT_EQ(log.count("Remote processing server is not available"), 0u);
+    loopOnce();
+    nanogui::Label* next = labelWithCaption(dialog, "Extracted granules");
+    ASSERT_NE(next, nullptr);
+    EXPECT_GE(dialog.statusLabel->height(), 3 * 14) << "wrapped over its lines";
+    EXPECT_LE(dialog.statusLabel->absolutePosition().y() + dialog.statusLabel->height(), next->absolutePosition().y())
+        << "clear of what follows";
+    EXPECT_EQ(SelectionCallbacks::processorDisabledText(""),
+              "Processing server off: to use it, set enabled = true under [processor] in the configuration file (-c) "
+              "and start the viewer again");
 
     // Enabled and down: said once, then forgotten when a new extraction starts.
     engine().settings.processorEnabled = true;

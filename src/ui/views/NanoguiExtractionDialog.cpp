@@ -3,12 +3,16 @@
 #include "runtime/IPathHandler.h"
 #include "runtime/Log.h"
 #include "ui/widgets/NanoguiList.h"
+#include "ui/widgets/NanoguiMainMenu.h"
 #include "ui/widgets/NanoguiSortedList.h"
 #include "ui/widgets/WidgetRemoval.h"
+#include "ui/widgets/WidgetTree.h"
 
 #include <nanogui/label.h>
 #include <nanogui/layout.h>
+#include <nanogui/screen.h>
 
+#include <algorithm>
 #include <forward_list>
 #include <string>
 
@@ -17,6 +21,8 @@ namespace Vorlanex {
 namespace {
 
 constexpr size_t kLongestRow = 50;
+constexpr int kStatusWidth = 300;
+constexpr int kStatusLine = 16;
 constexpr size_t kKeptEachSide = 25;
 
 nanogui::Widget* spacer(nanogui::Widget* parent, int width, int height)
@@ -98,7 +104,7 @@ NanoguiExtractionDialog::NanoguiExtractionDialog(nanogui::Widget* parent)
     });
 
     statusLabel = new nanogui::Label(saveBox, "", "sans", 14);
-    statusLabel->setFixedSize({300, 16});
+    statusLabel->setFixedSize({kStatusWidth, kStatusLine});
 
     spacer(_header, 0, 10);
     heading(_header, "Extracted granules");
@@ -113,6 +119,25 @@ void NanoguiExtractionDialog::showStatus(const std::string& text, bool ok)
 {
     statusLabel->setCaption(text);
     statusLabel->setColor(ok ? nanogui::Color(120, 220, 120, 255) : nanogui::Color(250, 90, 90, 255));
+    fitStatus();
+}
+
+void NanoguiExtractionDialog::fitStatus()
+{
+    nanogui::Screen* screen = WidgetTree::screenAbove(this);
+    if (screen == nullptr || screen->nvgContext() == nullptr)
+        return;
+    // A text longer than a line wraps: the header makes room for its lines.
+    const int height = std::max(kStatusLine, statusLabel->preferredSize(screen->nvgContext()).y());
+    const int extra = height - statusLabel->fixedHeight();
+    if (extra == 0)
+        return;
+    statusLabel->setFixedHeight(height);
+    saveBox->setFixedHeight(saveBox->fixedHeight() + extra);
+    _header->setFixedHeight(_header->fixedHeight() + extra);
+    if (auto* menu = dynamic_cast<NanoguiMainMenu*>(parent()))
+        menu->reflow();
+    setRelayout(true);
 }
 
 void NanoguiExtractionDialog::displayExtraction(const std::map<RenderableId, ExtractionBucket>& extractions)

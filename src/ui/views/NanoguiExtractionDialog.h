@@ -31,8 +31,12 @@ public:
     nanogui::Widget* saveBox = nullptr;
     // Whether the last save worked, under the buttons.
     nanogui::Label* statusLabel = nullptr;
-    // Shows what became of a save: ok in green, otherwise in red.
+    // Shows what became of a save: ok in green, otherwise in red, on as
+    // many lines as the text needs.
     void showStatus(const std::string& text, bool ok);
+
+private:
+    void fitStatus();
 };
 
 } // namespace Vorlanex

@@ -18,6 +18,8 @@ FreeArea FreeArea::of(const UserInterfaceTree& tree, bool withHiddenSideMenu)
     const int height = tree.screen->height();
     area.right = width;
     area.bottom = height;
+    area.screenWidth = width;
+    area.screenHeight = height;
 
     // The band the timeline takes along the bottom with its calendars shown,
     // so that showing them again covers nothing. Measured from the bottom:
@@ -45,6 +47,15 @@ nanogui::Vector2i FreeArea::keep(const nanogui::Vector2i& position, const nanogu
     const int x = std::max(left, std::min(position.x(), right - size.x()));
     const int y = std::max(top, std::min(position.y(), bottom - size.y()));
     return {x, y};
+}
+
+nanogui::Vector2i FreeArea::place(const nanogui::Vector2i& position, const nanogui::Vector2i& size) const
+{
+    // Flush with the area's near edges, then pulled back onto the screen: on
+    // each axis that overlaps the column or band beside the area the least.
+    const nanogui::Vector2i kept = keep(position, size);
+    return {std::max(0, std::min(kept.x(), screenWidth - size.x())),
+            std::max(0, std::min(kept.y(), screenHeight - size.y()))};
 }
 
 } // namespace Vorlanex

@@ -1,5 +1,7 @@
 #include "app/LayoutCallbacks.h"
 
+#include "app/FloatingWindows.h"
+#include "app/FreeArea.h"
 #include "app/UserInterfaceAssembly.h"
 #include "app/UserInterfaceTree.h"
 #include "runtime/IStateStore.h"
@@ -7,8 +9,10 @@
 #include "ui/NanoguiUI.h"
 #include "ui/views/NanoguiTimeline.h"
 #include "ui/widgets/NanoguiCornerAnchor.h"
+#include "ui/widgets/NanoguiDraggablePane.h"
 #include "ui/widgets/NanoguiMainMenu.h"
 #include "ui/widgets/NanoguiSideMenu.h"
+#include "ui/widgets/WidgetTree.h"
 
 #include <nanogui/button.h>
 
@@ -18,7 +22,12 @@ namespace Vorlanex {
 
 namespace {
 const std::string kSource{"Main"};
+
+bool onTheLeft(uint8_t corner)
+{
+    return corner == NanoguiCornerAnchor::TopLeft || corner == NanoguiCornerAnchor::BottomLeft;
 }
+} // namespace
 
 void LayoutCallbacks::onCatalogueVariablesAdded()
 {
@@ -76,6 +85,23 @@ void LayoutCallbacks::onWindowResized(int /*width*/, int /*height*/)
     fitSideMenu(height - _tree.timeline->fixedHeight());
     if (_ui.componentResizedCallback)
         _ui.componentResizedCallback("Timeline", _tree.timeline->fixedWidth(), _tree.timeline->fixedHeight());
+    _floating.keepAll();
+}
+
+void LayoutCallbacks::onSideMenuMoved(uint8_t previousCorner)
+{
+    // The "Display data" pane keeps its place in the free area: it crosses
+    // with it to the other side, then stays clear of the menu.
+    if (NanoguiDraggablePane* pane = _tree.renderingMenu.pane(); pane != nullptr) {
+        nanogui::Vector2i at = pane->position();
+        const bool left = onTheLeft(_tree.cornerAnchor->corner());
+        if (left != onTheLeft(previousCorner))
+            at.x() += left ? UserInterfaceTree::sideMenuWidth : -UserInterfaceTree::sideMenuWidth;
+        pane->setPosition(FreeArea::of(_tree, true).place(at, pane->size()));
+    }
+    // The palette and the camera bar by their blueprints, which keep them clear.
+    _ui.placeComponents();
+    _floating.keepAll();
 }
 
 void LayoutCallbacks::onShowCatalogue()
@@ -117,10 +143,15 @@ void LayoutCallbacks::onHelpPressed()
         help->setVisible(false);
         return;
     }
+    // In the middle of the screen, or as near as the free area allows, and
+    // above every panel.
+    _floating.fit(*help);
     const nanogui::Vector2i screen = _ui.renderer.size();
     help->setPosition({static_cast<int>(std::floor((screen.x() - help->width()) * 0.5)),
                        static_cast<int>(std::floor((screen.y() - help->height()) * 0.5))});
+    _floating.keep(*help);
     help->setVisible(true);
+    WidgetTree::raise(*help);
     help->requestFocus();
 }
 

@@ -19,6 +19,7 @@
 #include "ui/widgets/NanoguiMainMenu.h"
 #include "ui/widgets/NanoguiNotice.h"
 #include "ui/widgets/NanoguiSideMenu.h"
+#include "ui/widgets/WidgetTree.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,15 +61,22 @@ void SelectionCallbacks::placeBeside(int cx, int cy, int m, int n, int w, int h,
     }
 }
 
-void SelectionCallbacks::raise(nanogui::Widget& pane)
+void SelectionCallbacks::placeMenu(double cursorX, double cursorY)
 {
-    nanogui::Widget* parent = pane.parent();
-    if (parent == nullptr || parent->childIndex(&pane) == parent->childCount() - 1)
-        return;
-    // The last child is drawn last and offered events first.
-    nanogui::ref<nanogui::Widget> keep(&pane);
-    parent->removeChild(&pane);
-    parent->addChild(&pane);
+    const float ratio = _ui.renderer.pixelRatio() > 0.f ? _ui.renderer.pixelRatio() : 1.f;
+    const int cx = static_cast<int>(std::floor(std::lround(cursorX) / ratio));
+    const int cy = static_cast<int>(std::floor(std::lround(cursorY) / ratio));
+    nanogui::Widget* pane = _tree.contextualMenu.pane;
+    // Beside the pick within what the side menu and the timeline leave free,
+    // so that the pane covers none of their controls.
+    const FreeArea area = FreeArea::of(_tree, false);
+    int x = 0;
+    int y = 0;
+    placeBeside(cx - area.left, cy - area.top, pane->width(), pane->height(), area.right - area.left,
+                area.bottom - area.top, x, y);
+    // A pointer outside the window (a shape finished with the keyboard) would
+    // put the pane out of sight; a window too small for it keeps it on screen.
+    pane->setPosition(area.place({area.left + x, area.top + y}, pane->size()));
 }
 
 void SelectionCallbacks::onGranulePicked(const RenderableId& id, bool selected)
@@ -109,21 +117,9 @@ void SelectionCallbacks::onGranulePicked(const RenderableId& id, bool selected)
     double cursorX = 0.;
     double cursorY = 0.;
     _application.window->getCursorPos(&cursorX, &cursorY);
-    const float ratio = _ui.renderer.pixelRatio() > 0.f ? _ui.renderer.pixelRatio() : 1.f;
-    const int cx = static_cast<int>(std::floor(std::lround(cursorX) / ratio));
-    const int cy = static_cast<int>(std::floor(std::lround(cursorY) / ratio));
+    placeMenu(cursorX, cursorY);
     nanogui::Widget* pane = menu.pane;
-    // Beside the pick within what the side menu and the timeline leave free,
-    // so that the pane covers none of their controls.
-    const FreeArea area = FreeArea::of(_tree, false);
-    int x = 0;
-    int y = 0;
-    placeBeside(cx - area.left, cy - area.top, pane->width(), pane->height(), area.right - area.left,
-                area.bottom - area.top, x, y);
-    // A pointer outside the window (a shape finished with the keyboard) would
-    // put the pane out of sight.
-    pane->setPosition(area.keep({area.left + x, area.top + y}, pane->size()));
-    raise(*pane);
+    WidgetTree::raise(*pane);
 
     const bool wasHidden = !pane->visible();
     pane->setVisible(true);
@@ -265,7 +261,7 @@ void SelectionCallbacks::onShapeRefused(const std::string& why)
     const FreeArea area = FreeArea::of(_tree, false);
     const nanogui::Vector2i wanted((area.left + area.right - notice.width()) / 2, area.bottom - notice.height() - 12);
     notice.setPosition(area.keep(wanted, notice.size()));
-    raise(notice);
+    WidgetTree::raise(notice);
 }
 
 std::string SelectionCallbacks::processorDisabledText(const std::string& configPath)

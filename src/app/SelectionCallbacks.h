@@ -8,10 +8,6 @@
 
 class MapRenderer;
 
-namespace nanogui {
-class Widget;
-}
-
 namespace Vorlanex {
 
 class Application;
@@ -48,14 +44,17 @@ public:
     // A polygon finished on the globe was dropped: the notice says why.
     void onShapeRefused(const std::string& why);
 
+    // Puts the picked object's window beside a cursor at that position in
+    // window coordinates, as the window reports it: in what the side menu
+    // and the timeline leave free.
+    void placeMenu(double cursorX, double cursorY);
+
     // Where a pane of that size goes for a cursor at (cx, cy) in a parent of
     // that size: beside the cursor, on whichever side has room.
     static void placeBeside(int cx, int cy, int paneWidth, int paneHeight, int parentWidth, int parentHeight,
                             int& x, int& y);
 
 private:
-    // Puts the pane above every other panel of its parent.
-    static void raise(nanogui::Widget& pane);
     // The contextual menu, the showcase and the extraction dialog go.
     void dropSelectionDisplay();
     // The globe takes the mouse and the keyboard again.

@@ -32,7 +32,10 @@
 
 namespace Vorlanex {
 
-ViewerAssembly::ViewerAssembly(Application& application, NanoguiUI& ui) : _application(application), _ui(ui) {}
+ViewerAssembly::ViewerAssembly(Application& application, NanoguiUI& ui)
+    : floatingWindows(tree, ui.settings), _application(application), _ui(ui)
+{
+}
 
 ViewerAssembly::~ViewerAssembly() = default;
 
@@ -80,13 +83,19 @@ void ViewerAssembly::initControllers(ISocketsMonitor& monitor, ISocketFactory& f
 
 void ViewerAssembly::addDefaultComponents()
 {
-    // The palette and the camera bar keep clear of the timeline and the side
-    // menu; the palette of the "Display data" pane too.
-    _ui.keepClear = [this](const std::string& name, nanogui::Vector2i& position, nanogui::Vector2i& size) {
-        if (name == "Advanced rendering")
+    // By their default texts, the palette and the camera bar keep clear of
+    // the timeline and the side menu; the palette of the "Display data" pane
+    // too. By the user's texts, a component stays as it stands, on the screen.
+    _ui.keepClear = [this](const std::string& name, nanogui::Vector2i& position, nanogui::Vector2i& size,
+                           bool byDefault) {
+        if (!byDefault) {
+            const nanogui::Vector2i room = _ui.renderer.size() - size;
+            position = position.cwiseMin(room).cwiseMax(nanogui::Vector2i(0, 0));
+        } else if (name == "Advanced rendering") {
             PalettePlacement::place(tree, position, size);
-        else if (name != "Timeline")
+        } else if (name != "Timeline") {
             position = FreeArea::of(tree, true).keep(position, size);
+        }
     };
     Vorlanex::addDefaultComponents(_ui, DefaultComponents{tree.palette, tree.timeline, tree.cameraPanel});
 }
@@ -94,7 +103,8 @@ void ViewerAssembly::addDefaultComponents()
 void ViewerAssembly::installCallbacks()
 {
     Engine& engine = _application.engine;
-    layoutCallbacks = std::make_unique<LayoutCallbacks>(_ui, tree, *_application.stateStore, engine.state);
+    layoutCallbacks =
+        std::make_unique<LayoutCallbacks>(_ui, tree, *_application.stateStore, engine.state, floatingWindows);
     cameraCallbacks = std::make_unique<CameraCallbacks>(*_renderer, engineCallbacks);
     selectionCallbacks = std::make_unique<SelectionCallbacks>(_application, *_renderer, _ui, tree);
     LayoutCallbacks& layout = *layoutCallbacks;
@@ -151,6 +161,8 @@ void ViewerAssembly::installCallbacks()
         layout.onComponentResized(name, width, height);
     };
     _ui.windowResizedCallback = [&layout](int width, int height) { layout.onWindowResized(width, height); };
+    _ui.keepFloating = [this](nanogui::Widget& window) { floatingWindows.keep(window); };
+    tree.cornerAnchor->setCornerCallback([&layout](uint8_t previous) { layout.onSideMenuMoved(previous); });
     engineCallbacks.install(engine);
     tree.renderingMenu.moreCallback = [&layout] { layout.onShowCatalogue(); };
     tree.catalogueButton->setChangeCallback([&layout](bool pushed) { layout.onCatalogueToggled(pushed); });

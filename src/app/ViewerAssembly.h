@@ -3,6 +3,7 @@
 #include "app/ActiveViewRouter.h"
 #include "app/CameraCallbacks.h"
 #include "app/EngineCallbacks.h"
+#include "app/FloatingWindows.h"
 #include "app/LayoutCallbacks.h"
 #include "app/SelectionCallbacks.h"
 #include "app/UserInterfaceTree.h"
@@ -66,6 +67,7 @@ public:
     MapRenderer* renderer() const { return _renderer.get(); }
 
     UserInterfaceTree tree;
+    FloatingWindows floatingWindows;
     EngineCallbacks engineCallbacks;
     std::unique_ptr<LayoutCallbacks> layoutCallbacks;
     std::unique_ptr<CameraCallbacks> cameraCallbacks;

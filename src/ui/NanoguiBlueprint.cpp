@@ -132,10 +132,12 @@ bool NanoguiBlueprint::resizeAuto()
     int minHeight = bounded(Utils::dimStr2pixels(_minHeight, parentHeight));
     int width = std::max(w, minWidth) + _component->extraWidth();
     int height = std::max(h, minHeight) + _component->extraHeight();
-    if (_keepClear && _x == _defaultX && _y == _defaultY && _width == _defaultWidth && _height == _defaultHeight) {
+    if (_keepClear) {
+        const bool byDefault =
+            _x == _defaultX && _y == _defaultY && _width == _defaultWidth && _height == _defaultHeight;
         nanogui::Vector2i position{x, y};
         nanogui::Vector2i size{width, height};
-        _keepClear(position, size);
+        _keepClear(position, size, byDefault);
         x = position.x();
         y = position.y();
         width = size.x();

@@ -35,11 +35,13 @@ public:
     IComponent* component() override { return _component; }
 
     // Moves a component of that size, about to be placed at that position,
-    // clear of the panels it would lie under, shortening it where it must.
-    using KeepClear = std::function<void(nanogui::Vector2i& position, nanogui::Vector2i& size)>;
-    // The texts the component was registered with. While the blueprint still
-    // holds them, every placement goes through keepClear: a default suits
-    // one window size, not all. Texts the user gave are placed as they stand.
+    // where it belongs: byDefault while the blueprint holds the texts the
+    // component was registered with.
+    using KeepClear = std::function<void(nanogui::Vector2i& position, nanogui::Vector2i& size, bool byDefault)>;
+    // The texts the component was registered with; every placement goes
+    // through keepClear. A default suits one window size, not all, and may be
+    // moved clear of other panels; texts the user gave are placed as they
+    // stand.
     void setDefaultGeometry(const std::string& x, const std::string& y, const std::string& width,
                             const std::string& height, KeepClear keepClear);
 

@@ -3,9 +3,11 @@
 #include "ui/NanoguiGeneralSettings.h"
 #include "ui/NanoguiLayoutSettings.h"
 #include "ui/NanoguiRenderer.h"
+#include "ui/widgets/WidgetTree.h"
 
 #include <nanogui/button.h>
 #include <nanogui/layout.h>
+#include <nanogui/theme.h>
 #include <nanogui/window.h>
 
 #include <string>
@@ -16,6 +18,19 @@ namespace {
 
 using nanogui::Alignment;
 using nanogui::Orientation;
+
+// The theme's window is all but opaque: over another panel, the few per cent
+// left would show that panel's text through its own.
+class SettingsWindow : public nanogui::Window {
+public:
+    using nanogui::Window::Window;
+
+    void draw(NVGcontext* ctx) override
+    {
+        WidgetTree::hideSiblingsBelow(ctx, *this, mTheme->mWindowFillUnfocused);
+        nanogui::Window::draw(ctx);
+    }
+};
 
 nanogui::Button* tab(nanogui::Widget* row, const std::string& caption)
 {
@@ -35,7 +50,7 @@ bool NanoguiSettings::init(IRenderer& renderer)
         return false;
     _renderer = screen;
 
-    _window = new nanogui::Window(screen, "Settings");
+    _window = new SettingsWindow(screen, "Settings");
     _window->setLayout(new nanogui::BoxLayout(Orientation::Vertical, Alignment::Minimum, 3, 1));
 
     auto* tabs = new nanogui::Widget(_window);
@@ -66,6 +81,8 @@ void NanoguiSettings::show(nanogui::Widget* panel)
     _currentPanel = panel;
     _currentPanel->setVisible(true);
     _renderer->performLayout();
+    if (panelShownCallback)
+        panelShownCallback();
 }
 
 bool NanoguiSettings::setVisible(bool visible)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace nanogui {
 class Button;
 class Widget;
@@ -35,6 +37,9 @@ public:
     nanogui::Widget* currentPanel() const { return _currentPanel; }
     nanogui::Button* generalTab() const { return _generalTab; }
     nanogui::Button* layoutTab() const { return _layoutTab; }
+
+    // A tab's panel was shown and the window took its size.
+    std::function<void()> panelShownCallback;
 
 private:
     void show(nanogui::Widget* panel);

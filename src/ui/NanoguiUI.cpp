@@ -33,6 +33,10 @@ bool NanoguiUI::init(IWindow& window, Settings& /*settings*/, State* inState)
                 layout->showSaveResult(layoutSaveCallback());
         };
     }
+    settings.panelShownCallback = [this] {
+        if (keepFloating && settings.window() != nullptr)
+            keepFloating(*settings.window());
+    };
     renderer.resizeCallback = [this](int width, int height) { onWindowResized(width, height); };
     renderer.keyCallback = [this](int key, int, int action, int mods) { return onShortcut(key, action, mods); };
     renderer.performLayout();
@@ -72,11 +76,12 @@ void NanoguiUI::addComponent(IComponent* component, const std::string& name, con
     blueprint->setMinSize(width, height);
     auto* nanoguiBlueprint = dynamic_cast<NanoguiBlueprint*>(blueprint);
     if (nanoguiBlueprint != nullptr) {
-        nanoguiBlueprint->setDefaultGeometry(x, y, width, height,
-                                             [this, name](nanogui::Vector2i& position, nanogui::Vector2i& size) {
-                                                 if (keepClear)
-                                                     keepClear(name, position, size);
-                                             });
+        nanoguiBlueprint->setDefaultGeometry(
+            x, y, width, height,
+            [this, name](nanogui::Vector2i& position, nanogui::Vector2i& size, bool byDefault) {
+                if (keepClear)
+                    keepClear(name, position, size, byDefault);
+            });
     }
     blueprint->setComponent(component);
 
@@ -99,13 +104,15 @@ bool NanoguiUI::onShortcut(int key, int action, int mods)
         if (show) {
             renderer.performLayout();
             settings.window()->requestFocus();
+            if (keepFloating)
+                keepFloating(*settings.window());
         }
         logMessage(LogLevel::debug, "NanoguiUI", "Settings window {}", show ? "shown" : "hidden");
     }
     return true;
 }
 
-void NanoguiUI::onWindowResized(int width, int height)
+void NanoguiUI::placeComponents()
 {
     if (state != nullptr) {
         // One layout pass for all of them, below.
@@ -117,6 +124,11 @@ void NanoguiUI::onWindowResized(int width, int height)
         }
     }
     renderer.performLayout();
+}
+
+void NanoguiUI::onWindowResized(int width, int height)
+{
+    placeComponents();
     if (windowResizedCallback)
         windowResizedCallback(width, height);
 }

@@ -33,11 +33,20 @@ public:
     void addComponent(IComponent* component, const std::string& name, const std::string& width,
                       const std::string& height, const std::string& x, const std::string& y);
 
-    // Moves a component placed by its default geometry, about to go to that
-    // position, clear of the panels it would lie under, and shortens it
-    // where it must; a component placed by a layout the user gave is never
-    // moved.
-    std::function<void(const std::string& name, nanogui::Vector2i& position, nanogui::Vector2i& size)> keepClear;
+    // Places every registered component again by its blueprint, as a window
+    // resize does.
+    void placeComponents();
+
+    // Moves a component, about to go to that position, where it belongs: one
+    // placed by its default geometry clear of the panels it would lie under,
+    // shortened where it must; one placed by a layout the user gave as it
+    // stands, within the screen.
+    std::function<void(const std::string& name, nanogui::Vector2i& position, nanogui::Vector2i& size,
+                       bool byDefault)>
+        keepClear;
+    // Moves a floating window just shown, or grown, where it belongs; the
+    // settings window is one.
+    std::function<void(nanogui::Widget& window)> keepFloating;
 
     NanoguiSettings settings;
     NanoguiRenderer renderer;

@@ -1,8 +1,10 @@
 // The assembled viewer as a new user meets it at the window sizes users have:
-// every control of the default panels takes a real click, the picked object's
-// window opens above everything and clear of the side menu and the timeline,
-// every panel of the side menu has its title, and the sources panel opens,
-// adds a typed URI and leaves the keyboard with its entry.
+// every control of the default panels takes a real click, with the side menu
+// on either side; the floating windows (the picked object's, help, settings)
+// open above everything and clear of the side menu and the timeline, and the
+// one on top hides the one under it; every panel of the side menu has its
+// title, and the sources panel opens, adds a typed URI and leaves the keyboard
+// with its entry.
 #include "AssembledViewer.h"
 #include "WidgetSearch.h"
 
@@ -15,6 +17,7 @@
 #include "globe/MapRenderer.h"
 #include "globe/SelectionManager.h"
 #include "ui/IBlueprint.h"
+#include "ui/NanoguiLayoutSettings.h"
 #include "ui/views/NanoguiAdvancedRenderingControl.h"
 #include "ui/views/NanoguiCameraControl.h"
 #include "ui/views/NanoguiCollectionsControl.h"
@@ -27,12 +30,14 @@
 #include "ui/views/NanoguiSourcesControl.h"
 #include "ui/views/NanoguiTimeline.h"
 #include "ui/widgets/NanoguiCheckbox.h"
+#include "ui/widgets/NanoguiCornerAnchor.h"
 #include "ui/widgets/NanoguiDraggablePane.h"
 #include "ui/widgets/NanoguiFlatButton.h"
 #include "ui/widgets/NanoguiHColorbar.h"
 #include "ui/widgets/NanoguiList.h"
 #include "ui/widgets/NanoguiMainMenu.h"
 #include "ui/widgets/NanoguiNumberBox.h"
+#include "ui/widgets/NanoguiScale.h"
 #include "ui/widgets/NanoguiSideMenu.h"
 #include "ui/widgets/NanoguiSortedList.h"
 #include "ui/widgets/NanoguiTextBox.h"
@@ -40,6 +45,7 @@
 #include <nanogui/button.h>
 #include <nanogui/label.h>
 #include <nanogui/textbox.h>
+#include <nanogui/window.h>
 
 #include <cmath>
 #include <string>
@@ -65,6 +71,8 @@ bool overlap(const nanogui::Widget& a, const nanogui::Widget& b)
     return a0.x() < b1.x() && b0.x() < a1.x() && a0.y() < b1.y() && b0.y() < a1.y();
 }
 
+using Panels = std::vector<std::pair<const char*, const nanogui::Widget*>>;
+
 class ReachableControlsTest : public AssembledViewer {
 protected:
 
@@ -78,7 +86,91 @@ protected:
         return scene().globeToLonLat(point);
     }
 
+    // The palette of the demo's sea temperature, opened from its row in "Display data".
+    void openPalette()
+    {
+        engine().timeline.model.setDatetime(kMarch7Noon, false);
+        RenderableId shown;
+        ASSERT_TRUE(showOnGlobe(kSst, shown));
+        ASSERT_TRUE(loopUntil([&] { return rowOf(kSst) != nullptr; }));
+        clickOn(*rowOf(kSst)->settingsButton());
+        ASSERT_TRUE(tree().palette->visible());
+        loopOnce();
+    }
+
+    Panels defaultPanels()
+    {
+        UserInterfaceTree& views = tree();
+        return {{"palette", views.palette},
+                {"Display data", views.renderingMenu.pane()},
+                {"camera bar", views.cameraPanel},
+                {"side menu", views.sideMenu},
+                {"timeline", views.timeline}};
+    }
+
+    static void expectApart(const Panels& panels)
+    {
+        for (size_t a = 0; a < panels.size(); ++a)
+            for (size_t b = a + 1; b < panels.size(); ++b)
+                EXPECT_FALSE(overlap(*panels[a].second, *panels[b].second))
+                    << panels[a].first << " / " << panels[b].first;
+    }
+
+    // Within what the side menu, while shown, and the timeline leave free.
+    bool inFreeArea(const nanogui::Widget& window)
+    {
+        const FreeArea area = FreeArea::of(tree(), false);
+        const nanogui::Vector2i from = window.absolutePosition();
+        const nanogui::Vector2i to = from + window.size();
+        return from.x() >= area.left && from.y() >= area.top && to.x() <= area.right && to.y() <= area.bottom;
+    }
+
+    // A real click on a pixel of the sea temperature shown on the globe; true
+    // once the picked object's window is open.
+    bool pick(const nanogui::Vector2i& at)
+    {
+        moveMouse(at.x(), at.y());
+        if (!loopUntil([&] { return !globe().map->selectionManager->busy && globe().map->selectionManager->hovered; }))
+            return false;
+        glfwSetTime(glfwGetTime() + 1.0);
+        click(at.x(), at.y());
+        const bool open = loopUntil([&] { return tree().contextualMenu.pane->visible(); });
+        loopOnce();
+        return open;
+    }
+
+    // Where the upper window covers the text, the frame stays the same when
+    // the text goes: the window hides it, nothing of it shows through.
+    void expectHides(const nanogui::Widget& upper, nanogui::Label& text)
+    {
+        const nanogui::Vector2i from = upper.absolutePosition().cwiseMax(text.absolutePosition());
+        const nanogui::Vector2i to =
+            (upper.absolutePosition() + upper.size()).cwiseMin(text.absolutePosition() + text.size());
+        ASSERT_TRUE(from.x() < to.x() && from.y() < to.y()) << text.caption() << " lies under the window";
+        loopOnce();
+        const UITestSupport::FramePixels with = capture();
+        const nanogui::Color color = text.color();
+        text.setColor(nanogui::Color(0, 0, 0, 0));
+        const UITestSupport::FramePixels without = capture();
+        text.setColor(color);
+        int shown = 0;
+        for (int y = from.y(); y < to.y(); ++y)
+            for (int x = from.x(); x < to.x(); ++x)
+                shown += with.at(x, y) != without.at(x, y) ? 1 : 0;
+        EXPECT_EQ(shown, 0) << "pixels of " << text.caption() << " seen through the window";
+    }
 };
+
+// Bright pixels of a text drawn in a widget's rectangle.
+int brightPixels(const UITestSupport::FramePixels& frame, const nanogui::Widget& widget)
+{
+    const nanogui::Vector2i at = widget.absolutePosition();
+    int count = 0;
+    for (int y = at.y(); y < at.y() + widget.height(); ++y)
+        for (int x = at.x(); x < at.x() + widget.width(); ++x)
+            count += frame.at(x, y)[0] + frame.at(x, y)[1] + frame.at(x, y)[2] > 500 ? 1 : 0;
+    return count;
+}
 
 class DefaultLayoutTest : public ReachableControlsTest, public ::testing::WithParamInterface<WindowSize> {};
 
@@ -86,27 +178,13 @@ TEST_P(DefaultLayoutTest, EveryControlOfTheDefaultPanelsTakesARealClick)
 {
     const auto [width, height] = GetParam();
     ASSERT_TRUE(resizeTo(width, height));
-    engine().timeline.model.setDatetime(kMarch7Noon, false);
     UserInterfaceTree& views = tree();
     NanoguiAdvancedRenderingControl& palette = *views.palette;
     NanoguiCameraControl& camera = *views.cameraPanel;
 
     // The palette, from a row's settings button, and its log box.
-    RenderableId shown;
-    ASSERT_TRUE(showOnGlobe(kSst, shown));
-    ASSERT_TRUE(loopUntil([&] { return rowOf(kSst) != nullptr; }));
-    clickOn(*rowOf(kSst)->settingsButton());
-    ASSERT_TRUE(palette.visible());
-    loopOnce();
-    const std::vector<std::pair<const char*, const nanogui::Widget*>> panels{
-        {"palette", &palette},
-        {"Display data", views.renderingMenu.pane()},
-        {"camera bar", &camera},
-        {"side menu", views.sideMenu},
-        {"timeline", views.timeline}};
-    for (size_t a = 0; a < panels.size(); ++a)
-        for (size_t b = a + 1; b < panels.size(); ++b)
-            EXPECT_FALSE(overlap(*panels[a].second, *panels[b].second)) << panels[a].first << " / " << panels[b].first;
+    openPalette();
+    expectApart(defaultPanels());
     // A shortened palette keeps its range column above its buttons.
     const auto bottomOf = [](const nanogui::Widget& widget) { return widget.absolutePosition().y() + widget.height(); };
     EXPECT_LE(bottomOf(*palette.minBox()), palette.logCheckbox()->absolutePosition().y());
@@ -170,6 +248,118 @@ TEST_P(DefaultLayoutTest, EveryControlOfTheDefaultPanelsTakesARealClick)
     }
 }
 
+TEST_P(DefaultLayoutTest, TheSideMenuMovedEitherWayLeavesEveryPanelClear)
+{
+    const auto [width, height] = GetParam();
+    ASSERT_TRUE(resizeTo(width, height));
+    openPalette();
+    UserInterfaceTree& views = tree();
+    RenderingCfg* cfg = engine().renderingControl.advanced.target();
+    ASSERT_NE(cfg, nullptr);
+    const nanogui::Vector2i paneAt = views.renderingMenu.pane()->position();
+
+    // Shift+click on the menu's icon: to the top-left corner, then back.
+    const struct {
+        const char* corner;
+        int x;
+    } moves[] = {{"top-left", 0}, {"top-right", width - 320}};
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.corner);
+        const nanogui::Vector2i icon = middleOf(*views.cornerAnchor);
+        moveMouse(icon.x(), icon.y());
+        loopOnce();
+        glfwSetTime(glfwGetTime() + 1.0);
+        click(icon.x(), icon.y(), GLFW_MOUSE_BUTTON_LEFT, true);
+        loopOnce();
+        ASSERT_EQ(views.sideMenu->position().x(), move.x);
+        EXPECT_TRUE(views.sideMenu->visible());
+        expectApart(defaultPanels());
+        // The palette's controls take their clicks at once, not after the next resize.
+        const bool logScale = cfg->logScale;
+        clickOn(*views.palette->logCheckbox());
+        EXPECT_NE(cfg->logScale, logScale);
+    }
+    EXPECT_EQ(views.renderingMenu.pane()->position(), paneAt);
+}
+
+TEST_P(DefaultLayoutTest, FloatingWindowsOpenInTheFreeAreaAndTheOneOnTopHidesTheOneUnder)
+{
+    const auto [width, height] = GetParam();
+    ASSERT_TRUE(resizeTo(width, height));
+    engine().timeline.model.setDatetime(kMarch7Noon, false);
+    RenderableId shown;
+    ASSERT_TRUE(showOnGlobe(kSst, shown));
+    UserInterfaceTree& views = tree();
+    NanoguiContextualMenu& picked = views.contextualMenu;
+    nanogui::Widget& help = *views.helpWindow;
+    nanogui::Window& settings = *ui.settings.window();
+
+    // The picked object's window, the help window over it, the settings
+    // window over both, each in the free area.
+    ASSERT_TRUE(pick({width / 2 + 20, height / 2 - 20}));
+    EXPECT_TRUE(inFreeArea(*picked.pane));
+    ASSERT_GT(brightPixels(capture(), *picked.title), 10);
+    clickOn(*views.helpButton);
+    ASSERT_TRUE(help.visible());
+    EXPECT_TRUE(inFreeArea(help));
+    // Where it lies over the camera bar, as at 800 by 600, it hides that too.
+    if (overlap(help, *views.cameraPanel))
+        expectHides(help, *views.cameraPanel->scale->label());
+    tapKey("comma", false, true);
+    loopOnce();
+    ASSERT_TRUE(settings.visible());
+    EXPECT_TRUE(inFreeArea(settings));
+    clickOn(*ui.settings.layoutTab());
+    ASSERT_TRUE(ui.settings.layout()->visible());
+    EXPECT_TRUE(inFreeArea(settings));
+    nanogui::Label* under = findWidget<nanogui::Label>(help, [&](nanogui::Label& label) {
+        return label.caption().find_first_not_of(' ') != std::string::npos && overlap(label, settings);
+    });
+    ASSERT_NE(under, nullptr) << "a line of the help under the settings";
+    expectHides(settings, *under);
+    // The help dragged by its title over the picked object's window.
+    const nanogui::Vector2i grip = help.position() + nanogui::Vector2i(60, 10);
+    drag(grip.x(), grip.y(), picked.pane->position().x() + 60, picked.pane->position().y() + 10);
+    loopOnce();
+    EXPECT_EQ(help.position(), picked.pane->position());
+    expectHides(help, *picked.title);
+
+    // At another size, then at one too small for the help, each stays
+    // inside the window, in the free area.
+    const WindowSize other = width == 800 ? WindowSize{kViewerWidth, kViewerHeight} : WindowSize{800, 600};
+    const Panels windows{{"picked", picked.pane}, {"help", &help}, {"settings", &settings}};
+    for (const WindowSize size : {other, WindowSize{700, 500}}) {
+        SCOPED_TRACE(size.width);
+        ASSERT_TRUE(resizeTo(size.width, size.height));
+        for (const auto& [name, window] : windows) {
+            SCOPED_TRACE(name);
+            EXPECT_TRUE(window->visible());
+            EXPECT_TRUE(inFreeArea(*window));
+        }
+    }
+    // There the help is cut to the free area, and scrolls to its last line.
+    nanogui::Widget* lastLine = nullptr;
+    findWidget<nanogui::Label>(help, [&](nanogui::Label& label) {
+        if (lastLine == nullptr || label.absolutePosition().y() > lastLine->absolutePosition().y())
+            lastLine = &label;
+        return false;
+    });
+    ASSERT_NE(lastLine, nullptr);
+    const auto lastLineShown = [&] {
+        return lastLine->absolutePosition().y() + lastLine->height() <= help.position().y() + help.height();
+    };
+    tapKey("comma", false, true); // the settings go, from over the help
+    loopOnce();
+    ASSERT_FALSE(settings.visible());
+    ASSERT_FALSE(lastLineShown());
+    const nanogui::Vector2i middle = middleOf(help);
+    moveMouse(middle.x(), middle.y());
+    for (int notch = 0; notch < 20; ++notch)
+        scroll(false);
+    loopOnce();
+    EXPECT_TRUE(lastLineShown());
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowSizes, DefaultLayoutTest,
                          ::testing::Values(WindowSize{kViewerWidth, kViewerHeight}, WindowSize{800, 600},
                                            WindowSize{1600, 1000}),
@@ -201,7 +391,7 @@ TEST_F(ReachableControlsTest, ALayoutTheUserGaveIsPlacedAsItStands)
     // The same texts, saved by the user, would be kept clear too; others are not.
     engine().state.blueprints.at("Advanced rendering")->setGeometry("0px", "350px", "120px", "318px");
     loopOnce();
-    EXPECT_EQ(tree().palette->position(), nanogui::Vector2i(0, 350));
+    EXPECT_EQ(tree().palette->position(), nanogui::Vector2i(0, 600 - 318)) << "within the window";
     ASSERT_TRUE(resizeTo(1000, 700));
     EXPECT_EQ(tree().palette->position(), nanogui::Vector2i(0, 350));
     EXPECT_EQ(tree().cameraPanel->position(), nanogui::Vector2i(1000 - 320 - 406, 10));
@@ -226,13 +416,7 @@ TEST_F(ReachableControlsTest, APickedObjectsWindowOpensAboveEverythingAndClearOf
     const std::vector<nanogui::Vector2i> picks{{area.right - 60, 280}, {area.right - 60, area.bottom - 44}};
     for (const nanogui::Vector2i& at : picks) {
         SCOPED_TRACE(at.y());
-        moveMouse(at.x(), at.y());
-        ASSERT_TRUE(loopUntil(
-            [&] { return !globe().map->selectionManager->busy && globe().map->selectionManager->hovered; }));
-        glfwSetTime(glfwGetTime() + 1.0);
-        click(at.x(), at.y());
-        ASSERT_TRUE(loopUntil([&] { return menu.pane->visible(); }));
-        loopOnce();
+        ASSERT_TRUE(pick(at));
         EXPECT_FALSE(overlap(*menu.pane, *views.sideMenu));
         EXPECT_FALSE(overlap(*menu.pane, *views.timeline));
         // Beside the pick, not over it.

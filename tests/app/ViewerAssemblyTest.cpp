@@ -343,7 +343,7 @@ TEST_F(ViewerAssemblyTest, SavingWithTheProcessingServerDownSaysSoUnderTheButton
 }
 
 // A state file may ask anything of a panel: the timeline 2^31 pixels wide and
-// high, as far off: it is given the window's size at most, its corner in it.
+// high, as far off: it is given the window's size at most, and lies inside it.
 TEST_F(ViewerAssemblyTest, ALayoutRowBeyondAnyScreenKeepsThePanelWithinTheWindow)
 {
     sqlite3* db = nullptr;
@@ -358,9 +358,9 @@ TEST_F(ViewerAssemblyTest, ALayoutRowBeyondAnyScreenKeepsThePanelWithinTheWindow
     ASSERT_TRUE(application.loadState());
     loopOnce();
     NanoguiTimeline& timeline = *tree().timeline;
-    EXPECT_EQ(timeline.position(), nanogui::Vector2i(kWidth - 1, kHeight - 1));
     EXPECT_LE(timeline.width(), kWidth);
     EXPECT_LE(timeline.height(), kHeight);
+    EXPECT_EQ(timeline.position(), nanogui::Vector2i(kWidth - timeline.width(), kHeight - timeline.height()));
     // And back where the user puts it.
     engine().state.blueprints.at("Timeline")->setGeometry("0%", "-0%", "100%", "136px");
     loopOnce();

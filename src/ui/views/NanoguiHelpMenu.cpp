@@ -5,7 +5,9 @@
 
 #include <nanogui/label.h>
 #include <nanogui/layout.h>
+#include <nanogui/vscrollpanel.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -15,6 +17,11 @@ namespace {
 
 constexpr int kWidth = 500;
 constexpr int kHeight = 504;
+// Fitted to a small room, the window keeps its title bar and a few lines.
+constexpr int kNarrowest = 200;
+constexpr int kShortest = 120;
+// The pane's layout leaves this much between the title bar and the body.
+constexpr int kPaneSpacing = 1;
 
 // The README's table of mouse and keys, in the window where the user looks.
 const std::vector<std::pair<const char*, const char*>>& usage()
@@ -47,13 +54,9 @@ const std::vector<std::pair<const char*, const char*>>& usage()
 void NanoguiHelpMenu::init(nanogui::Widget* parent)
 {
     buildPane(parent, "Getting help");
-    // The usage table needs more room than the title bar's default.
-    title->parent()->setFixedWidth(kWidth);
-    title->setFixedWidth(kWidth - 20);
-
-    auto* body = new nanogui::Widget(pane);
+    _body = new nanogui::VScrollPanel(pane);
+    auto* body = new nanogui::Widget(_body);
     body->setLayout(new nanogui::BoxLayout(nanogui::Orientation::Vertical, nanogui::Alignment::Middle, 5, 0));
-    body->setFixedWidth(kWidth);
     new nanogui::Label(body, " ", "sans");
     new nanogui::Label(body, "Please consult documentation on the Vorlanex website.", "sans-bold");
     new nanogui::Label(body, " ", "sans");
@@ -77,8 +80,20 @@ void NanoguiHelpMenu::init(nanogui::Widget* parent)
         new nanogui::Label(table, effect, "sans", 15);
     }
 
-    pane->setFixedSize({kWidth, kHeight});
-    pane->setSize({kWidth, kHeight}); // placed by its size before the screen first lays it out
+    fitTo({kWidth, kHeight});
+}
+
+void NanoguiHelpMenu::fitTo(const nanogui::Vector2i& room)
+{
+    const int width = std::clamp(room.x(), kNarrowest, kWidth);
+    const int height = std::clamp(room.y(), kShortest, kHeight);
+    // The usage table needs more room than the title bar's default.
+    title->parent()->setFixedWidth(width);
+    title->setFixedWidth(width - 20);
+    _body->setFixedSize({width, height - pane->headerHeight() - kPaneSpacing});
+    pane->setFixedSize({width, height});
+    pane->setSize({width, height}); // placed by its size before the screen next lays it out
+    pane->setRelayout(true);
 }
 
 } // namespace Vorlanex

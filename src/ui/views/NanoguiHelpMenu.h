@@ -4,6 +4,10 @@
 
 #include <string>
 
+namespace nanogui {
+class VScrollPanel;
+}
+
 namespace Vorlanex {
 
 class NanoguiSelectableLabel;
@@ -20,9 +24,17 @@ public:
     void init(nanogui::Widget* parent);
 
     NanoguiSelectableLabel* address() const { return _address; }
+    // What the window holds below its title bar, scrolled when the window is
+    // smaller than its content.
+    nanogui::VScrollPanel* body() const { return _body; }
+
+    // Sizes the window to the room given where that is less than its
+    // content needs; its content then scrolls.
+    void fitTo(const nanogui::Vector2i& room);
 
 private:
     NanoguiSelectableLabel* _address = nullptr;
+    nanogui::VScrollPanel* _body = nullptr;
 };
 
 } // namespace Vorlanex

@@ -72,8 +72,11 @@ void NanoguiCornerAnchor::nextCorner()
     auto found = std::find(_corners.begin(), _corners.end(), _corner);
     uint8_t next = (found == _corners.end() || found + 1 == _corners.end()) ? _corners.front() : *(found + 1);
     if (next != _corner) {
+        const uint8_t previous = _corner;
         _corner = next;
         updatePosition();
+        if (_cornerCallback)
+            _cornerCallback(previous);
     }
 }
 

@@ -18,6 +18,7 @@ public:
     enum Corner : uint8_t { TopLeft = 0, TopRight = 1, BottomLeft = 2, BottomRight = 3 };
     using PositionCallback = std::function<void(int x, int y, int width, int height)>;
     using ClickCallback = std::function<void()>;
+    using CornerCallback = std::function<void(uint8_t previous)>;
 
     explicit NanoguiCornerAnchor(nanogui::Widget* parent);
 
@@ -40,6 +41,8 @@ public:
     void setPositionCallback(const PositionCallback& callback) { _positionCallback = callback; }
     const PositionCallback& positionCallback() const { return _positionCallback; }
     void setClickCallback(const ClickCallback& callback) { _clickCallback = callback; }
+    // Told once the user moved the anchor to another corner and it was placed there.
+    void setCornerCallback(const CornerCallback& callback) { _cornerCallback = callback; }
 
     // Corner radii, in the order top-left, top-right, bottom-left, bottom-right.
     uint16_t radius(uint8_t corner) const { return corner < 4 ? _radii[corner] : 0; }
@@ -52,6 +55,7 @@ private:
     std::vector<uint8_t> _corners;
     PositionCallback _positionCallback;
     ClickCallback _clickCallback;
+    CornerCallback _cornerCallback;
 };
 
 } // namespace Vorlanex

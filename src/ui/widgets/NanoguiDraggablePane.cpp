@@ -20,6 +20,8 @@ void NanoguiDraggablePane::draw(NVGcontext* ctx)
         performLayout(ctx);
         _relayout = false;
     }
+    // Over another panel the pane is opaque, so that the two never mix.
+    WidgetTree::hideSiblingsBelow(ctx, *this, _backgroundColor);
     const float x = static_cast<float>(mPos.x());
     const float y = static_cast<float>(mPos.y());
     nvgBeginPath(ctx);

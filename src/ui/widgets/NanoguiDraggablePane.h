@@ -9,7 +9,7 @@
 namespace Vorlanex {
 
 // A translucent box the user drags around the screen by its header, or by
-// any point when it has none. It takes every press and scroll over it, and
+// any point when it has none; opaque where it lies over another panel. It takes every press and scroll over it, and
 // hands the keys it gets while focused to its owner.
 class NanoguiDraggablePane : public virtual nanogui::Widget {
 public:

@@ -1,5 +1,6 @@
 #include "ui/widgets/WidgetTree.h"
 
+#include <nanogui/opengl.h>
 #include <nanogui/screen.h>
 
 namespace Vorlanex::WidgetTree {
@@ -53,6 +54,47 @@ void holdPress(nanogui::Widget& widget)
         return;
     PressAccess::widget(*screen) = &widget;
     PressAccess::active(*screen) = true;
+}
+
+void raise(nanogui::Widget& widget)
+{
+    nanogui::Widget* parent = widget.parent();
+    if (parent == nullptr || parent->childIndex(&widget) == parent->childCount() - 1)
+        return;
+    nanogui::ref<nanogui::Widget> keep(&widget);
+    parent->removeChild(&widget);
+    parent->addChild(&widget);
+}
+
+void hideSiblingsBelow(NVGcontext* ctx, const nanogui::Widget& widget, const nanogui::Color& color)
+{
+    const nanogui::Widget* parent = widget.parent();
+    if (parent == nullptr)
+        return;
+    const nanogui::Vector2i from = widget.position();
+    const nanogui::Vector2i to = from + widget.size();
+    nanogui::Color opaque = color;
+    opaque.w() = 1.f;
+    for (const nanogui::Widget* sibling : parent->children()) {
+        if (sibling == &widget)
+            break;
+        if (!sibling->visible())
+            continue;
+        const nanogui::Vector2i low = from.cwiseMax(sibling->position());
+        const nanogui::Vector2i high = to.cwiseMin(sibling->position() + sibling->size());
+        if (low.x() >= high.x() || low.y() >= high.y())
+            continue;
+        nvgSave(ctx);
+        // Whole pixels, square corners: an antialiased or rounded edge would
+        // let the sibling show through.
+        nvgShapeAntiAlias(ctx, 0);
+        nvgBeginPath(ctx);
+        nvgRect(ctx, static_cast<float>(low.x()), static_cast<float>(low.y()), static_cast<float>(high.x() - low.x()),
+                static_cast<float>(high.y() - low.y()));
+        nvgFillColor(ctx, opaque);
+        nvgFill(ctx);
+        nvgRestore(ctx);
+    }
 }
 
 } // namespace Vorlanex::WidgetTree

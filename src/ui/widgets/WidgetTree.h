@@ -28,4 +28,14 @@ bool offerButton(nanogui::Widget& widget, const nanogui::Vector2i& p, int button
 // widget under the press, and a release outside a widget never reaches it.
 void holdPress(nanogui::Widget& widget);
 
+// Puts the widget last among its parent's children: drawn above its
+// siblings and offered their events first.
+void raise(nanogui::Widget& widget);
+
+// Fills, in that colour made opaque, the part of the widget's rectangle that
+// covers the siblings drawn before it. A translucent window drawn next then
+// hides the panels under it rather than mixing its text with theirs, and
+// still lets the globe show through.
+void hideSiblingsBelow(NVGcontext* ctx, const nanogui::Widget& widget, const nanogui::Color& color);
+
 } // namespace Vorlanex::WidgetTree

@@ -214,10 +214,7 @@ TEST_F(ActiveViewRouterTest, CopyAndPasteWorkInTheTextEntriesOfThePanels)
     // Pasted over the whole minimum, then cut from it.
     glfwSetClipboardString(handle(), "12.5");
     NanoguiNumberBox& minimum = *palette.minBox();
-    // Its upper part: at this size the default palette runs under the
-    // timeline band, which takes the clicks on the box's lower part.
-    const nanogui::Vector2i box = minimum.absolutePosition() + nanogui::Vector2i(minimum.width() / 2, 4);
-    clickAt(box.x(), box.y());
+    clickOn(minimum);
     ASSERT_TRUE(minimum.focused());
     tapKey("a", false, true);
     tapKey("v", false, true);
@@ -226,7 +223,7 @@ TEST_F(ActiveViewRouterTest, CopyAndPasteWorkInTheTextEntriesOfThePanels)
     loopOnce();
     EXPECT_DOUBLE_EQ(minimum.value(), 12.5);
     EXPECT_TRUE(minimum.validFormat());
-    clickAt(box.x(), box.y());
+    clickOn(minimum);
     tapKey("a", false, true);
     tapKey("x", false, true);
     loopOnce();

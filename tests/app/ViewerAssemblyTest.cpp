@@ -31,8 +31,6 @@
 #include <nanogui/button.h>
 #include <sqlite3.h>
 
-#include <algorithm>
-#include <cmath>
 #include <map>
 #include <utility>
 
@@ -182,21 +180,26 @@ TEST_F(ViewerAssemblyTest, APickedGranuleOpensItsDialogBesideTheCursorAndHoldsTh
     EXPECT_EQ(menu.granuleDialog->pickedId, shown);
     EXPECT_FALSE(globe().mouseEnabled);
     EXPECT_FALSE(globe().keysEnabled);
-    // Beside the pointer as the window reports it (the test window lies off
-    // the screen, where the display's real pointer never is).
-    double cursorX = 0.;
-    double cursorY = 0.;
-    glfwGetCursorPos(handle(), &cursorX, &cursorY);
-    int px = 0;
-    int py = 0;
-    // Within what the side menu and the timeline leave free.
-    const int freeWidth = kWidth - 320;
-    const int freeHeight = kHeight - 136;
-    SelectionCallbacks::placeBeside(static_cast<int>(std::lround(cursorX)), static_cast<int>(std::lround(cursorY)),
-                                    menu.pane->width(), menu.pane->height(), freeWidth, freeHeight, px, py);
-    px = std::clamp(px, 0, freeWidth - menu.pane->width());
-    py = std::clamp(py, 0, freeHeight - menu.pane->height());
-    EXPECT_EQ(menu.pane->position(), nanogui::Vector2i(px, py));
+    // Beside the pointer as the window reports it: the test window lies off
+    // the screen, so the display's pointer is above and left of it, and the
+    // pane keeps to the top-left corner of the free area.
+    EXPECT_EQ(menu.pane->position(), nanogui::Vector2i(0, 0));
+    // Beside other pointers, within the 960 by 664 pixels that the side menu
+    // and the timeline leave free.
+    ASSERT_EQ(menu.pane->size(), nanogui::Vector2i(360, 185));
+    const struct {
+        double x, y;
+        nanogui::Vector2i at;
+    } pointers[] = {
+        {660.4, 369.6, {480, 390}}, // below, centred
+        {10, 10, {30, 30}},         // below and right, clear of the corner
+        {950, 300, {570, 320}},     // by the side menu: on the pointer's left
+        {660, 640, {480, 435}},     // by the timeline: above the pointer
+    };
+    for (const auto& pointer : pointers) {
+        assembly->selectionCallbacks->placeMenu(pointer.x, pointer.y);
+        EXPECT_EQ(menu.pane->position(), pointer.at) << pointer.x << ", " << pointer.y;
+    }
 
     // Info: the showcase opens in the side menu, the extraction dialog goes.
     views.extractionDialog->setVisible(true);

@@ -1,5 +1,6 @@
 #include "AssembledViewer.h"
 #include "XEvents.h"
+#include "support/ClipboardLock.h"
 
 #include "globe/MapMain.h"
 #include "globe/MapRenderer.h"
@@ -189,6 +190,7 @@ TEST_F(ActiveViewRouterTest, ThePalettesColourChooserClosesOnEscapeAndOnAClickEl
 
 TEST_F(ActiveViewRouterTest, CopyAndPasteWorkInTheTextEntriesOfThePanels)
 {
+    TestSupport::ClipboardLock clipboardLock;
     engine().timeline.model.setDatetime(kMarch7Noon, false);
     RenderableId shown;
     ASSERT_TRUE(showOnGlobe(kSst, shown));

@@ -2,6 +2,7 @@
 // user can make, with real keys through the window's clipboard: each keeps
 // what fits, says the rest was cut, and the frames after it draw.
 #include "AssembledViewer.h"
+#include "support/ClipboardLock.h"
 
 #include "ui/views/NanoguiAdvancedRenderingControl.h"
 #include "ui/views/NanoguiRenderingWidget.h"
@@ -37,7 +38,10 @@ int cutPixels(const UITestSupport::FramePixels& frame, const nanogui::Widget& wi
     return count;
 }
 
-class TextEntriesTest : public AssembledViewer {};
+class TextEntriesTest : public AssembledViewer {
+protected:
+    TestSupport::ClipboardLock clipboardLock;
+};
 
 // One test for the display's one clipboard, so that no two of them race for it.
 TEST_F(TextEntriesTest, EveryEntryKeepsWhatFitsOfTheLongestPasteAndDrawsOn)

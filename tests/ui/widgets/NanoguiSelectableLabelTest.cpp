@@ -1,4 +1,5 @@
 #include "WidgetFixture.h"
+#include "support/ClipboardLock.h"
 
 #include "ui/widgets/NanoguiSelectableLabel.h"
 
@@ -43,6 +44,7 @@ protected:
         return text != nullptr ? text : "";
     }
 
+    Vorlanex::TestSupport::ClipboardLock clipboardLock;
     SelectedLabel* label = nullptr;
 };
 

@@ -1,4 +1,5 @@
 #include "WidgetFixture.h"
+#include "support/ClipboardLock.h"
 
 #include "ui/widgets/NanoguiTextBox.h"
 
@@ -40,6 +41,7 @@ protected:
     // The cut's outline on the frame: pixels of its orange over the entry.
     int signPixels() { return shot().count(100, 100, 200, 24, {255, 110, 40}, 25); }
 
+    Vorlanex::TestSupport::ClipboardLock clipboardLock;
     NanoguiTextBox* box = nullptr;
 };
 

@@ -460,7 +460,7 @@ void ControlProtocolHandler::reply(int64_t fd, flatbuffers::FlatBufferBuilder& b
     bool sent = false;
     if (result == builder.GetBufferPointer() && size == builder.GetSize()) {
         // The builder's memory goes out as it is: no copy of a large reply.
-        sent = _outbox.post(static_cast<int>(fd), builder.Release());
+        sent = _outbox.post(static_cast<int>(fd), builder);
         if (!sent)
             logMessage(LogLevel::error, kSource, "Failed to send data through the socket");
     } else {

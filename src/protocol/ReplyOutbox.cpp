@@ -1,6 +1,7 @@
 #include "protocol/ReplyOutbox.h"
 
 #include <cerrno>
+#include <cstring>
 #include <sys/socket.h>
 #include <sys/uio.h>
 
@@ -14,20 +15,27 @@ constexpr size_t maxParts = 64;
 
 } // namespace
 
-bool ReplyOutbox::post(int fd, flatbuffers::DetachedBuffer reply)
+bool ReplyOutbox::post(int fd, flatbuffers::FlatBufferBuilder& builder)
 {
     Reply queued;
-    queued.data = reply.data();
-    queued.size = reply.size();
-    queued.owned = std::move(reply);
+    size_t allocated = 0;
+    size_t offset = 0;
+    // The builder fills its buffer from the end: the reply is its last bytes.
+    queued.memory.reset(builder.ReleaseRaw(allocated, offset));
+    queued.allocated = allocated;
+    queued.data = queued.memory.get() + offset;
+    queued.size = allocated - offset;
     return queue(fd, std::move(queued));
 }
 
 bool ReplyOutbox::post(int fd, const uint8_t* data, uint64_t size)
 {
     Reply queued;
-    queued.copied.assign(data, data + size);
-    queued.data = queued.copied.data();
+    queued.memory = std::make_unique_for_overwrite<uint8_t[]>(size);
+    if (size > 0)
+        std::memcpy(queued.memory.get(), data, size);
+    queued.allocated = size;
+    queued.data = queued.memory.get();
     queued.size = size;
     return queue(fd, std::move(queued));
 }
@@ -40,8 +48,26 @@ bool ReplyOutbox::queue(int fd, Reply reply)
     if (_closed || _failed)
         return false;
     _pending += headerSize + reply.size;
+    _held += cost(reply);
     _replies.push_back(std::move(reply));
-    return flushLocked(fd);
+    if (!flushLocked(fd))
+        return false;
+    // What the socket did not take waits: at its own size.
+    if (!_replies.empty())
+        compactLocked(_replies.back());
+    return true;
+}
+
+void ReplyOutbox::compactLocked(Reply& reply)
+{
+    if (reply.allocated <= 2 * reply.size + replyOverhead)
+        return;
+    auto memory = std::make_unique_for_overwrite<uint8_t[]>(reply.size);
+    std::memcpy(memory.get(), reply.data, reply.size);
+    _held -= reply.allocated - reply.size;
+    reply.memory = std::move(memory);
+    reply.allocated = reply.size;
+    reply.data = reply.memory.get();
 }
 
 bool ReplyOutbox::flush(int fd)
@@ -89,6 +115,7 @@ bool ReplyOutbox::flushLocked(int fd)
             }
             left -= rest;
             _sentOfFront = 0;
+            _held -= cost(_replies.front());
             _replies.pop_front();
         }
     }
@@ -98,9 +125,7 @@ bool ReplyOutbox::flushLocked(int fd)
 void ReplyOutbox::failLocked(int fd)
 {
     _failed = true;
-    _replies.clear();
-    _sentOfFront = 0;
-    _pending = 0;
+    dropAllLocked();
     // Part of a reply may be on the wire: whatever followed would be read as
     // its rest. Shutting down tells the peer and wakes the sockets monitor.
     ::shutdown(fd, SHUT_RDWR);
@@ -110,9 +135,15 @@ void ReplyOutbox::close()
 {
     std::lock_guard lock(_mutex);
     _closed = true;
+    dropAllLocked();
+}
+
+void ReplyOutbox::dropAllLocked()
+{
     _replies.clear();
     _sentOfFront = 0;
     _pending = 0;
+    _held = 0;
 }
 
 } // namespace Vorlanex

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
-#include <vector>
 
 namespace Vorlanex {
 
@@ -24,9 +24,10 @@ public:
     ReplyOutbox(const ReplyOutbox&) = delete;
     ReplyOutbox& operator=(const ReplyOutbox&) = delete;
 
-    // Queues a reply, kept without a copy, and sends what the socket takes.
-    // False when the socket failed (now or before) or the outbox is closed.
-    bool post(int fd, flatbuffers::DetachedBuffer reply);
+    // Queues the reply finished in builder, taking its memory without a copy,
+    // and sends what the socket takes. False when the socket failed (now or
+    // before) or the outbox is closed. The builder is empty afterwards.
+    bool post(int fd, flatbuffers::FlatBufferBuilder& builder);
     // The same for bytes that stay the caller's: they are copied.
     bool post(int fd, const uint8_t* data, uint64_t size);
     // Sends what waits, as far as the socket takes it. False when the socket
@@ -38,6 +39,9 @@ public:
 
     // Bytes queued and not yet taken by the socket.
     uint64_t pending() const { return _pending.load(); }
+    // What the replies waiting take in memory: each one's allocation and its
+    // record.
+    uint64_t held() const { return _held.load(); }
     bool failed() const { return _failed.load(); }
     // When the socket last took bytes (construction counts as such).
     Clock::time_point lastSent() const { return Clock::time_point(Clock::duration(_lastSent.load())); }
@@ -45,21 +49,30 @@ public:
 private:
     struct Reply {
         uint8_t header[8]{}; // written when queued; zero until then, so that moving a reply reads no garbage
-        flatbuffers::DetachedBuffer owned;
-        std::vector<uint8_t> copied;
-        const uint8_t* data = nullptr;
+        std::unique_ptr<uint8_t[]> memory;
+        uint64_t allocated = 0; // bytes of memory
+        const uint8_t* data = nullptr; // the reply's bytes, inside memory
         uint64_t size = 0;
     };
+    // What a waiting reply takes beyond its allocation: its record in the
+    // queue, and the allocator's header and rounding.
+    static constexpr uint64_t replyOverhead = sizeof(Reply) + 32;
 
+    static uint64_t cost(const Reply& reply) { return reply.allocated + replyOverhead; }
     bool queue(int fd, Reply reply);
     bool flushLocked(int fd);
+    // A reply that waits keeps no more memory than its bytes when its
+    // allocation is much larger (a builder's first kilobyte for a few bytes).
+    void compactLocked(Reply& reply);
     void failLocked(int fd);
+    void dropAllLocked();
 
     mutable std::mutex _mutex;
     std::deque<Reply> _replies;
     uint64_t _sentOfFront = 0; // bytes of the front reply, header included, already sent
     bool _closed = false;
     std::atomic<uint64_t> _pending{0};
+    std::atomic<uint64_t> _held{0};
     std::atomic<bool> _failed{false};
     std::atomic<Clock::rep> _lastSent{Clock::now().time_since_epoch().count()};
 };

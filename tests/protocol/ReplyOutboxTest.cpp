@@ -78,7 +78,7 @@ TEST_F(ReplyOutboxTest, WhatTheSocketCannotTakeWaitsInOrderForRoom)
     EXPECT_GT(outbox.pending(), 0u); // no wait for the peer
     EXPECT_GE(outbox.lastSent(), before);
     EXPECT_TRUE(outbox.post(fds[0], small.data(), small.size()));
-    EXPECT_TRUE(outbox.post(fds[0], builder.Release()));
+    EXPECT_TRUE(outbox.post(fds[0], builder));
 
     std::vector<uint8_t> expected = wire(large);
     for (const auto* body : {&small, &built}) {
@@ -125,4 +125,36 @@ TEST_F(ReplyOutboxTest, ClosedOutboxDropsWhatWaitsWithoutFailing)
     EXPECT_FALSE(outbox.failed());
     EXPECT_TRUE(outbox.flush(fds[0]));
     EXPECT_FALSE(outbox.post(fds[0], large.data(), 16));
+}
+
+TEST_F(ReplyOutboxTest, WaitingRepliesAreCountedAtWhatTheyTakeInMemory)
+{
+    // The socket is full: whatever follows waits.
+    const std::vector<uint8_t> large = reply(8 << 20, 5);
+    EXPECT_TRUE(outbox.post(fds[0], large.data(), large.size()));
+    const uint64_t full = outbox.held();
+    EXPECT_GE(full, large.size());
+
+    // Replies as commands make them, in a builder of 1 KiB or grown past it.
+    struct Case {
+        size_t bytes;
+        uint64_t atMost; // what waiting may cost it
+    };
+    for (const Case& c : {Case{24, 24 + 256}, Case{300, 300 + 256}, Case{3u << 20, 6u << 20}}) {
+        flatbuffers::FlatBufferBuilder builder(1024);
+        builder.Finish(builder.CreateVector(reply(c.bytes, 6)));
+        const uint64_t size = builder.GetSize();
+        const uint64_t before = outbox.held();
+        EXPECT_TRUE(outbox.post(fds[0], builder));
+        EXPECT_GE(outbox.held() - before, size) << c.bytes;
+        EXPECT_LE(outbox.held() - before, c.atMost) << c.bytes;
+    }
+
+    // All of it goes as the peer reads, and nothing is counted any more.
+    for (int round = 0; round < 100000 && outbox.pending() > 0; ++round) {
+        readAvailable();
+        EXPECT_TRUE(outbox.flush(fds[0]));
+    }
+    EXPECT_EQ(outbox.pending(), 0u);
+    EXPECT_EQ(outbox.held(), 0u);
 }

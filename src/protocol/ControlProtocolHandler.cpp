@@ -22,23 +22,25 @@ const std::string kSource{"Control protocol handler"};
 const std::string kWorker{"Control protocol handler: worker"};
 
 constexpr uint64_t headerSize = 8;
-// What a header alone makes us reserve; the rest grows as the bytes come.
+// What a header alone makes us allocate; the rest grows as the bytes come.
 constexpr uint64_t initialReserve = 64 * 1024;
 // Requests of one connection checked by one job, up to these bounds; what
 // comes meanwhile goes in a new job, so that the other connections' jobs take
 // their turns on the workers.
 constexpr size_t batchMessages = 64;
 constexpr uint64_t batchBytes = 16 * 1024 * 1024;
-// What a message costs beyond its bytes: its record and the allocator's own.
-constexpr uint64_t messageOverhead = 64;
-
 using Clock = std::chrono::steady_clock;
 
-// A queued request counts its record (48 bytes) against the hold limit and
-// its overhead (64) against the budget: a hold costs at most 4/3 of itself.
-static_assert(SocketsMonitorImpl::bufferCount * ControlProtocolHandler::maxHeldBytes / 3 * 4 <
+// Connections alive that have held trimAfterBytes or more.
+std::atomic<int> heavyConnections{0};
+
+// Every connection's hold and one message of the largest size fit the shared
+// budget together: in the program a message only ever waits for its own
+// connection's room or for the large place.
+static_assert(SocketsMonitorImpl::bufferCount * ControlProtocolHandler::maxHeldBytes +
+                      ControlProtocolHandler::maxMessageSize + ControlProtocolHandler::messageOverhead <=
                   RequestBudget::defaultLimit,
-              "the connections' holds must leave room in the shared budget");
+              "the connections' holds and one large message must fit the shared budget");
 
 } // namespace
 
@@ -68,8 +70,10 @@ ControlProtocolHandler::~ControlProtocolHandler()
     _idle.wait(lock, [this] { return !_jobActive; });
     _receivingShare.reset();
     // Many small requests leave free chunks all over the heap, which the
-    // allocator keeps unless asked: a flooder's memory goes back with it.
-    if (_peakQueuedBytes >= trimAfterBytes)
+    // allocator keeps unless asked: the flooders' memory goes back once the
+    // last of them has gone. Once only: a trim walks the whole heap, and
+    // while others still hold theirs it finds it cut into small pieces.
+    if (_heavy && --heavyConnections == 0)
         ::malloc_trim(0);
 }
 
@@ -101,12 +105,14 @@ bool ControlProtocolHandler::parse(int64_t fd, const uint8_t* data, uint64_t off
     const uint8_t* bytes = data + offset;
     if (!_receiving) {
         logMessage(LogLevel::debug, kSource, "Create new message: +{} /{}", offset, count);
-        if (count < headerSize)
+        if (count < headerSize) {
+            _headerStarted = count > 0;
             return false;
+        }
+        _headerStarted = false;
         uint64_t length = 0;
         for (uint64_t i = 0; i < headerSize; ++i)
             length = (length << 8) | bytes[i];
-        consumed = headerSize;
         logMessage(LogLevel::debug, kSource, "Message size: {}", length);
         if (length > maxMessageSize) {
             logMessage(LogLevel::error, kSource, "Message of {} bytes refused (at most {}): closing the connection",
@@ -115,33 +121,49 @@ bool ControlProtocolHandler::parse(int64_t fd, const uint8_t* data, uint64_t off
             consumed = count;
             return false;
         }
-        // The header stays unread until the message fits: the sockets
-        // monitor stops reading the connection meanwhile.
-        if (!admit(length + messageOverhead)) {
-            if (_waitingCost == 0)
-                logMessage(LogLevel::debug, kSource, "Message of {} bytes waits: requests hold {} of {} bytes",
-                           length, _budget->held(), _budget->limit());
-            _waitingCost = length + messageOverhead;
-            consumed = 0;
-            return false;
-        }
-        _waitingCost = 0;
-        _receiving = true;
+        // An announcement is not memory: the buffer starts small and grows,
+        // and is paid for, as the bytes come.
+        const uint64_t first = std::min(length, initialReserve);
         _expectedSize = length;
+        if (_waitingCost == 0)
+            _receivingShare = BudgetShare(_budget, 0);
+        // The header stays unread until the message may start: the sockets
+        // monitor stops reading the connection meanwhile.
+        if (!admit(first + messageOverhead))
+            return false;
+        consumed = headerSize;
+        _receiving = true;
         _buffer.clear();
-        _buffer.reserve(std::min(length, initialReserve));
+        _buffer.reserve(first);
+        ++_progress;
+        _stepBytes = 0;
     }
 
-    const uint64_t need = _expectedSize - _buffer.size();
-    const uint64_t take = std::min(need, count - consumed);
-    // Grown by doubling but never past the announced size, which the budget paid for.
-    if (_buffer.size() + take > _buffer.capacity())
-        _buffer.reserve(std::min(_expectedSize, std::max(_buffer.capacity() * 2, _buffer.size() + take)));
-    _buffer.insert(_buffer.end(), bytes + consumed, bytes + consumed + take);
-    consumed += take;
-    if (take < need)
+    while (consumed < count && _buffer.size() < _expectedSize) {
+        if (_buffer.size() == _buffer.capacity()) {
+            // Grown by doubling but never past the announced size.
+            const uint64_t grown = std::min(_expectedSize, _buffer.capacity() * 2);
+            if (!admit(grown - _buffer.capacity()))
+                return false;
+            _buffer.reserve(grown);
+        }
+        const uint64_t take =
+            std::min({_buffer.capacity() - _buffer.size(), _expectedSize - _buffer.size(), count - consumed});
+        _buffer.insert(_buffer.end(), bytes + consumed, bytes + consumed + take);
+        consumed += take;
+        advance(take);
+    }
+    if (_buffer.size() < _expectedSize)
         return false;
+    ++_progress;
     return complete(fd);
+}
+
+void ControlProtocolHandler::advance(uint64_t bytes)
+{
+    _stepBytes += bytes;
+    _progress += _stepBytes / progressStep;
+    _stepBytes %= progressStep;
 }
 
 bool ControlProtocolHandler::complete(int64_t fd)
@@ -150,7 +172,7 @@ bool ControlProtocolHandler::complete(int64_t fd)
         logMessage(LogLevel::debug, kSource, "Message complete: {}", logText(_buffer.data(), _buffer.size()));
     Message message{fd, std::move(_buffer), std::move(_receivingShare)};
     resetMessage();
-    const uint64_t cost = sizeof(Message) + message.bytes.size();
+    const uint64_t cost = message.share.bytes();
 
     {
         std::lock_guard lock(_mutex);
@@ -165,7 +187,10 @@ bool ControlProtocolHandler::complete(int64_t fd)
         }
         _queue.push_back(std::move(message));
         _queuedBytes += cost;
-        _peakQueuedBytes = std::max(_peakQueuedBytes, _queuedBytes);
+        if (!_heavy && _queuedBytes + _outbox.held() >= trimAfterBytes) {
+            _heavy = true;
+            ++heavyConnections;
+        }
         if (_jobActive) {
             logMessage(LogLevel::debug, kSource, "Queued behind the connection's running job");
             return true;
@@ -213,21 +238,46 @@ void ControlProtocolHandler::resetMessage()
 
 bool ControlProtocolHandler::admit(uint64_t cost)
 {
+    bool admitted = false;
     {
         std::lock_guard lock(_mutex);
-        if (!roomForLocked(cost))
-            return false;
+        const Room room = roomLocked(cost);
+        // Two messages past their room never wait for each other halfway:
+        // one at a time has the large place.
+        admitted = room == Room::within || (room == Room::large && _receivingShare.claimLarge());
     }
-    if (!_budget->take(cost))
-        return false;
-    _receivingShare = BudgetShare(_budget, cost);
-    return true;
+    if (admitted && _receivingShare.grow(cost)) {
+        _waitingCost = 0;
+        return true;
+    }
+    if (_waitingCost == 0)
+        logMessage(LogLevel::debug, kSource, "Message of {} bytes waits for {} bytes more: the connection holds {}",
+                   _expectedSize, cost, heldBytes());
+    _waitingCost = cost;
+    return false;
 }
 
-bool ControlProtocolHandler::roomForLocked(uint64_t cost) const
+ControlProtocolHandler::Room ControlProtocolHandler::roomLocked(uint64_t cost) const
 {
-    // One request is always taken when none waits, however large.
-    return _queuedBytes == 0 || _queuedBytes + cost <= _holdLimit || _abandoned;
+    if (_abandoned || _receivingShare.large())
+        return Room::within;
+    const uint64_t replies = _outbox.held();
+    if (_queuedBytes + _receivingShare.bytes() + replies + cost <= _holdLimit)
+        return Room::within;
+    // Only a message that is all the connection holds goes past its room.
+    return !requestsPendingLocked() && replies == 0 ? Room::large : Room::none;
+}
+
+bool ControlProtocolHandler::requestsPendingLocked() const
+{
+    return _jobActive || _executing || _longRun != nullptr || !_queue.empty() || !_ready.empty();
+}
+
+bool ControlProtocolHandler::pausedLocked() const
+{
+    // Nothing waits to be written: running more cannot pile replies up.
+    const uint64_t replies = _outbox.held();
+    return replies > 0 && (replies >= _unreadLimit || _queuedBytes + replies > _holdLimit);
 }
 
 bool ControlProtocolHandler::mayResume() const
@@ -236,17 +286,23 @@ bool ControlProtocolHandler::mayResume() const
         return true;
     {
         std::lock_guard lock(_mutex);
-        if (!roomForLocked(_waitingCost))
+        const Room room = roomLocked(_waitingCost);
+        if (room == Room::none || (room == Room::large && !_budget->largeFree()))
             return false;
     }
     return _budget->fits(_waitingCost);
 }
 
+uint64_t ControlProtocolHandler::heldBytes() const
+{
+    std::lock_guard lock(_mutex);
+    return _queuedBytes + _receivingShare.bytes() + _outbox.held();
+}
+
 bool ControlProtocolHandler::pending() const
 {
     std::lock_guard lock(_mutex);
-    return _jobActive || _executing || _longRun != nullptr || !_queue.empty() || !_ready.empty() ||
-           _outbox.pending() > 0;
+    return requestsPendingLocked() || _outbox.pending() > 0;
 }
 
 void ControlProtocolHandler::executeMessage()
@@ -286,14 +342,14 @@ void ControlProtocolHandler::executeMessage()
                 if (valid[i] && !_abandoned) {
                     _ready.push_back(std::move(batch[i]));
                 } else {
-                    _queuedBytes -= std::min(_queuedBytes, sizeof(Message) + batch[i].bytes.size());
+                    _queuedBytes -= std::min(_queuedBytes, batch[i].share.bytes());
                 }
             }
             // At shut-down the main thread takes nothing more: they all fail.
             if (!_ready.empty() && !scheduleLocked()) {
                 refused = _ready.size();
                 for (const Message& message : _ready)
-                    _queuedBytes -= std::min(_queuedBytes, sizeof(Message) + message.bytes.size());
+                    _queuedBytes -= std::min(_queuedBytes, message.share.bytes());
                 _ready.clear();
             }
         }
@@ -356,15 +412,15 @@ bool ControlProtocolHandler::runNext()
         } else {
             if (_ready.empty())
                 return false;
-            if (_outbox.pending() >= _unreadLimit) {
-                logMessage(LogLevel::debug, kSource, "Requests of fd {} wait: {} reply bytes unread",
-                           _ready.front().fd, _outbox.pending());
+            if (pausedLocked()) {
+                logMessage(LogLevel::debug, kSource, "Requests of fd {} wait: {} reply bytes unread ({} in memory)",
+                           _ready.front().fd, _outbox.pending(), _outbox.held());
                 _paused = true;
                 return false;
             }
             message = std::move(_ready.front());
             _ready.pop_front();
-            _queuedBytes -= std::min(_queuedBytes, sizeof(Message) + message.bytes.size());
+            _queuedBytes -= std::min(_queuedBytes, message.share.bytes());
         }
         _executing = true;
     }
@@ -423,19 +479,23 @@ bool ControlProtocolHandler::startLong(const std::shared_ptr<LongRun>& longRun)
         return false;
     {
         std::lock_guard lock(_mutex);
+        // Gone meanwhile: nobody waits for it, and it is not carried out here.
         if (_abandoned)
-            return false;
+            return true;
         _longRun = longRun;
     }
     MainThreadQueue* queue = &_engine->mainThreadQueue;
     // The job holds what it works on and the connection's turn, never the
     // handler, which may go meanwhile: an ended turn runs nothing.
     Job job("longControlCommand", [longRun, turn = _turn, queue](const std::string&) {
-        if (!longRun->dropped && !queue->closed())
-            CommandGrunt::work(*longRun->command);
-        // Nothing reads the request any more: a large one is freed here
-        // rather than between two frames.
-        std::vector<uint8_t>().swap(longRun->message.bytes);
+        // Taken already: its connection went before it started.
+        if (!longRun->taken.exchange(true)) {
+            if (!queue->closed())
+                CommandGrunt::work(*longRun->command);
+            // Nothing reads the request any more: a large one is freed here
+            // rather than between two frames, and its share goes back.
+            longRun->freeRequest();
+        }
         longRun->worked = true;
         queue->schedule(turn);
     });
@@ -501,7 +561,7 @@ bool ControlProtocolHandler::writable(int64_t fd)
         if (!ok) {
             logMessage(LogLevel::error, kSource, "Failed to send data through the socket");
             abandonLocked();
-        } else if (_paused && _outbox.pending() < _unreadLimit) {
+        } else if (_paused && !pausedLocked()) {
             _paused = false;
             if (!_ready.empty() && !scheduleLocked())
                 abandonLocked();
@@ -520,6 +580,10 @@ std::chrono::steady_clock::time_point ControlProtocolHandler::lastActivity() con
 
 bool ControlProtocolHandler::detach(std::function<void()> whenIdle)
 {
+    // Nothing more comes in: a message cut short is dropped with its share.
+    resetMessage();
+    _headerStarted = false;
+    _waitingCost = 0;
     std::lock_guard lock(_mutex);
     _detached = true;
     if (idleLocked())
@@ -548,7 +612,10 @@ void ControlProtocolHandler::abandonLocked()
     _ready.clear();
     _queuedBytes = 0;
     if (_longRun != nullptr) {
-        _longRun->dropped = true;
+        // Not started yet: it never will, and its request goes now. One
+        // running has its reply thrown away.
+        if (!_longRun->taken.exchange(true))
+            _longRun->freeRequest();
         _longRun = nullptr;
     }
     _outbox.close();

@@ -34,9 +34,16 @@ class ThreadsPool;
 // answered in that order while the other connections take their turns in
 // between. The bulk of a long command (a search, a large push) runs on the
 // engine's command worker meanwhile, so that frames go on; the connection's
-// later requests wait for it. Replies go out as the socket takes them (ReplyOutbox): a client
-// that does not read holds up nobody; past a limit of unread reply bytes its
-// next requests wait until it reads.
+// later requests wait for it. Replies go out as the socket takes them
+// (ReplyOutbox): a client that does not read holds up nobody; past a limit of
+// unread reply bytes its next requests wait until it reads.
+//
+// What a connection holds (the message coming in, requests waiting, replies
+// not yet written) is counted at what it takes in memory, and kept within its
+// hold limit: past it the connection is not read until requests have run or
+// replies have gone. A message is counted as its bytes arrive, not as its
+// header announces; one larger than the hold limit is taken when it is all
+// the connection holds, through the budget's large place.
 class ControlProtocolHandler : public virtual IProtocolHandler, private IMainThreadWork {
 public:
     // Below flatbuffers' own 2 GiB limit; a larger announced message breaks the
@@ -46,20 +53,25 @@ public:
     // frame loop runs them is closed past this. One request is always taken,
     // however large.
     static constexpr uint64_t maxQueuedBytes = 1ull << 30;
-    // Reply bytes the client has not read yet, past which its requests wait.
+    // Memory of the replies the client has not read yet, past which its
+    // requests wait.
     static constexpr uint64_t maxUnreadReplyBytes = 16ull << 20;
-    // Requests waiting to run, in bytes, past which the connection is no
-    // longer read until they have run: a thirty-second of the shared budget,
-    // so that all the connections the monitor takes, each holding this much
-    // with its requests' overhead, never fill the budget between them and a
-    // client that reads its replies, or a newcomer, is always served.
+    // What one connection may hold, in memory, so that the 19 connections
+    // the monitor takes hold at most 608 MiB together, and never fill the
+    // shared budget between them.
     static constexpr uint64_t maxHeldBytes = 32ull << 20;
-    // A connection that held this much gives the freed memory back to the
-    // system when it goes.
+    // Once the connections that held this much have all gone, the freed
+    // memory goes back to the system.
     static constexpr uint64_t trimAfterBytes = 16ull << 20;
+    // What a request takes beyond its bytes: its record and the allocator's
+    // header and rounding.
+    static constexpr uint64_t messageOverhead = 96;
+    // A message coming in makes a step each time this many more of its bytes
+    // have come.
+    static constexpr uint64_t progressStep = 4096;
 
     // Every request takes its bytes from budget (the program's shared one by
-    // default) from its header until it has run.
+    // default) as they arrive, until it has run.
     ControlProtocolHandler(ThreadsPool* workers, Engine* engine, uint64_t queueLimit = maxQueuedBytes,
                            uint64_t unreadLimit = maxUnreadReplyBytes, RequestBudget* budget = nullptr,
                            uint64_t holdLimit = maxHeldBytes);
@@ -81,11 +93,16 @@ public:
     bool holdsInput() const override { return _waitingCost > 0; }
     bool mayResume() const override;
     bool pending() const override;
+    bool receiving() const override { return (_receiving || _headerStarted) && _waitingCost == 0; }
+    uint64_t progress() const override { return _progress; }
 
     // A reply could not be written: the peer's framing is lost, the
     // connection is shut down and nothing more of it runs.
     bool sendFailed() const { return _outbox.failed(); }
     uint64_t unreadReplyBytes() const { return _outbox.pending(); }
+    // What the connection holds now, in memory: requests waiting, the
+    // message coming in, replies not yet written. On the monitor thread.
+    uint64_t heldBytes() const;
 
 protected:
     // Runs one verified request; called on the main thread.
@@ -104,15 +121,31 @@ private:
     struct LongRun {
         Message message;
         std::unique_ptr<ILongCommand> command;
-        std::atomic<bool> dropped{false}; // nobody waits for it any more
+        // Taken by the worker as it starts, or by the connection going away
+        // before: whoever takes it first frees the request.
+        std::atomic<bool> taken{false};
         std::atomic<bool> worked{false};
+
+        void freeRequest()
+        {
+            std::vector<uint8_t>().swap(message.bytes);
+            message.share.reset();
+        }
     };
 
     bool parse(int64_t fd, const uint8_t* data, uint64_t offset, uint64_t count, uint64_t& consumed);
-    // Takes a message of cost bytes from the budget, unless the connection or
-    // the budget is full; the header then waits.
+    // Takes cost bytes more for the message coming in: within the
+    // connection's hold limit, or past it through the budget's large place
+    // when the message is all the connection holds. False when they must
+    // wait (the connection is then held).
     bool admit(uint64_t cost);
-    bool roomForLocked(uint64_t cost) const;
+    enum class Room { within, large, none };
+    Room roomLocked(uint64_t cost) const;
+    bool requestsPendingLocked() const;
+    // Whether the connection's requests wait for its client to read.
+    bool pausedLocked() const;
+    // Counts bytes of the message coming in: a step each progressStep.
+    void advance(uint64_t bytes);
     bool complete(int64_t fd);
     bool submitJob(std::string& id);
     // The job body: checks the connection's waiting messages, in order, a
@@ -122,7 +155,8 @@ private:
     // On the main thread: the connection's next request, in its turn.
     bool runNext() override;
     void run(Message&& message);
-    // Hands a long command to the worker; false when none takes it.
+    // Hands a long command to the worker, or drops it when the connection is
+    // gone; false when no worker takes it.
     bool startLong(const std::shared_ptr<LongRun>& longRun);
     void reply(int64_t fd, flatbuffers::FlatBufferBuilder& builder, const uint8_t* result, uint64_t size, bool ok);
     bool scheduleLocked();
@@ -133,10 +167,13 @@ private:
 
     // The message being received; touched on the monitor thread only.
     bool _receiving = false;
+    bool _headerStarted = false; // some bytes of the next header are kept
     uint64_t _expectedSize = 0;
     std::vector<uint8_t> _buffer;
     BudgetShare _receivingShare;
-    uint64_t _waitingCost = 0; // a header that did not fit waits with its cost
+    uint64_t _waitingCost = 0; // bytes the message waits for to go on
+    uint64_t _progress = 0;
+    uint64_t _stepBytes = 0; // received since the last step
     bool _broken = false;
     RequestBudget* _budget = nullptr;
     const uint64_t _holdLimit;
@@ -155,8 +192,8 @@ private:
     std::condition_variable _idle;
     std::deque<Message> _queue; // received, not yet checked
     std::deque<Message> _ready; // checked, waiting for the main thread
-    uint64_t _queuedBytes = 0;
-    uint64_t _peakQueuedBytes = 0;
+    uint64_t _queuedBytes = 0;  // what those take in memory
+    bool _heavy = false;        // it has held trimAfterBytes
     const uint64_t _queueLimit;
     const uint64_t _unreadLimit;
     bool _jobActive = false; // a job of this connection is in the pool or running

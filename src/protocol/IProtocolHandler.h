@@ -40,15 +40,23 @@ public:
     virtual bool writable(int64_t fd) = 0;
     // When bytes last went either way on the connection (or it was made).
     virtual std::chrono::steady_clock::time_point lastActivity() const = 0;
-    // True while a message header it was given waits for room (its own
-    // queue or what all connections may hold is full): the monitor keeps the
-    // bytes and reads no more of the connection until mayResume.
+    // True while a message, at its header or halfway, waits for room (what
+    // the connection or all connections may hold is full): the monitor keeps
+    // the bytes not taken and reads no more of the connection until
+    // mayResume.
     virtual bool holdsInput() const { return false; }
     virtual bool mayResume() const { return true; }
     // Whether requests of the connection are queued or running, or replies
     // wait to be written: such a connection is not taken for a newcomer
     // unless it has been idle for long.
     virtual bool pending() const { return false; }
+    // True while a message (or its header) is coming in and is not held
+    // back; progress then counts its steps (its header, each further few
+    // kilobytes, its end). The monitor closes a connection whose message
+    // takes no step for too long, so that a client announcing a message and
+    // sending nothing, or a byte now and then, holds nothing for good.
+    virtual bool receiving() const { return false; }
+    virtual uint64_t progress() const { return 0; }
 };
 
 } // namespace Vorlanex

@@ -5,15 +5,22 @@
 
 namespace Vorlanex {
 
-// What the requests of all control connections together may hold in memory:
-// announced or received, and not run yet. A connection whose next request
-// does not fit stops being read (its client waits on a full socket) until
-// requests of any connection have run and given their share back.
+// What the requests of all control connections together hold in memory: each
+// message as its bytes arrive (the buffer it has grown to), until it has run.
+// A connection whose next bytes do not fit stops being read (its client waits
+// on a full socket) until requests of any connection have run and given their
+// share back.
+//
+// Besides, one message at a time may be larger than its connection may hold
+// (the large place), so that two such messages never wait for each other
+// halfway through.
 class RequestBudget {
 public:
-    // Of the order of the largest message a connection may send, so that one
-    // always gets through once the others have drained.
-    static constexpr uint64_t defaultLimit = 1ull << 30;
+    // Room for what every connection may hold of its own (20 x 32 MiB) and for
+    // one message of the largest size (1 GiB), so that in the program nothing
+    // ever waits for the shared budget: a connection waits for its own share,
+    // a large message for the large place.
+    static constexpr uint64_t defaultLimit = (1ull << 30) + (640ull << 20) + (1ull << 20);
 
     explicit RequestBudget(uint64_t limit = defaultLimit) : _limit(limit) {}
     RequestBudget(const RequestBudget&) = delete;
@@ -28,37 +35,54 @@ public:
     bool fits(uint64_t bytes) const;
     void give(uint64_t bytes);
 
+    // The large place: false while another message has it.
+    bool claimLarge();
+    void releaseLarge();
+    bool largeFree() const { return !_large.load(); }
+
     uint64_t held() const { return _held.load(); }
     uint64_t limit() const { return _limit; }
 
 private:
     const uint64_t _limit;
     std::atomic<uint64_t> _held{0};
+    std::atomic<bool> _large{false};
 };
 
 // Bytes taken from a budget, given back when the share goes: the share
 // travels with the request it pays for, so that every way a request can be
-// dropped returns its bytes exactly once.
+// dropped returns its bytes (and the large place, when it has it) exactly
+// once.
 class BudgetShare {
 public:
     BudgetShare() = default;
     BudgetShare(RequestBudget* budget, uint64_t bytes) : _budget(budget), _bytes(bytes) {}
     ~BudgetShare() { reset(); }
-    BudgetShare(BudgetShare&& other) noexcept : _budget(other._budget), _bytes(other._bytes)
+    BudgetShare(BudgetShare&& other) noexcept
+        : _budget(other._budget), _bytes(other._bytes), _large(other._large)
     {
         other._budget = nullptr;
         other._bytes = 0;
+        other._large = false;
     }
     BudgetShare& operator=(BudgetShare&& other) noexcept;
     BudgetShare(const BudgetShare&) = delete;
     BudgetShare& operator=(const BudgetShare&) = delete;
 
+    // Takes bytes more from the budget; false, taking nothing, when they do
+    // not fit.
+    bool grow(uint64_t bytes);
+    // Takes the budget's large place for this share; true when it has it.
+    bool claimLarge();
     void reset();
+
     uint64_t bytes() const { return _bytes; }
+    bool large() const { return _large; }
 
 private:
     RequestBudget* _budget = nullptr;
     uint64_t _bytes = 0;
+    bool _large = false;
 };
 
 } // namespace Vorlanex

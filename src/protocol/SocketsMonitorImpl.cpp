@@ -369,7 +369,10 @@ int SocketsMonitorImpl::run()
         _turn = _ready;
         _ready.clear();
         resumeHeld();
-        const int timeout = !_turn.empty() ? 0 : _held.empty() ? -1 : static_cast<int>(holdPoll.count());
+        const int stall = closeStalled();
+        int timeout = !_turn.empty() ? 0 : _held.empty() ? -1 : static_cast<int>(holdPoll.count());
+        if (stall >= 0 && (timeout < 0 || stall < timeout))
+            timeout = stall;
         int ready = ::epoll_wait(_epoll, events.data(), maxEvents, timeout);
         logMessage(LogLevel::debug, kSource, "echoing... {}", ready);
         if (ready < 0) {
@@ -525,6 +528,42 @@ void SocketsMonitorImpl::resumeHeld()
         else
             _held.add(fd);
     }
+}
+
+int SocketsMonitorImpl::closeStalled()
+{
+    const Clock::time_point now = _stallClock.load()();
+    const auto limit = Clock::duration(stallLimit);
+    auto next = Clock::duration::max();
+    FdList stalled;
+    for (auto& [fd, watch] : _watches) {
+        if (watch.handler == nullptr || watch.held || !watch.handler->receiving()) {
+            watch.receiving = false;
+            continue;
+        }
+        const uint64_t progress = watch.handler->progress();
+        if (!watch.receiving || progress != watch.progress) {
+            watch.receiving = true;
+            watch.progress = progress;
+            watch.progressSince = now;
+        }
+        const auto quiet = now - watch.progressSince;
+        if (quiet > limit)
+            stalled.add(static_cast<int>(fd));
+        else
+            next = std::min(next, Clock::duration(limit - quiet));
+    }
+    while (!stalled.empty()) {
+        const int fd = stalled.takeFront();
+        logMessage(LogLevel::warn, kSource, "Connection {} closed: its message made no progress for {} s", fd,
+                   std::chrono::duration_cast<std::chrono::seconds>(limit).count());
+        closeWatched(fd, Ending::abandoned);
+    }
+    if (next == Clock::duration::max())
+        return -1;
+    // Rounded up, and one more, so that the wait ends past the limit.
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next).count() + 1;
+    return static_cast<int>(std::min<int64_t>(wait, INT_MAX));
 }
 
 void SocketsMonitorImpl::receive(int fd, Watch& watch)

@@ -430,7 +430,7 @@ TEST_F(ControlProtocolHandlerTest, ClientThatDoesNotReadPausesItsRequestsAndLose
     ASSERT_TRUE(waitUntil([&] { return countStartingWith(log, "Requests of fd ") == 1; }));
     const size_t ranWhilePaused = handler->executed().size();
     EXPECT_LT(ranWhilePaused, static_cast<size_t>(requests));
-    EXPECT_GE(handler->unreadReplyBytes(), limit);
+    EXPECT_GE(handler->heldBytes(), limit);
     EXPECT_EQ(engine.mainThreadQueue.scheduled(), 0u);
 
     // The client reads; as the socket reports room (the sockets monitor calls
@@ -480,12 +480,7 @@ TEST_F(ControlProtocolHandlerTest, RequestsPilingUpPastTheCapBreakTheConnection)
         }
     };
     // Requests of about 10 KB: two fit under 25 KB, three do not.
-    auto request = [](uint64_t datetime) {
-        flatbuffers::FlatBufferBuilder builder;
-        builder.CreateString(std::string(10000, 'p')); // in the buffer, read by nobody
-        auto payload = API::CreateSetCurrentDatetime(builder, datetime).Union();
-        return framed(command(builder, API::OpCode::SetCurrentDatetime, payload, API::Payload::SetCurrentDatetime));
-    };
+    auto request = [](uint64_t datetime) { return framed(setCurrentDatetime(datetime, 10000)); };
     {
         pauseMainThread = true;
         EchoHandler connection(&idle, &engine, 25000);
@@ -523,7 +518,7 @@ TEST_F(ControlProtocolHandlerTest, RequestsThatDoNotFitWaitUnreadAndTheirBytesCo
     // Two connections share a budget of about three requests; the first may
     // itself hold two. Nothing runs meanwhile.
     pauseMainThread = true;
-    const uint64_t one = framed(setCurrentDatetime(1)).size() - 8 + 64;
+    const uint64_t one = framed(setCurrentDatetime(1)).size() - 8 + ControlProtocolHandler::messageOverhead;
     RequestBudget budget(3 * one);
     EchoHandler first(&pool, &engine, ControlProtocolHandler::maxQueuedBytes,
                       ControlProtocolHandler::maxUnreadReplyBytes, &budget, 2 * one);
@@ -596,4 +591,145 @@ TEST_F(ControlProtocolHandlerTest, RequestsThatDoNotFitWaitUnreadAndTheirBytesCo
         replies.push_back(nextDatetime());
     std::sort(replies.begin(), replies.end());
     EXPECT_EQ(replies, (std::vector<int64_t>{1, 2, 3, 10}));
+}
+
+TEST_F(ControlProtocolHandlerTest, AnAnnouncedMessageHoldsOnlyWhatHasComeAndOthersGoOn)
+{
+    // A budget a header of the largest size would fill on its own.
+    pauseMainThread = true;
+    RequestBudget budget(4u << 20);
+    auto connection = [&] {
+        return std::make_unique<EchoHandler>(&pool, &engine, ControlProtocolHandler::maxQueuedBytes,
+                                             ControlProtocolHandler::maxUnreadReplyBytes, &budget);
+    };
+    std::unique_ptr<EchoHandler> announcing = connection();
+    std::vector<uint8_t> header(8);
+    for (int i = 7, shift = 0; i >= 0; --i, shift += 8)
+        header[i] = static_cast<uint8_t>(ControlProtocolHandler::maxMessageSize >> shift);
+    uint64_t consumed = 0;
+    EXPECT_FALSE(announcing->parseStream(fds[0], header.data(), 0, header.size(), consumed));
+    EXPECT_EQ(consumed, 8u);
+
+    // What it holds grows with what came, by doubling from 64 KiB.
+    struct Step {
+        uint64_t received;
+        uint64_t buffer;
+    };
+    const std::vector<Step> steps = {
+        {0, 64u << 10}, {100, 64u << 10}, {64u << 10, 64u << 10}, {(64u << 10) + 1, 128u << 10},
+        {200u << 10, 256u << 10}, {(1u << 20) + 1, 2u << 20},
+    };
+    const std::vector<uint8_t> body((2u << 20), 0xAB);
+    uint64_t received = 0;
+    for (const Step& step : steps) {
+        ASSERT_FALSE(announcing->parseStream(fds[0], body.data(), 0, step.received - received, consumed));
+        ASSERT_EQ(consumed, step.received - received) << step.received;
+        received = step.received;
+        EXPECT_EQ(budget.held(), step.buffer + ControlProtocolHandler::messageOverhead) << step.received;
+        EXPECT_EQ(announcing->heldBytes(), budget.held()) << step.received;
+    }
+
+    // Another client's request is taken and answered meanwhile.
+    std::unique_ptr<EchoHandler> other = connection();
+    EXPECT_EQ(feed(*other, framed(setCurrentDatetime(7))), 1);
+    EXPECT_FALSE(other->holdsInput());
+    pauseMainThread = false;
+    EXPECT_EQ(nextDatetime(), 7);
+
+    announcing->abandon();
+    announcing.reset();
+    ASSERT_TRUE(waitUntil([&] { return budget.held() == 0; }));
+}
+
+TEST_F(ControlProtocolHandlerTest, AMessagePastItsConnectionsRoomTakesTheLargePlaceOneAtATime)
+{
+    pauseMainThread = true;
+    RequestBudget budget;
+    constexpr uint64_t room = 64u << 10;
+    auto connection = [&] {
+        return std::make_unique<EchoHandler>(&pool, &engine, ControlProtocolHandler::maxQueuedBytes,
+                                             ControlProtocolHandler::maxUnreadReplyBytes, &budget, room);
+    };
+    // Offers bytes from..to of wire as the monitor does, keeping nothing;
+    // returns how far the connection took them.
+    auto offer = [&](EchoHandler& target, const std::vector<uint8_t>& wire, uint64_t from, uint64_t to) {
+        while (from < to) {
+            uint64_t consumed = 0;
+            target.parseStream(fds[0], wire.data(), from, to - from, consumed);
+            if (consumed == 0)
+                break;
+            from += consumed;
+        }
+        return from;
+    };
+    const std::vector<uint8_t> first = framed(setCurrentDatetime(1, 256u << 10));
+    const std::vector<uint8_t> second = framed(setCurrentDatetime(2, 256u << 10));
+    std::unique_ptr<EchoHandler> a = connection();
+    std::unique_ptr<EchoHandler> b = connection();
+
+    // Both past their room halfway: the first goes on, the second waits.
+    EXPECT_EQ(offer(*a, first, 0, 100u << 10), 100u << 10);
+    EXPECT_FALSE(budget.largeFree());
+    const uint64_t bTook = offer(*b, second, 0, 100u << 10);
+    EXPECT_LT(bTook, 100u << 10);
+    EXPECT_TRUE(b->holdsInput());
+    EXPECT_FALSE(b->mayResume());
+
+    // The large place is the first's until its request has run.
+    EXPECT_EQ(offer(*a, first, 100u << 10, first.size()), first.size());
+    EXPECT_FALSE(b->mayResume());
+    pauseMainThread = false;
+    EXPECT_EQ(nextDatetime(), 1);
+    ASSERT_TRUE(waitUntil([&] { return b->mayResume(); }));
+    EXPECT_EQ(offer(*b, second, bTook, second.size()), second.size());
+    EXPECT_EQ(nextDatetime(), 2);
+
+    // A connection with a request of its own still waiting cannot go past
+    // its room, even with the large place free.
+    pauseMainThread = true;
+    std::unique_ptr<EchoHandler> c = connection();
+    const std::vector<uint8_t> third = joined(framed(setCurrentDatetime(3)), framed(setCurrentDatetime(4, 256u << 10)));
+    const uint64_t cTook = offer(*c, third, 0, third.size());
+    EXPECT_LT(cTook, third.size());
+    EXPECT_TRUE(c->holdsInput());
+    EXPECT_TRUE(budget.largeFree());
+    EXPECT_FALSE(c->mayResume());
+    pauseMainThread = false;
+    EXPECT_EQ(nextDatetime(), 3);
+    ASSERT_TRUE(waitUntil([&] { return c->mayResume(); }));
+    EXPECT_EQ(offer(*c, third, cTook, third.size()), third.size());
+    EXPECT_EQ(nextDatetime(), 4);
+    EXPECT_EQ(a->executed(), (std::vector<uint64_t>{1}));
+    EXPECT_EQ(b->executed(), (std::vector<uint64_t>{2}));
+    EXPECT_EQ(c->executed(), (std::vector<uint64_t>{3, 4}));
+    ASSERT_TRUE(waitUntil([&] { return budget.held() == 0 && budget.largeFree(); }));
+}
+
+TEST_F(ControlProtocolHandlerTest, WhatAClientThatDoesNotReadLeavesStaysWithinItsConnectionsLimit)
+{
+    // Small requests with replies of 4 KiB.
+    ExtractionBucket& bucket = engine.extractions[RenderableId(true, 1, 12, 1, 7, 3)];
+    bucket.image.allocate(32, 32, 1, 4, nullptr);
+    bucket.image.dataType = Image::Float32;
+    bucket.image.filled = true;
+    int small = 4096;
+    ASSERT_EQ(::setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
+    constexpr uint64_t limit = 64u << 10;
+    replaceHandler(std::make_unique<EchoHandler>(&pool, &engine, ControlProtocolHandler::maxQueuedBytes, limit / 2,
+                                                 nullptr, limit));
+    std::vector<uint8_t> stream;
+    for (int i = 0; i < 2000; ++i)
+        stream = joined(stream, framed(command(API::OpCode::GetExtraction)));
+    // Taken until the connection is full; its client then waits.
+    EXPECT_LT(feed(stream), 2000);
+    EXPECT_TRUE(handler->holdsInput());
+    // Replies pile up unread until the requests wait for the client.
+    ASSERT_TRUE(waitUntil([&] { return countStartingWith(log, "Requests of fd ") == 1; }));
+    EXPECT_GT(handler->unreadReplyBytes(), 0u);
+    EXPECT_GT(log.count("Execute:getting command"), 0u);
+    // Requests and replies, as they take memory, within the limit but for
+    // the last reply.
+    const uint64_t oneReply = 8u << 10;
+    EXPECT_LE(handler->heldBytes(), limit + oneReply);
+    EXPECT_FALSE(handler->mayResume());
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -18,6 +20,34 @@ using FramingTest::command;
 using FramingTest::setCurrentDatetime;
 
 namespace {
+
+// The time the monitor measures stalls in, moved on by the tests alone.
+std::atomic<int64_t> stallTime{0};
+
+SocketsMonitorImpl::Clock::time_point stallClock()
+{
+    return SocketsMonitorImpl::Clock::time_point(std::chrono::nanoseconds(stallTime.load()));
+}
+
+void passStallTime(std::chrono::milliseconds time)
+{
+    stallTime += std::chrono::nanoseconds(time).count();
+}
+
+constexpr auto stallLimit = SocketsMonitorImpl::stallLimit;
+
+size_t stallsLogged(const TestSupport::LogCapture& log)
+{
+    const auto lines = log.lines();
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [](const auto& line) {
+        return line.message.find("its message made no progress") != std::string::npos && line.level == "warn";
+    }));
+}
+
+size_t readsLogged(const TestSupport::LogCapture& log)
+{
+    return SocketTest::countStartingWith(log, "Read data from fd ");
+}
 
 // The whole control server on loopback, as the program runs it.
 class ControlServerLoadTest : public ::testing::Test {
@@ -337,4 +367,88 @@ TEST_F(ControlServerLoadTest, ClientThatStopsSendingStillGetsRepliesLargerThanTh
         EXPECT_GT(reply.size(), largeReply);
     }
     EXPECT_TRUE(client.closedByPeer());
+}
+
+TEST_F(ControlServerLoadTest, AnnouncedMessagesLockNobodyOutAndThoseThatStallAreClosed)
+{
+    stack.monitor.setStallClock(&stallClock);
+    const RequestBudget& budget = RequestBudget::shared();
+    // A header announcing the largest message, and a few of its bytes.
+    ControlClient announcing = connected();
+    ASSERT_TRUE(announcing.sendRaw(SocketTest::header(ControlProtocolHandler::maxMessageSize) + "abc"));
+    ASSERT_TRUE(SocketTest::eventually([&] { return budget.held() > 0; }));
+    std::vector<ControlClient> others(9);
+    for (auto& client : others) {
+        ASSERT_TRUE(client.connect(stack.port()));
+        ASSERT_TRUE(answers(client));
+    }
+    EXPECT_LT(budget.held(), 1u << 20);
+
+    // A byte now and then is no progress: a third of the limit passes before
+    // each. The announcing client, silent since, stalls meanwhile.
+    ControlClient dripping = connected();
+    ASSERT_TRUE(dripping.sendRaw(SocketTest::header(200)));
+    for (int k = 0; k < 20 && stallsLogged(log) < 2; ++k) {
+        const size_t reads = readsLogged(log);
+        passStallTime(stallLimit / 3);
+        if (!dripping.sendRaw("x"))
+            break;
+        ASSERT_TRUE(SocketTest::eventually([&] { return readsLogged(log) > reads || stallsLogged(log) == 2; }));
+    }
+    EXPECT_EQ(stallsLogged(log), 2u);
+    EXPECT_TRUE(dripping.closedByPeer());
+    EXPECT_TRUE(announcing.closedByPeer());
+    EXPECT_TRUE(SocketTest::eventually([&] { return budget.held() == 0; }));
+
+    // A message coming a few kilobytes at a time, two thirds of the limit
+    // apart, makes progress.
+    ControlClient slow = connected();
+    const std::string request = ControlClient::framed(setCurrentDatetime(ControlServerStack::lower + 7200, 20000));
+    for (size_t at = 0; at < request.size(); at += 5000) {
+        const size_t reads = readsLogged(log);
+        ASSERT_TRUE(slow.sendRaw(request.substr(at, 5000)));
+        ASSERT_TRUE(SocketTest::eventually([&] { return readsLogged(log) > reads; }));
+        passStallTime(stallLimit * 2 / 3);
+    }
+    std::string reply;
+    uint64_t datetime = 0;
+    ASSERT_TRUE(slow.send(command(API::OpCode::GetCurrentDatetime)));
+    ASSERT_TRUE(slow.readReply(reply) && readDatetime(reply, datetime));
+    EXPECT_EQ(datetime, ControlServerStack::lower + 7200);
+    EXPECT_EQ(stallsLogged(log), 2u);
+    for (auto& client : others)
+        EXPECT_TRUE(answers(client));
+}
+
+TEST_F(ControlServerLoadTest, AMessageHeldForTheLargePlaceIsNotTakenForStalled)
+{
+    stack.monitor.setStallClock(&stallClock);
+    // Past its connection's 32 MiB: it takes the large place, and stops.
+    ControlClient announcing = connected();
+    ASSERT_TRUE(announcing.sendRaw(SocketTest::header(ControlProtocolHandler::maxMessageSize) +
+                                   std::string(33u << 20, '\0')));
+    // Another message past its room waits for that place, its client on a
+    // full socket.
+    ControlClient pushing = connected();
+    const uint64_t datetime = ControlServerStack::lower + 3 * 3600;
+    const std::vector<uint8_t> large = setCurrentDatetime(datetime, 40u << 20);
+    auto pushed = std::async(std::launch::async, [&] { return pushing.send(large); });
+    const std::string waits = "Message of " + std::to_string(large.size()) + " bytes waits for ";
+    ASSERT_TRUE(SocketTest::eventually([&] { return SocketTest::countStartingWith(log, waits) == 1; }));
+
+    // However long it waits, only the one that sends nothing is closed; the
+    // other goes on once the place is free.
+    ASSERT_TRUE(SocketTest::eventually([&] {
+        passStallTime(stallLimit * 10);
+        stack.monitor.trigger();
+        return stallsLogged(log) > 0;
+    }));
+    EXPECT_TRUE(announcing.closedByPeer());
+    EXPECT_TRUE(pushed.get());
+    std::string reply;
+    uint64_t current = 0;
+    ASSERT_TRUE(pushing.send(command(API::OpCode::GetCurrentDatetime)));
+    ASSERT_TRUE(pushing.readReply(reply) && readDatetime(reply, current));
+    EXPECT_EQ(current, datetime);
+    EXPECT_EQ(stallsLogged(log), 1u);
 }

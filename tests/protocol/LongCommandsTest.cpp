@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <future>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -19,37 +20,51 @@ using FramingTest::command;
 
 namespace {
 
-// An index plug-in whose searches wait at a gate until the test opens it, so
-// that a search is held on the command worker as long as the test needs.
-struct GatedIndex : FakeIndex {
-    GatedIndex() : FakeIndex("remote") {}
-
-    bool searchGranules(const GranuleSearchQuery& inQuery, std::vector<GranuleMetadata>& found) override
-    {
-        std::unique_lock lock(mutex);
-        ++entered;
-        changed.notify_all();
-        changed.wait(lock, [this] { return open; });
-        return FakeIndex::searchGranules(inQuery, found);
-    }
-
+// Where searches wait until the test opens it; it outlives the engine, which
+// deletes its plug-ins when it stops.
+struct Gate {
     bool waitEntered(int count)
     {
         std::unique_lock lock(mutex);
         return changed.wait_for(lock, SocketTest::kDeadline, [&] { return entered >= count; });
     }
 
-    void openGate()
+    int searches()
     {
         std::lock_guard lock(mutex);
-        open = true;
+        return entered;
+    }
+
+    void open()
+    {
+        std::lock_guard lock(mutex);
+        opened = true;
         changed.notify_all();
     }
 
     std::mutex mutex;
     std::condition_variable changed;
     int entered = 0;
-    bool open = false;
+    bool opened = false;
+};
+
+// An index plug-in whose searches wait at the gate, so that a search is held
+// on the command worker as long as the test needs.
+struct GatedIndex : FakeIndex {
+    explicit GatedIndex(Gate& gate) : FakeIndex("remote"), gate(gate) {}
+
+    bool searchGranules(const GranuleSearchQuery& inQuery, std::vector<GranuleMetadata>& found) override
+    {
+        {
+            std::unique_lock lock(gate.mutex);
+            ++gate.entered;
+            gate.changed.notify_all();
+            gate.changed.wait(lock, [this] { return gate.opened; });
+        }
+        return FakeIndex::searchGranules(inQuery, found);
+    }
+
+    Gate& gate;
 };
 
 GranuleMetadata remoteGranule(uint64_t id)
@@ -99,7 +114,7 @@ protected:
         std::string error;
         ASSERT_TRUE(stack.start(error)) << error;
         auto& sources = stack.engine.sourcesControl.model;
-        index = install(sources.indexes(), new GatedIndex());
+        GatedIndex* index = install(sources.indexes(), new GatedIndex(gate));
         index->granules = {remoteGranule(11), remoteGranule(12), remoteGranule(13)};
         install(sources.datastreams(), new FakeDatastream("remote"));
         install(sources.catalogues(), new FakeCatalogue("remote"));
@@ -110,7 +125,7 @@ protected:
 
     void TearDown() override
     {
-        index->openGate(); // nothing stays held when the server stops
+        gate.open(); // nothing stays held when the server stops
         stack.stop();
     }
 
@@ -152,9 +167,30 @@ protected:
         return SocketTest::eventually([&] { return stack.frames >= from + count; });
     }
 
+    // The server has read and checked this many requests in all.
+    bool checked(size_t count)
+    {
+        return SocketTest::eventually(
+            [&] { return SocketTest::countStartingWith(log, "Message complete from ") >= count; });
+    }
+
+    // Searches handed to the command worker (or carried out) in all.
+    bool searchesPrepared(size_t count)
+    {
+        return SocketTest::eventually([&] { return log.count("Parsing searchGranules command") >= count; });
+    }
+
+    // Closes client with a reset, as a client going away with unread data does.
+    static void reset(ControlClient& client)
+    {
+        linger abort{1, 0};
+        ::setsockopt(client.fd(), SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        client.close();
+    }
+
+    Gate gate;
     LogCapture log;
     ControlServerStack stack;
-    GatedIndex* index = nullptr;
 };
 
 } // namespace
@@ -166,15 +202,16 @@ TEST_F(LongCommandsTest, FramesAndOtherClientsGoOnWhileASearchRunsAndItsClientWa
     const std::vector<uint8_t> search = FramingTest::framed(searchRemote());
     ASSERT_TRUE(searching.sendRaw(std::string(search.begin(), search.end())));
     ASSERT_TRUE(searching.send(command(API::OpCode::GetCurrentDatetime)));
-    ASSERT_TRUE(index->waitEntered(1));
+    ASSERT_TRUE(gate.waitEntered(1));
+    ASSERT_TRUE(checked(2));
 
     EXPECT_TRUE(framesGoOn(20));
     for (int k = 0; k < 3; ++k)
         EXPECT_TRUE(answersDatetime(other)) << k;
-    // Its datetime request waits behind the search.
-    EXPECT_TRUE(searching.quiet(50));
+    // Its datetime request, ready before theirs, waits behind the search.
+    EXPECT_TRUE(searching.quiet(0));
 
-    index->openGate();
+    gate.open();
     std::string reply;
     ASSERT_TRUE(searching.readReply(reply));
     uint64_t datetime = 0;
@@ -194,7 +231,7 @@ TEST_F(LongCommandsTest, AClientWaitingForItsSearchKeepsItsPlaceWhenANewcomerCom
     stack.monitor.setNewcomerGrace(std::chrono::milliseconds(0));
     ControlClient searching = connected();
     ASSERT_TRUE(searching.send(searchRemote()));
-    ASSERT_TRUE(index->waitEntered(1));
+    ASSERT_TRUE(gate.waitEntered(1));
     // Every other place taken by clients that spoke after it.
     std::vector<ControlClient> others;
     for (int k = 0; k < 18; ++k) {
@@ -205,7 +242,7 @@ TEST_F(LongCommandsTest, AClientWaitingForItsSearchKeepsItsPlaceWhenANewcomerCom
     ControlClient late = connected();
     EXPECT_TRUE(answersDatetime(late));
     EXPECT_TRUE(others.front().closedByPeer()) << "the quietest with nothing pending gives way";
-    index->openGate();
+    gate.open();
     std::string reply;
     ASSERT_TRUE(searching.readReply(reply)) << "the search in progress keeps its place";
     flatbuffers::Verifier verifier(reinterpret_cast<const uint8_t*>(reply.data()), reply.size());
@@ -217,7 +254,7 @@ TEST_F(LongCommandsTest, ALargePushWaitingForTheWorkerHoldsOnlyItsOwnConnection)
     // A search holds the one command worker; the push queues behind it.
     ControlClient searching = connected();
     ASSERT_TRUE(searching.send(searchRemote()));
-    ASSERT_TRUE(index->waitEntered(1));
+    ASSERT_TRUE(gate.waitEntered(1));
 
     constexpr uint32_t width = 1024;
     constexpr uint32_t height = 512; // 2 MiB of floats, well over what is copied at once
@@ -233,14 +270,15 @@ TEST_F(LongCommandsTest, ALargePushWaitingForTheWorkerHoldsOnlyItsOwnConnection)
         ASSERT_TRUE(pushing.send(addGranuleRequest(40, 1, "push://large", width, height, *values, start,
                                                    start + 3600000)));
     ASSERT_TRUE(pushing.send(command(API::OpCode::GetCurrentDatetime)));
+    ASSERT_TRUE(checked(4));
 
     ControlClient other = connected();
     EXPECT_TRUE(framesGoOn(20));
     EXPECT_TRUE(answersDatetime(other));
-    EXPECT_TRUE(pushing.quiet(50)) << "its datetime waits for both pushes";
+    EXPECT_TRUE(pushing.quiet(0)) << "its datetime, ready before the other's, waits for both pushes";
     EXPECT_FALSE(stack.services.store.hasData("push://large", "field"));
 
-    index->openGate();
+    gate.open();
     std::string reply;
     uint64_t datetime = 0;
     ASSERT_TRUE(pushing.readReply(reply));
@@ -262,17 +300,29 @@ TEST_F(LongCommandsTest, ALargePushWaitingForTheWorkerHoldsOnlyItsOwnConnection)
 
 TEST_F(LongCommandsTest, AClientThatStopsSendingStillGetsItsReplyAndOneThatLeavesCostsNothing)
 {
+    const RequestBudget& budget = RequestBudget::shared();
     ControlClient halfClosed = connected();
     ControlClient leaving = connected();
     ASSERT_TRUE(halfClosed.send(searchRemote()));
-    ASSERT_TRUE(index->waitEntered(1));
-    ASSERT_TRUE(leaving.send(searchRemote())); // queued behind on the worker
+    ASSERT_TRUE(gate.waitEntered(1));
+    // What the search in progress holds: its request.
+    const uint64_t searching = budget.held();
+    ASSERT_GT(searching, 0u);
+    // Another search, queued behind on the worker; the first client's last
+    // message is cut short by its half-close.
+    ASSERT_TRUE(leaving.send(searchRemote()));
+    ASSERT_TRUE(searchesPrepared(2));
+    ASSERT_TRUE(halfClosed.sendRaw(ControlClient::framed(searchRemote()).substr(0, 20)));
     ASSERT_TRUE(halfClosed.shutdownSending());
-    leaving.close();
-    ASSERT_TRUE(SocketTest::eventually(
-        [&] { return log.count("Nothing received from client, closing connection") >= 2; }));
+    reset(leaving);
+    ASSERT_TRUE(SocketTest::eventually([&] {
+        return log.count("Nothing received from client, closing connection") == 1 &&
+               SocketTest::countStartingWith(log, "An error occured on the socket.") == 1;
+    }));
+    // Neither the search dropped nor the message cut short holds anything.
+    EXPECT_TRUE(SocketTest::eventually([&] { return budget.held() == searching; })) << budget.held();
 
-    index->openGate();
+    gate.open();
     std::string reply;
     ASSERT_TRUE(halfClosed.readReply(reply));
     flatbuffers::Verifier verifier(reinterpret_cast<const uint8_t*>(reply.data()), reply.size());
@@ -283,4 +333,30 @@ TEST_F(LongCommandsTest, AClientThatStopsSendingStillGetsItsReplyAndOneThatLeave
     EXPECT_TRUE(answersDatetime(next));
     ASSERT_TRUE(next.send(searchRemote()));
     EXPECT_TRUE(next.readReply(reply));
+    // Its own and the first: the dropped search never reached the index.
+    EXPECT_EQ(gate.searches(), 2);
+    EXPECT_TRUE(SocketTest::eventually([&] { return budget.held() == 0; })) << budget.held();
+}
+
+TEST_F(LongCommandsTest, StopWaitsForTheSearchRunningButRunsNoneOfThoseQueued)
+{
+    ControlClient running = connected();
+    ASSERT_TRUE(running.send(searchRemote()));
+    ASSERT_TRUE(gate.waitEntered(1));
+    std::vector<ControlClient> queued;
+    for (int k = 0; k < 3; ++k) {
+        queued.push_back(connected());
+        ASSERT_TRUE(queued.back().send(searchRemote()));
+    }
+    ASSERT_TRUE(searchesPrepared(4));
+
+    auto stopped = std::async(std::launch::async, [&] { stack.stop(); });
+    ASSERT_TRUE(SocketTest::eventually(
+        [&] { return log.contains("Termination requested, stopping sockets monitoring", "debug"); }));
+    gate.open();
+    // Only a guard against a hang.
+    ASSERT_EQ(stopped.wait_for(SocketTest::kDeadline), std::future_status::ready);
+    EXPECT_EQ(gate.searches(), 1);
+    for (auto& client : queued)
+        EXPECT_TRUE(client.closedByPeer());
 }

@@ -38,6 +38,16 @@ inline std::vector<uint8_t> setCurrentDatetime(uint64_t datetime)
     return command(builder, API::OpCode::SetCurrentDatetime, payload, API::Payload::SetCurrentDatetime);
 }
 
+// The same, carrying padding bytes (zeros) in its buffer that nothing reads:
+// a request of any size.
+inline std::vector<uint8_t> setCurrentDatetime(uint64_t datetime, size_t padding)
+{
+    flatbuffers::FlatBufferBuilder builder(padding + 1024);
+    builder.CreateVector(std::vector<uint8_t>(padding, 0));
+    auto payload = API::CreateSetCurrentDatetime(builder, datetime).Union();
+    return command(builder, API::OpCode::SetCurrentDatetime, payload, API::Payload::SetCurrentDatetime);
+}
+
 // A message with its 8-byte big-endian length in front.
 inline std::vector<uint8_t> framed(const std::vector<uint8_t>& message)
 {

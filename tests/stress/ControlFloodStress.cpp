@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <string>
@@ -44,60 +45,32 @@ void flood(ControlClient& client, const std::atomic<bool>& stop)
     }
 }
 
-} // namespace
+// How the flooders' connections are set up, and who ends each flood.
+struct Floods {
+    uint64_t holdLimit;
+    uint64_t queueLimit = ControlProtocolHandler::maxQueuedBytes;
+    uint64_t unreadLimit = ControlProtocolHandler::maxUnreadReplyBytes;
+    // The viewer closes each flooder (its requests pass the queue limit);
+    // otherwise the test ends the floods.
+    bool closedByViewer = false;
+};
 
-TEST(ControlFloodStress, FloodCloseReconnectCyclesLeaveTheServerWholeAndTheBudgetEmpty)
+// Two flooders per cycle, closed with requests queued and replies unread,
+// mid-send, while a steady client is answered; the budget never holds more
+// than it promises, and nothing once they are all gone.
+void floodCycles(const Floods& floods)
 {
     RequestBudget budget(8u << 20);
     ControlServerStack stack;
     stack.budget = &budget;
-    stack.holdLimit = 2u << 20;
+    stack.holdLimit = floods.holdLimit;
+    stack.queueLimit = floods.queueLimit;
+    stack.unreadLimit = floods.unreadLimit;
     std::string error;
     ASSERT_TRUE(stack.start(error)) << error;
-
-    ControlClient steady;
-    ASSERT_TRUE(steady.connect(stack.port()));
-    for (int cycle = 0; cycle < cycles(); ++cycle) {
-        std::atomic<bool> stop{false};
-        std::vector<ControlClient> flooders(2);
-        std::vector<std::thread> threads;
-        for (auto& flooder : flooders) {
-            ASSERT_TRUE(flooder.connect(stack.port()));
-            threads.emplace_back([&flooder, &stop] { flood(flooder, stop); });
-        }
-        // Served while both flood, and their requests hold no more than the budget.
-        for (int k = 0; k < 20; ++k) {
-            ASSERT_TRUE(answers(steady)) << "cycle " << cycle;
-            EXPECT_LE(budget.held(), budget.limit() + (2u << 20)) << "cycle " << cycle;
-        }
-        stop = true;
-        // Closed with requests queued and replies unread, mid-send.
-        for (auto& flooder : flooders)
-            ::shutdown(flooder.fd(), SHUT_RDWR);
-        for (auto& thread : threads)
-            thread.join();
-        flooders.clear();
-        ASSERT_TRUE(answers(steady)) << "cycle " << cycle;
-    }
-    ASSERT_TRUE(SocketTest::eventually([&] { return budget.held() == 0; })) << budget.held();
-    stack.stop();
-    EXPECT_EQ(budget.held(), 0u);
-}
-
-// The viewer closes each flooder once its requests waiting to run pass the
-// connection's limit; the next flooders most likely get the same descriptor
-// numbers while the closed ones' last requests and replies are dropped.
-TEST(ControlFloodStress, FloodersClosedByTheViewerAndReplacedLeaveTheServerWholeAndTheBudgetEmpty)
-{
-    RequestBudget budget(8u << 20);
-    ControlServerStack stack;
-    stack.budget = &budget;
-    stack.holdLimit = 4u << 20;
-    stack.queueLimit = 256u << 10;
-    // Replies pile up unread soon, and the requests behind them wait.
-    stack.unreadLimit = 64u << 10;
-    std::string error;
-    ASSERT_TRUE(stack.start(error)) << error;
+    // Each connection's requests, in memory, within its hold limit; all of
+    // them within the budget.
+    const uint64_t bound = std::min<uint64_t>(budget.limit(), 3 * floods.holdLimit);
 
     ControlClient steady;
     ASSERT_TRUE(steady.connect(stack.port()));
@@ -113,10 +86,14 @@ TEST(ControlFloodStress, FloodersClosedByTheViewerAndReplacedLeaveTheServerWhole
                 ++cut;
             });
         }
-        for (int k = 0; k < 20; ++k)
+        for (int k = 0; k < 20; ++k) {
             ASSERT_TRUE(answers(steady)) << "cycle " << cycle;
-        // Only the viewer ends the floods; what follows only guards against a hang.
-        EXPECT_TRUE(SocketTest::eventually([&] { return cut == 2; })) << "cycle " << cycle;
+            EXPECT_LE(budget.held(), bound) << "cycle " << cycle;
+        }
+        // Only a guard against a hang: the viewer ends these floods itself.
+        if (floods.closedByViewer) {
+            EXPECT_TRUE(SocketTest::eventually([&] { return cut == 2; })) << "cycle " << cycle;
+        }
         stop = true;
         for (auto& flooder : flooders)
             ::shutdown(flooder.fd(), SHUT_RDWR);
@@ -128,4 +105,19 @@ TEST(ControlFloodStress, FloodersClosedByTheViewerAndReplacedLeaveTheServerWhole
     ASSERT_TRUE(SocketTest::eventually([&] { return budget.held() == 0; })) << budget.held();
     stack.stop();
     EXPECT_EQ(budget.held(), 0u);
+}
+
+} // namespace
+
+TEST(ControlFloodStress, FloodCloseReconnectCyclesLeaveTheServerWholeAndTheBudgetEmpty)
+{
+    floodCycles({2u << 20});
+}
+
+// The next flooders most likely get the descriptor numbers of those the
+// viewer closed while their last requests and replies are dropped. Replies
+// pile up unread soon, and the requests behind them wait.
+TEST(ControlFloodStress, FloodersClosedByTheViewerAndReplacedLeaveTheServerWholeAndTheBudgetEmpty)
+{
+    floodCycles({4u << 20, 256u << 10, 64u << 10, true});
 }

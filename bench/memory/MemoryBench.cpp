@@ -1,6 +1,7 @@
 // What the program holds in memory over time: one large granule pushed again
-// and again to the same URI, and a demo variable browsed day after day with
-// and without the data store's budget. Figures are resident memory (RSS).
+// and again to the same URI, control clients that never read their replies,
+// and a demo variable browsed day after day with and without the data store's
+// budget. Figures are resident memory (RSS).
 
 #include "LargeGranulePush.h"
 #include "TickingCatalogue.h"
@@ -24,14 +25,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <limits>
+#include <thread>
+#include <vector>
 
 using namespace Vorlanex;
 using namespace Vorlanex::TestSupport;
@@ -78,6 +85,90 @@ void BM_PushOneGranuleFourTimes(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PushOneGranuleFourTimes)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Clients that send GetCurrentDatetime without pause and never read a reply,
+// until the server holds them all (the requests held stop growing for a
+// second); then they go, and a new client asks the datetime. Arg: how many
+// flood.
+void BM_FloodersThatNeverRead(benchmark::State& state)
+{
+    const auto count = static_cast<size_t>(state.range(0));
+    std::string burst;
+    const std::vector<uint8_t> request = FramingTest::framed(FramingTest::command(API::OpCode::GetCurrentDatetime));
+    for (int k = 0; k < 1024; ++k)
+        burst.append(request.begin(), request.end());
+    const RequestBudget& budget = RequestBudget::shared();
+    for (auto _ : state) {
+        ControlServerStack server;
+        std::string error;
+        if (!server.start(error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        const double before = residentMB();
+        std::vector<ControlClient> flooders(count);
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> threads;
+        for (auto& flooder : flooders) {
+            if (!flooder.connect(server.port())) {
+                state.SkipWithError("could not connect");
+                stop = true;
+                break;
+            }
+            threads.emplace_back([fd = flooder.fd(), &burst, &stop] {
+                size_t at = 0;
+                pollfd room{fd, POLLOUT, 0};
+                while (!stop) {
+                    if (::poll(&room, 1, 50) <= 0)
+                        continue;
+                    const ssize_t sent = ::send(fd, burst.data() + at, burst.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
+                    if (sent < 0 && errno != EAGAIN)
+                        return;
+                    if (sent > 0)
+                        at = (at + static_cast<size_t>(sent)) % burst.size();
+                }
+            });
+        }
+        double peak = 0;
+        uint64_t last = 0;
+        for (int second = 0; second < 90 && !stop; ++second) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            peak = std::max(peak, residentMB() - before);
+            if (second > 0 && budget.held() == last)
+                break;
+            last = budget.held();
+        }
+        state.counters["rss_MB"] = peak;
+        state.counters["requests_held_MB"] = static_cast<double>(budget.held()) / 1.0e6;
+        stop = true;
+        for (auto& thread : threads)
+            thread.join();
+        for (auto& flooder : flooders)
+            flooder.close();
+
+        // Their requests are dropped and their memory goes back.
+        const auto gone = std::chrono::steady_clock::now();
+        ControlClient late;
+        std::string reply;
+        if (!late.connect(server.port()) ||
+            !late.send(FramingTest::command(API::OpCode::GetCurrentDatetime)) || !late.readReply(reply)) {
+            state.SkipWithError("the new client got no reply");
+            return;
+        }
+        state.counters["newcomer_ms"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gone).count();
+        for (int wait = 0; wait < 600 && budget.held() > 0; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        state.counters["rss_after_MB"] = residentMB() - before;
+    }
+}
+BENCHMARK(BM_FloodersThatNeverRead)
+    ->Arg(1)
+    ->Arg(3)
+    ->Arg(19)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 constexpr uint64_t kJanuary1Noon = 1735732800; // 2025, where the demo data start
 const VariableId kSst{2, 1, 1};

@@ -82,9 +82,11 @@ private:
     std::vector<std::thread::id> _threads;
 };
 
+// A guard against a hang only: a loaded machine under the sanitizers may take
+// many seconds over what runs in one here.
 bool waitUntil(const std::function<bool()>& done)
 {
-    auto deadline = std::chrono::steady_clock::now() + 10s;
+    auto deadline = std::chrono::steady_clock::now() + 60s;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;

@@ -1,5 +1,6 @@
 #include "data/Image.h"
 
+#include "runtime/BlockPool.h"
 #include "runtime/Log.h"
 
 #include <cstdio>
@@ -34,8 +35,13 @@ Image::~Image()
 
 void Image::release()
 {
-    std::free(_rawData);
+    if (_blockOwner)
+        _blockOwner->giveBack({_rawData, _blockSize});
+    else
+        std::free(_rawData);
     _rawData = nullptr;
+    _blockSize = 0;
+    _blockOwner.reset();
 }
 
 void Image::allocate(unsigned inWidth, unsigned inHeight, unsigned inChannels, unsigned inBytesPerChannel,
@@ -60,14 +66,20 @@ void Image::allocate(unsigned inWidth, unsigned inHeight, unsigned inChannels, u
             return;
         }
         logMessage(LogLevel::debug, kSource, "allocate with malloc: {} MB", megabytes);
-        auto* block = static_cast<uint8_t*>(std::malloc(n));
-        if (block == nullptr) {
+        BlockPool::Block block{nullptr, n};
+        if (_pool)
+            block = _pool->take(n);
+        else
+            block.data = static_cast<uint8_t*>(std::malloc(n));
+        if (block.data == nullptr) {
             // Keep the previous pixels rather than a block too small for the new sizes.
             logMessage(LogLevel::error, kSource, "Could not allocate {} bytes", static_cast<uint64_t>(n));
             return;
         }
         release();
-        _rawData = block;
+        _rawData = block.data;
+        _blockSize = block.size;
+        _blockOwner = _pool;
         width = inWidth;
         height = inHeight;
         channels = inChannels;

@@ -4,8 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 namespace Vorlanex {
+
+class BlockPool;
 
 // A rectangle of pixels, row after row, each pixel's channels adjacent, in a
 // block of heap memory the image owns.
@@ -29,6 +33,11 @@ public:
     void copyTo(const glm::ivec2& srcPos, const Image& dstImage, const glm::ivec2& dstPos,
                 const glm::ivec2& size) const;
 
+    // Later blocks come from pool and go back there rather than to the
+    // allocator: for the buffers that every load makes again. The block held
+    // now goes back where it came from.
+    void drawBlocksFrom(std::shared_ptr<BlockPool> pool) { _pool = std::move(pool); }
+
     // Makes dst a size.x by size.y image of this kind holding the rectangle at pos.
     void extract(const glm::ivec2& pos, const glm::ivec2& size, Image& dst) const;
 
@@ -49,6 +58,9 @@ private:
     void release();
 
     uint8_t* _rawData = nullptr;
+    size_t _blockSize = 0;                   // at least byteSize()
+    std::shared_ptr<BlockPool> _pool;        // where new blocks come from; null: malloc
+    std::shared_ptr<BlockPool> _blockOwner;  // where the block held goes back; null: free
 };
 
 } // namespace Vorlanex

@@ -6,13 +6,17 @@
 #include "engine/BucketInfo.h"
 #include "globe/DataSet.h"
 #include "globe/Ellipsoid.h"
+#include "runtime/BlockPool.h"
 #include "runtime/Log.h"
 
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 using Vorlanex::LogLevel::debug;
 using Vorlanex::logMessage;
@@ -22,6 +26,11 @@ namespace {
 const std::string kBuilder{"GPU Builder"};
 const std::string kHandler{"DataHandler"};
 const std::string kHandlerBox{"Data handler"};
+
+// The data and masks of a few data sets of the largest fields (a 4096 x 4096
+// float field makes 80 MiB), kept while loads follow each other, given back
+// after half a minute without one. Small images are left to the allocator.
+const Vorlanex::BlockPool::Limits kBlockLimits{size_t{256} << 20, size_t{64} << 10, std::chrono::seconds(30)};
 
 // Single-precision degrees to radians, as the scene's other conversions do.
 constexpr float kDegToRad = 0.017453292f;
@@ -294,6 +303,10 @@ void fillHoles(Vorlanex::Image& data, const uint8_t* mask, const DataSet& dataSe
 
 } // namespace
 
+GPUDataBuilder::GPUDataBuilder() : GPUDataBuilder(std::make_shared<Vorlanex::BlockPool>(kBlockLimits)) {}
+
+GPUDataBuilder::GPUDataBuilder(std::shared_ptr<Vorlanex::BlockPool> blocks) : _blocks(std::move(blocks)) {}
+
 DataSet* GPUDataBuilder::build(const void* values, const Vorlanex::BucketInfo& info,
                                const Vorlanex::CollectionCfg& collection, const Vorlanex::RenderableId& id,
                                const Vorlanex::Grid& grid, float resolution)
@@ -324,12 +337,14 @@ DataSet* GPUDataBuilder::build(const void* values, const Vorlanex::BucketInfo& i
     const bool isByte = info.dataType == Vorlanex::BucketInfo::UInt8;
     logMessage(debug, "vorlpoc", "Copy data from void*");
     auto data = std::make_unique<Vorlanex::Image>();
+    data->drawBlocksFrom(_blocks);
     data->allocate(info.width, info.height, info.channels, isFloat ? 4 : 1, values);
     data->dataType = info.dataType;
     data->filled = true;
 
     logMessage(debug, "vorlpoc", "Compute mask");
     auto mask = std::make_unique<Vorlanex::Image>();
+    mask->drawBlocksFrom(_blocks);
     mask->allocate(info.width, info.height, 1, 1, nullptr);
     mask->dataType = Vorlanex::Image::UInt8;
     mask->filled = true;

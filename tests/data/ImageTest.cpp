@@ -1,11 +1,17 @@
 #include "data/Image.h"
 
+#include "runtime/BlockPool.h"
+
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <memory>
 #include <numeric>
+#include <vector>
 
 using namespace Vorlanex;
 
@@ -104,6 +110,41 @@ TEST(ImageTest, ExtractCopiesTheRectangle)
     source.extract({2, 2}, {2, 2}, part);
     EXPECT_EQ(part.data(), block);
     EXPECT_EQ(std::vector<float>(out, out + 4), (std::vector<float>{10.f, 11.f, 14.f, 15.f}));
+}
+
+// An image that draws on a pool gives its block back there when it goes or
+// takes another size, and the next image of that size gets the block, filled
+// as a new one would be; an image without a pool never touches it.
+TEST(ImageTest, APooledImageLendsItsBlockToTheNextOne)
+{
+    auto pool = std::make_shared<BlockPool>(BlockPool::Limits{size_t{16} << 20, 0, std::chrono::hours(1)});
+    const uint8_t* block = nullptr;
+    {
+        Image first;
+        first.drawBlocksFrom(pool);
+        first.allocate(512, 512, 1, 4, nullptr);
+        block = first.data();
+        std::memset(first.data(), 7, first.byteSize());
+    }
+    EXPECT_EQ(pool->counts().heldBlocks, 1u);
+
+    Image second;
+    second.drawBlocksFrom(pool);
+    second.allocate(512, 512, 1, 4, nullptr);
+    EXPECT_EQ(second.data(), block);
+    EXPECT_EQ(std::count(second.data(), second.data() + second.byteSize(), 0), 512 * 512 * 4);
+    const std::vector<uint8_t> bytes(512 * 256, 9);
+    second.allocate(512, 256, 1, 1, bytes.data()); // an eighth of the block: a new one
+    EXPECT_NE(second.data(), block);
+    EXPECT_EQ(std::memcmp(second.data(), bytes.data(), bytes.size()), 0);
+    EXPECT_EQ(pool->counts().heldBlocks, 1u) << "the first block went back";
+
+    Image plain;
+    plain.allocate(512, 512, 1, 4, nullptr);
+    const BlockPool::Counts counts = pool->counts();
+    EXPECT_EQ(counts.created, 2u);
+    EXPECT_EQ(counts.reused, 1u);
+    EXPECT_EQ(counts.heldBlocks, 1u);
 }
 
 TEST(ImageDeathTest, CopyBetweenDifferentPixelSizesStops)

@@ -5,6 +5,7 @@
 #include "engine/BucketInfo.h"
 #include "globe/DataSet.h"
 #include "globe/Ellipsoid.h"
+#include "runtime/BlockPool.h"
 #include "support/LogCapture.h"
 
 #include <fmt/format.h>
@@ -334,6 +335,41 @@ TEST(GPUDataBuilder, DegenerateInputsStayInsideTheirArrays)
     auto row = build(&value, bucket(1, 1, 4, -1.f), northUpGrid(3, 1));
     EXPECT_NEAR(glm::length(row->normal), 1.f, 1e-5);
     EXPECT_GT(glm::dot(row->normal, glm::vec3(row->center)), 0.99f);
+}
+
+// The data sets the scene drops lend their blocks to the next build, which
+// gets them filled with its own values and mask; those of a data set still
+// shown are never handed out.
+TEST(GPUDataBuilder, DroppedDataSetsLendTheirBlocksToTheNextBuild)
+{
+    std::vector<float> holes(512 * 512, 1.f);
+    for (size_t p = 0; p < holes.size(); p += 7)
+        holes[p] = -1.f;
+    const std::vector<float> full(512 * 512, 2.f);
+    const BucketInfo info = bucket(512, 512, 4, -1.f);
+    const Grid grid = northUpGrid(2, 2);
+    GPUDataBuilder builder;
+    auto make = [&](const std::vector<float>& values) {
+        return std::unique_ptr<DataSet>(builder.build(values.data(), info, {}, RenderableId(), grid, 1.f));
+    };
+
+    auto shown = make(full);
+    auto dropped = make(holes);
+    EXPECT_EQ(builder.blocks()->counts().created, 4u);
+    EXPECT_NE(dropped->data->data(), shown->data->data());
+    const uint8_t* data = dropped->data->data();
+    const uint8_t* mask = dropped->mask->data();
+    dropped.reset();
+
+    auto next = make(full);
+    EXPECT_EQ(next->data->data(), data);
+    EXPECT_EQ(next->mask->data(), mask);
+    EXPECT_EQ(samples<float>(*next->data), full);
+    EXPECT_EQ(maskOf(*next), std::vector<uint8_t>(full.size(), 255));
+    const BlockPool::Counts counts = builder.blocks()->counts();
+    EXPECT_EQ(counts.created, 4u);
+    EXPECT_EQ(counts.reused, 2u);
+    EXPECT_EQ(counts.heldBlocks, 0u);
 }
 
 TEST(GPUDataBuilder, MissingValuesOrSizesGiveAnEmptyButSafeDataSet)

@@ -43,6 +43,8 @@ public:
 
     size_t pixelMemSize() const { return size_t{channels} * bytesPerChannel; }
     size_t byteSize() const { return size_t{width} * height * pixelMemSize(); }
+    // The bytes of the block held, which a pooled block may make more than byteSize.
+    size_t blockSize() const { return _blockSize; }
 
     uint8_t* data() { return _rawData; }
     const uint8_t* data() const { return _rawData; }

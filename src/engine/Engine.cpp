@@ -88,6 +88,8 @@ void Engine::init(IMapView* inRenderer, IMetadataStore* metadataStore, IDataStor
     state.factory = blueprintFactory;
     metadataMediator.init(metadataStore, &sourcesControl.model, &localIndex);
     dataMediator.init(dataStore, &sourcesControl.model);
+    if (dataStore != nullptr)
+        dataStore->drawBlocksFrom(gpuDataBuilder.blocks());
     pluginsManager.setLoader(pluginsLoader);
     // Before the phases that may fail: without them the rendering list would
     // never receive a configuration nor reach the data road.

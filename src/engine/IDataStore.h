@@ -10,6 +10,8 @@
 
 namespace Vorlanex {
 
+class BlockPool;
+
 // A stored image, alive as long as the handle is held, even when the store
 // replaces or drops its values meanwhile.
 using ImageHandle = std::shared_ptr<const Image>;
@@ -41,6 +43,9 @@ public:
     virtual std::shared_ptr<void> reserve(const std::string& key) = 0;
     // The keys of what is shown now, whose values are not dropped.
     virtual void setShown(std::set<std::string> keys) = 0;
+    // Where the buffers the store makes itself (combinations of fields) come
+    // from and go back to once dropped: the data road's pool.
+    virtual void drawBlocksFrom(std::shared_ptr<BlockPool> pool) = 0;
 };
 
 } // namespace Vorlanex

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace Vorlanex {
@@ -56,9 +57,10 @@ bool sameShape(const BucketInfo& a, const BucketInfo& b)
            a.bytesPerSample() == b.bytesPerSample() && a.dataType == b.dataType;
 }
 
+// The whole block: one taken from the road's pool may be larger than the values.
 size_t bucketBytes(const DataBucket& bucket)
 {
-    return bucket.image.byteSize();
+    return std::max(bucket.image.byteSize(), bucket.image.blockSize());
 }
 
 } // namespace
@@ -96,6 +98,18 @@ bool InMemoryDataStore::hasData(const std::string& key, const std::string& field
         return false;
     entry->second.lastUse = ++_clock;
     return true;
+}
+
+void InMemoryDataStore::drawBlocksFrom(std::shared_ptr<BlockPool> pool)
+{
+    std::lock_guard lock(_mutex);
+    _blocks = std::move(pool);
+}
+
+std::shared_ptr<BlockPool> InMemoryDataStore::blocks() const
+{
+    std::lock_guard lock(_mutex);
+    return _blocks;
 }
 
 std::shared_ptr<void> InMemoryDataStore::reserve(const std::string& key)
@@ -261,6 +275,7 @@ ImageHandle InMemoryDataStore::getCombined(const std::string& key, Entry& entry,
     combination->info.height = first.height;
     combination->info.dataType = first.dataType;
     const size_t sample = first.bytesPerSample();
+    combination->image.drawBlocksFrom(_blocks);
     combination->image.allocate(first.width, first.height, static_cast<unsigned>(channels),
                                 static_cast<unsigned>(sample), nullptr);
     if (combination->image.data() == nullptr)

@@ -29,10 +29,12 @@ public:
     void storeFields(const std::string& key, FieldStorage& fields, Retention retention) override;
     std::shared_ptr<void> reserve(const std::string& key) override;
     void setShown(std::set<std::string> keys) override;
+    void drawBlocksFrom(std::shared_ptr<BlockPool> pool) override;
 
     size_t budget() const { return _budget; }
     // Bytes of values held now (replaced values still read elsewhere excluded).
     size_t heldBytes() const;
+    std::shared_ptr<BlockPool> blocks() const;
 
 private:
     using Bucket = std::shared_ptr<const DataBucket>;
@@ -56,6 +58,7 @@ private:
     const size_t _budget;
     std::map<std::string, Entry> _entries;
     std::set<std::string> _shown;
+    std::shared_ptr<BlockPool> _blocks;
     size_t _held = 0;
     uint64_t _clock = 0;
     mutable std::mutex _mutex;

@@ -1,11 +1,14 @@
 #include "engine/DummyMetadataStore.h"
 #include "engine/InMemoryDataStore.h"
+#include "runtime/BlockPool.h"
 
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <memory>
 
 using namespace Vorlanex;
 using namespace Vorlanex::TestSupport;
@@ -199,6 +202,34 @@ TEST_F(DataStoreTest, ReplacedValuesAreFreedOnceNoReaderHoldsThem)
     EXPECT_FALSE(copies[3].expired()) << "the values held now";
     firstRead.reset();
     EXPECT_TRUE(copies[0].expired());
+}
+
+// A combination is made in a block of the road's pool, counted whole, and
+// gives it back once the store has let it go and no reader holds it: the
+// next combination of that size is made in it.
+TEST_F(DataStoreTest, CombinationsAreMadeInTheRoadsBlocksAndGiveThemBack)
+{
+    auto pool = std::make_shared<BlockPool>(BlockPool::Limits{size_t{16} << 20, 0, std::chrono::hours(1)});
+    store.drawBlocksFrom(pool);
+    BlockPool::Block larger = pool->take(600 * 1024); // from a load of another size
+    pool->giveBack(larger);
+    put<float>("u", std::vector<float>(256 * 256, 1.f), 0.f, 256, 256);
+    put<float>("v", std::vector<float>(256 * 256, 2.f), 0.f, 256, 256);
+    ImageHandle first = get({"u", "v"});
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->data(), larger.data);
+    EXPECT_EQ(store.heldBytes(), 2 * 256 * 256 * 4 + larger.size);
+
+    put<float>("u", std::vector<float>(256 * 256, 3.f), 0.f, 256, 256); // the combination is stale
+    EXPECT_EQ(pool->counts().heldBlocks, 0u) << "still read";
+    first.reset();
+    EXPECT_EQ(pool->counts().heldBlocks, 1u);
+    ImageHandle second = get({"u", "v"});
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->data(), larger.data);
+    EXPECT_EQ(samples<float>(second)[0], 3.f);
+    EXPECT_EQ(pool->counts().created, 1u);
+    EXPECT_EQ(pool->counts().reused, 2u);
 }
 
 // Fields a plug-in can load again make room, least recently used first, once

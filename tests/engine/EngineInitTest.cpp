@@ -42,6 +42,7 @@ TEST_F(EngineInitTest, WiresStartsPluginsAndLoadsColormaps)
     EXPECT_EQ(engine.renderer, &services.view);
     EXPECT_EQ(engine.maxTextureSize, 16384u);
     EXPECT_EQ(engine.dataMediator.dataStore(), &services.store);
+    EXPECT_EQ(services.store.blocks(), engine.gpuDataBuilder.blocks()) << "one pool for the road's buffers";
     EXPECT_TRUE(log.contains("*** Init plugins for sources ***"));
     EXPECT_EQ(engine.sourcesControl.model.datastreams().size(), 1u);
     EXPECT_EQ(engine.colormapManager.colormaps().count("gray"), 1u);

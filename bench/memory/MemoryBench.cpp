@@ -16,6 +16,7 @@
 #include "engine/PluginsLoaderImpl.h"
 #include "protocol/ControlClient.h"
 #include "protocol/ControlServerStack.h"
+#include "runtime/BlockPool.h"
 #include "runtime/DataLoadingJob.h"
 #include "runtime/DataScheduler.h"
 #include "runtime/GUIDImpl.h"
@@ -227,7 +228,8 @@ struct Browser {
     ThreadsPool pool;
 };
 
-// 250 days browsed one after the other, then the variable unticked. Arg: the
+// 250 days browsed one after the other, then the variable unticked, then
+// left idle until the road has given back the buffers it kept. Arg: the
 // store's budget in MiB; 0 for none, -1 for the default.
 void BM_Browse250Days(benchmark::State& state)
 {
@@ -250,6 +252,13 @@ void BM_Browse250Days(benchmark::State& state)
         state.counters["rss_peak_MB"] = peak;
         state.counters["rss_unticked_MB"] = residentMB() - before;
         state.counters["store_unticked_MB"] = static_cast<double>(browser.store.heldBytes()) / 1.0e6;
+        const std::shared_ptr<BlockPool>& blocks = browser.engine.gpuDataBuilder.blocks();
+        state.counters["road_blocks_unticked_MB"] = static_cast<double>(blocks->counts().heldBytes) / 1.0e6;
+        // Then nothing more is loaded, and the road gives its kept buffers back.
+        const auto guard = std::chrono::steady_clock::now() + 2 * blocks->limits().idleAfter;
+        while (blocks->counts().heldBlocks > 0 && std::chrono::steady_clock::now() < guard)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        state.counters["rss_idle_MB"] = residentMB() - before;
         state.counters["budget_MB"] =
             argument == 0 ? 0.0 : static_cast<double>(browser.store.budget()) / 1.0e6;
     }

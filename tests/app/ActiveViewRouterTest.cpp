@@ -144,10 +144,7 @@ TEST_F(ActiveViewRouterTest, DrawingClicksWhileAWindowHoldsTheGlobeSaySoAndAddNo
     EXPECT_EQ(drawnPoints(), 1u);
     escape();
     EXPECT_EQ(drawnPoints(), 0u);
-    moveMouse(660, 380);
-    ASSERT_TRUE(loopUntil([&] { return !globe().map->selectionManager->busy && globe().map->selectionManager->hovered; }));
-    clickAt(660, 380);
-    ASSERT_TRUE(loopUntil([&] { return menu.pane->visible(); }));
+    ASSERT_TRUE(pickAt(660, 380));
     EXPECT_FALSE(menu.drawingHint->visible());
 }
 

@@ -7,6 +7,9 @@
 #include "globe/MapRenderer.h"
 #include "globe/Pickable.h"
 #include "globe/SceneContext.h"
+#include "globe/SelectionManager.h"
+#include "ui/views/NanoguiContextualMenu.h"
+#include "ui/widgets/NanoguiDraggablePane.h"
 #include "ui/views/NanoguiRenderingWidget.h"
 
 #include <chrono>
@@ -123,6 +126,18 @@ void AssembledViewer::clickAt(int x, int y, int button)
     loopOnce();
 }
 
+bool AssembledViewer::pickAt(int x, int y)
+{
+    moveMouse(x, y);
+    SelectionManager& selection = *globe().map->selectionManager;
+    if (!loopUntil([&] { return !selection.busy && selection.hovered; }))
+        return false;
+    clickAt(x, y);
+    const bool open = loopUntil([&] { return tree().contextualMenu.pane->visible(); });
+    loopOnce();
+    return open;
+}
+
 void AssembledViewer::clickOn(const nanogui::Widget& widget, int button)
 {
     loopOnce();
@@ -136,6 +151,16 @@ NanoguiRenderingWidget* AssembledViewer::rowOf(const VariableId& variable)
     return found == engine().renderingControl.widgets().end()
                ? nullptr
                : dynamic_cast<NanoguiRenderingWidget*>(found->second);
+}
+
+int brightPixels(const UITestSupport::FramePixels& frame, const nanogui::Widget& widget)
+{
+    const nanogui::Vector2i at = widget.absolutePosition();
+    int count = 0;
+    for (int y = at.y(); y < at.y() + widget.height(); ++y)
+        for (int x = at.x(); x < at.x() + widget.width(); ++x)
+            count += frame.at(x, y)[0] + frame.at(x, y)[1] + frame.at(x, y)[2] > 500 ? 1 : 0;
+    return count;
 }
 
 } // namespace AppTests

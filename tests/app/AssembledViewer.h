@@ -55,6 +55,9 @@ protected:
     // once it is laid out where it is drawn.
     void clickAt(int x, int y, int button = GLFW_MOUSE_BUTTON_LEFT);
     void clickOn(const nanogui::Widget& widget, int button = GLFW_MOUSE_BUTTON_LEFT);
+    // A real click on what the globe shows at (x, y), once the pointer's
+    // hover has been read back; true once the picked object's window is open.
+    bool pickAt(int x, int y);
     // The row of the variable in the "Display data" list, or null.
     Vorlanex::NanoguiRenderingWidget* rowOf(const Vorlanex::VariableId& variable);
 
@@ -76,5 +79,9 @@ protected:
     Vorlanex::NanoguiUI ui;
     std::unique_ptr<Vorlanex::ViewerAssembly> assembly;
 };
+
+// Pixels of the widget's area in the frame much brighter than the dark panels
+// under text: how much of its text is drawn.
+int brightPixels(const UITestSupport::FramePixels& frame, const nanogui::Widget& widget);
 
 } // namespace AppTests

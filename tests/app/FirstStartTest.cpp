@@ -55,17 +55,6 @@ using namespace Vorlanex;
 
 const VariableId kDrifterSpeed{2, 3, 1};
 
-// Pixels of the widget's area much brighter than the dark panels under text.
-int brightPixels(const UITestSupport::FramePixels& frame, const nanogui::Widget& widget)
-{
-    const nanogui::Vector2i at = widget.absolutePosition();
-    int count = 0;
-    for (int y = at.y(); y < at.y() + widget.height(); ++y)
-        for (int x = at.x(); x < at.x() + widget.width(); ++x)
-            count += frame.at(x, y)[0] + frame.at(x, y)[1] + frame.at(x, y)[2] > 500 ? 1 : 0;
-    return count;
-}
-
 class FirstStartTest : public AssembledViewer {
 protected:
 
@@ -215,10 +204,7 @@ TEST_F(FirstStartTest, KeysThatAnOpenWindowMakesDeadAreTakenQuietly)
     NanoguiContextualMenu& menu = tree().contextualMenu;
     const int x = kViewerWidth / 2 + 20;
     const int y = kViewerHeight / 2 - 30;
-    moveMouse(x, y);
-    ASSERT_TRUE(loopUntil([&] { return !globe().map->selectionManager->busy && globe().map->selectionManager->hovered; }));
-    click(x, y);
-    ASSERT_TRUE(loopUntil([&] { return menu.pane->visible(); }));
+    ASSERT_TRUE(pickAt(x, y));
     ASSERT_TRUE(menu.granuleDialog->visible());
 
     below.seen.clear();

@@ -125,20 +125,6 @@ protected:
         return from.x() >= area.left && from.y() >= area.top && to.x() <= area.right && to.y() <= area.bottom;
     }
 
-    // A real click on a pixel of the sea temperature shown on the globe; true
-    // once the picked object's window is open.
-    bool pick(const nanogui::Vector2i& at)
-    {
-        moveMouse(at.x(), at.y());
-        if (!loopUntil([&] { return !globe().map->selectionManager->busy && globe().map->selectionManager->hovered; }))
-            return false;
-        glfwSetTime(glfwGetTime() + 1.0);
-        click(at.x(), at.y());
-        const bool open = loopUntil([&] { return tree().contextualMenu.pane->visible(); });
-        loopOnce();
-        return open;
-    }
-
     // Where the upper window covers the text, the frame stays the same when
     // the text goes: the window hides it, nothing of it shows through.
     void expectHides(const nanogui::Widget& upper, nanogui::Label& text)
@@ -160,17 +146,6 @@ protected:
         EXPECT_EQ(shown, 0) << "pixels of " << text.caption() << " seen through the window";
     }
 };
-
-// Bright pixels of a text drawn in a widget's rectangle.
-int brightPixels(const UITestSupport::FramePixels& frame, const nanogui::Widget& widget)
-{
-    const nanogui::Vector2i at = widget.absolutePosition();
-    int count = 0;
-    for (int y = at.y(); y < at.y() + widget.height(); ++y)
-        for (int x = at.x(); x < at.x() + widget.width(); ++x)
-            count += frame.at(x, y)[0] + frame.at(x, y)[1] + frame.at(x, y)[2] > 500 ? 1 : 0;
-    return count;
-}
 
 class DefaultLayoutTest : public ReachableControlsTest, public ::testing::WithParamInterface<WindowSize> {};
 
@@ -296,7 +271,7 @@ TEST_P(DefaultLayoutTest, FloatingWindowsOpenInTheFreeAreaAndTheOneOnTopHidesThe
 
     // The picked object's window, the help window over it, the settings
     // window over both, each in the free area.
-    ASSERT_TRUE(pick({width / 2 + 20, height / 2 - 20}));
+    ASSERT_TRUE(pickAt(width / 2 + 20, height / 2 - 20));
     EXPECT_TRUE(inFreeArea(*picked.pane));
     ASSERT_GT(brightPixels(capture(), *picked.title), 10);
     clickOn(*views.helpButton);
@@ -416,7 +391,7 @@ TEST_F(ReachableControlsTest, APickedObjectsWindowOpensAboveEverythingAndClearOf
     const std::vector<nanogui::Vector2i> picks{{area.right - 60, 280}, {area.right - 60, area.bottom - 44}};
     for (const nanogui::Vector2i& at : picks) {
         SCOPED_TRACE(at.y());
-        ASSERT_TRUE(pick(at));
+        ASSERT_TRUE(pickAt(at.x(), at.y()));
         EXPECT_FALSE(overlap(*menu.pane, *views.sideMenu));
         EXPECT_FALSE(overlap(*menu.pane, *views.timeline));
         // Beside the pick, not over it.

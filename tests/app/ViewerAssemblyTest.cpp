@@ -172,10 +172,7 @@ TEST_F(ViewerAssemblyTest, APickedGranuleOpensItsDialogBesideTheCursorAndHoldsTh
     // Ocean in the Gulf of Guinea, clear of every panel.
     const int x = kWidth / 2 + 20;
     const int y = kHeight / 2 - 30;
-    moveMouse(x, y);
-    ASSERT_TRUE(loopUntil([&] { return !globe().map->selectionManager->busy && globe().map->selectionManager->hovered; }));
-    click(x, y);
-    ASSERT_TRUE(loopUntil([&] { return menu.pane->visible(); }));
+    ASSERT_TRUE(pickAt(x, y));
     EXPECT_TRUE(menu.granuleDialog->visible());
     EXPECT_EQ(menu.granuleDialog->pickedId, shown);
     EXPECT_FALSE(globe().mouseEnabled);

@@ -464,9 +464,8 @@ void NanoguiTimeline::commitFrom(const std::string& origin)
     _originButton = origin;
     const std::string text = _datetimeBox->editedText();
     // A date the box refuses (a year beyond the configured ones) leaves no
-    // trace: the next click starts again from the datetime shown.
-    if (!_datetimeBox->commitValue(text))
-        _datetimeBox->setValue(std::string(_datetimeBox->value()));
+    // trace there: the next click starts again from the datetime shown.
+    _datetimeBox->commitValue(text);
     // A refused commit leaves no origin behind for the next typed datetime.
     _originButton.clear();
 }

@@ -122,6 +122,13 @@ void NanoguiDateBox::revalidate()
         mValidFormat = checkValue(mValueTemp);
 }
 
+void NanoguiDateBox::dropEdit()
+{
+    mValueTemp = mValue;
+    mValidFormat = mValueTemp.empty() || checkFormat(mValueTemp, mFormat);
+    revalidate();
+}
+
 bool NanoguiDateBox::focusEvent(bool focused)
 {
     if (!focused && !mValidFormat) {
@@ -135,11 +142,10 @@ bool NanoguiDateBox::focusEvent(bool focused)
     }
     // A box left holds what it shows: a refused text would otherwise stay
     // behind as the edited text that the calendars build their dates on.
-    if (!focused) {
-        mValueTemp = mValue;
-        mValidFormat = mValueTemp.empty() || checkFormat(mValueTemp, mFormat);
-    }
-    revalidate();
+    if (focused)
+        revalidate();
+    else
+        dropEdit();
     updatePicker(mCursorPos, focused);
     return true;
 }
@@ -336,16 +342,21 @@ bool NanoguiDateBox::parseDay(uint8_t& day)
 bool NanoguiDateBox::commitValue(const std::string& text)
 {
     // A text that is not a real date is refused, never normalised into
-    // another date further on.
+    // another date further on. A refused text leaves no trace: the edited
+    // text, and the fields read from it, are again those of the value shown,
+    // which the next picker choice or calendar click starts from.
     const bool matches = checkFormat(text, mFormat) && checkValue(text);
     logMessage(LogLevel::debug, "DateBox", "commitValue {} {}", text, matches);
-    if (!matches)
+    if (!matches) {
+        dropEdit();
         return false;
+    }
     const std::string previous = mValue;
     mValue = text;
     if (mCallback && !mCallback(text)) {
         logMessage(LogLevel::debug, "DateBox", "Rollback to {}", previous);
         mValue = previous;
+        dropEdit();
         return false;
     }
     mValidFormat = true;

@@ -65,7 +65,8 @@ public:
     // Reads the day field of the edited text; false when it has none.
     bool parseDay(uint8_t& day);
     // Commits a text that is a valid date and that the text callback
-    // accepts; the previous value stays otherwise.
+    // accepts; otherwise the previous value stays, and the edited text is
+    // that value again.
     bool commitValue(const std::string& text);
 
     const std::string& editedText() const { return mValueTemp; }
@@ -90,6 +91,8 @@ protected:
 
 private:
     void revalidate();
+    // Puts the edited text, and the fields read from it, back to the value shown.
+    void dropEdit();
     void updatePicker(int cursor, bool show);
     void displayYears();
     void displayMonths();

@@ -11,6 +11,7 @@
 
 #include <nanogui/button.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <utility>
@@ -196,7 +197,9 @@ TEST_F(NanoguiTimelineTest, AMonthTheBoxRefusesLeavesNoTraceForTheNextClick)
     show("2025-03-07", "12:00:00");
     timeline->calendarMonthChange(2035, 6);
     EXPECT_TRUE(commits.empty());
-    EXPECT_EQ(timeline->datetimeBox()->editedText(), "2025-03-07 12:00:00");
+    const Vorlanex::NanoguiDatetimeBox& box = *timeline->datetimeBox();
+    EXPECT_EQ(box.editedText(), "2025-03-07 12:00:00");
+    EXPECT_EQ((std::array<int, 3>{box.year(), box.month(), box.day()}), (std::array<int, 3>{2025, 3, 7}));
 
     clickOn(timeline->daysList()->button(5));
     ASSERT_EQ(commits.size(), 1u);

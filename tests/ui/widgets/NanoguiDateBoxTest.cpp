@@ -10,6 +10,8 @@
 
 #include <GLFW/glfw3.h>
 
+#include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -354,6 +356,35 @@ TEST_F(NanoguiDateBoxTest, CommitsOnlyRealDatesThatTheCallbackAccepts)
     EXPECT_EQ(box->value(), "2024-02-29 10:00:00");
     EXPECT_TRUE(log.contains("Rollback to 2024-02-29 10:00:00", "debug"));
     EXPECT_EQ(committed, (std::vector<std::string>{"2024-02-29 10:00:00", "2016-01-01 00:00:00"}));
+}
+
+// Whatever refuses a commit, the box is left as it shows its value: the
+// edited text that the next choice is written into, and the year, month and
+// day that its picker asks for, are those of that value.
+TEST_F(NanoguiDateBoxTest, ARefusedCommitLeavesTheValueShownToEdit)
+{
+    box->setYearBounds(2015, 2030);
+    struct Case {
+        const char* what;
+        std::function<void()> commit;
+        bool ownerAccepts;
+    };
+    const Case cases[] = {
+        {"a text that is no date", [this] { box->commitValue("2100-02-29 10:00:00"); }, true},
+        {"a year beyond the bounds", [this] { box->commitValue("2031-01-01 10:00:00"); }, true},
+        {"a chosen year in which the day is no date", [this] { box->setYear(2025, true); }, true},
+        {"a text the owner refuses", [this] { box->commitValue("2016-01-01 00:00:00"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        box->setValue("2024-02-29 10:00:00");
+        accept = c.ownerAccepts;
+        c.commit();
+        EXPECT_EQ(box->value(), "2024-02-29 10:00:00");
+        EXPECT_EQ(box->editedText(), "2024-02-29 10:00:00");
+        EXPECT_EQ((std::array<int, 3>{box->year(), box->month(), box->day()}), (std::array<int, 3>{2024, 2, 29}));
+    }
+    EXPECT_EQ(committed, std::vector<std::string>{"2016-01-01 00:00:00"}) << "only the owner saw a text";
 }
 
 using NanoguiDateBoxWithoutScreenTest = WidgetFixture;

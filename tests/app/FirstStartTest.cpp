@@ -26,6 +26,7 @@
 #include "ui/views/NanoguiGranuleDialog.h"
 #include "ui/views/NanoguiMonthsList.h"
 #include "ui/views/NanoguiTimeline.h"
+#include "ui/widgets/NanoguiAnchored.h"
 #include "ui/widgets/NanoguiCheckbox.h"
 #include "ui/widgets/NanoguiDatetimeBox.h"
 #include "ui/widgets/NanoguiFlatButton.h"
@@ -270,8 +271,9 @@ TEST_F(FirstStartTest, ADroppedPolygonSaysWhyUntilTheNextClick)
     EXPECT_FALSE(notice.visible());
 }
 
-// A datetime refused on Enter leaves nothing behind: the next click on a
-// year, a month or a day acts on the datetime shown, 2025-03-07 12:00:00.
+// A datetime refused on Enter, or a choice of the box's own picker that the
+// box refuses, leaves nothing behind: the next click on a year, a month or a
+// day acts on the datetime shown.
 TEST_F(FirstStartTest, AClickAfterARefusedDatetimeActsOnTheDatetimeShown)
 {
     NanoguiTimeline& timeline = *tree().timeline;
@@ -284,30 +286,73 @@ TEST_F(FirstStartTest, AClickAfterARefusedDatetimeActsOnTheDatetimeShown)
                                   : calendar->monthButton(month);
         return nullptr;
     };
+    struct Refusal {
+        std::string what;
+        std::function<void()> make;
+    };
+    auto typed = [&](const char* text) {
+        return Refusal{std::string("typed ") + text, [this, text] {
+                           typeInDatetimeBox(text);
+                           tapKey("Return");
+                       }};
+    };
+    // The picker's entry for the field `caret` characters into the box.
+    auto picked = [&](int caret, const char* entry) {
+        return Refusal{std::string("picked ") + entry, [this, &box, caret, entry] {
+                           clickOn(box);
+                           tapKey("Home");
+                           for (int i = 0; i < caret; ++i)
+                               tapKey("Right");
+                           loopOnce();
+                           nanogui::Widget* found = nullptr;
+                           for (nanogui::Widget* child : box.picker()->children()) {
+                               auto* button = dynamic_cast<nanogui::Button*>(child);
+                               if (button != nullptr && button->visible() && button->caption() == entry)
+                                   found = button;
+                           }
+                           ASSERT_NE(found, nullptr) << "the picker offers " << entry;
+                           clickOn(*found);
+                       }};
+    };
+    const uint64_t jan31Noon = 1738324800; // 2025-01-31 12:00 UTC
+    const uint64_t feb29Noon = 1709208000; // 2024-02-29 12:00 UTC
     struct Case {
-        const char* refused;
+        uint64_t shown;
+        Refusal refusal;
         const char* click;
         std::function<nanogui::Widget*()> target;
         const char* committed;
     };
     const Case cases[] = {
-        {"2025-02-30 07:07:07", "the year 2024", [&] { return strip(2024); }, "2024-03-07 12:00:00"},
-        {"2019-06-01 00:00:00", "the year 2026", [&] { return strip(2026); }, "2026-03-07 12:00:00"},
-        {"2031-01-01 00:00:00", "February of 2026", [&] { return strip(2026, 2); },
+        {kMarch7Noon, typed("2025-02-30 07:07:07"), "the year 2024", [&] { return strip(2024); },
+         "2024-03-07 12:00:00"},
+        {kMarch7Noon, typed("2019-06-01 00:00:00"), "the year 2026", [&] { return strip(2026); },
+         "2026-03-07 12:00:00"},
+        {kMarch7Noon, typed("2031-01-01 00:00:00"), "February of 2026", [&] { return strip(2026, 2); },
          "2026-02-07 12:00:00"},
-        {"2031-01-01 00:00:00", "June", [&]() -> nanogui::Widget* { return timeline.monthsList()->button(6); }, "2025-06-07 12:00:00"},
-        {"2025-02-30 07:07:07", "the 5th", [&]() -> nanogui::Widget* { return timeline.daysList()->button(5); }, "2025-03-05 12:00:00"},
+        {kMarch7Noon, typed("2031-01-01 00:00:00"), "June",
+         [&]() -> nanogui::Widget* { return timeline.monthsList()->button(6); }, "2025-06-07 12:00:00"},
+        {kMarch7Noon, typed("2025-02-30 07:07:07"), "the 5th",
+         [&]() -> nanogui::Widget* { return timeline.daysList()->button(5); }, "2025-03-05 12:00:00"},
+        // 2025-02-29 and 2025-02-31 are no dates: the box refuses the choice.
+        {feb29Noon, picked(0, "2025"), "the 5th",
+         [&]() -> nanogui::Widget* { return timeline.daysList()->button(5); }, "2024-02-05 12:00:00"},
+        {jan31Noon, picked(5, "2"), "the year 2026", [&] { return strip(2026); }, "2026-01-31 12:00:00"},
     };
+    tickWithAClick(kSst); // the pickers offer the periods with data: 2025 and 2026
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.refused << ", then " << c.click);
-        engine().timeline.model.setDatetime(kMarch7Noon, false);
+        SCOPED_TRACE(testing::Message() << c.refusal.what << ", then " << c.click);
+        engine().timeline.model.setDatetime(c.shown, false);
         loopOnce();
-        typeInDatetimeBox(c.refused);
-        tapKey("Return");
+        const std::string shown = box.value();
+        const std::array<int, 3> fields{std::stoi(shown.substr(0, 4)), std::stoi(shown.substr(5, 2)),
+                                        std::stoi(shown.substr(8, 2))};
+        c.refusal.make();
         loopOnce();
-        ASSERT_EQ(engine().timeline.model.current(), kMarch7Noon);
-        EXPECT_EQ(box.value(), "2025-03-07 12:00:00");
-        EXPECT_EQ(box.editedText(), "2025-03-07 12:00:00") << "nothing of the refused text is kept";
+        ASSERT_EQ(engine().timeline.model.current(), c.shown);
+        EXPECT_EQ(box.value(), shown);
+        EXPECT_EQ(box.editedText(), shown) << "nothing of the refused text is kept";
+        EXPECT_EQ((std::array<int, 3>{box.year(), box.month(), box.day()}), fields) << "nor its year, month or day";
 
         log.clear();
         nanogui::Widget* target = c.target();

@@ -262,10 +262,15 @@ ControlProtocolHandler::Room ControlProtocolHandler::roomLocked(uint64_t cost) c
     if (_abandoned || _receivingShare.large())
         return Room::within;
     const uint64_t replies = _outbox.held();
-    if (_queuedBytes + _receivingShare.bytes() + replies + cost <= _holdLimit)
+    if (requestBytesLocked() + _receivingShare.bytes() + replies + cost <= _holdLimit)
         return Room::within;
     // Only a message that is all the connection holds goes past its room.
     return !requestsPendingLocked() && replies == 0 ? Room::large : Room::none;
+}
+
+uint64_t ControlProtocolHandler::requestBytesLocked() const
+{
+    return _queuedBytes + _runningBytes + (_longRun != nullptr ? _longRun->held.load() : 0);
 }
 
 bool ControlProtocolHandler::requestsPendingLocked() const
@@ -296,7 +301,7 @@ bool ControlProtocolHandler::mayResume() const
 uint64_t ControlProtocolHandler::heldBytes() const
 {
     std::lock_guard lock(_mutex);
-    return _queuedBytes + _receivingShare.bytes() + _outbox.held();
+    return requestBytesLocked() + _receivingShare.bytes() + _outbox.held();
 }
 
 bool ControlProtocolHandler::pending() const
@@ -421,6 +426,7 @@ bool ControlProtocolHandler::runNext()
             message = std::move(_ready.front());
             _ready.pop_front();
             _queuedBytes -= std::min(_queuedBytes, message.share.bytes());
+            _runningBytes = message.share.bytes();
         }
         _executing = true;
     }
@@ -432,12 +438,15 @@ bool ControlProtocolHandler::runNext()
         reply(worked->message.fd, builder, result, size, ok);
     } else {
         run(std::move(message));
+        // Given back before it stops counting (a long command has taken it).
+        message = Message();
     }
     std::function<void()> notice;
     bool more = false;
     {
         std::lock_guard lock(_mutex);
         _executing = false;
+        _runningBytes = 0;
         more = !_ready.empty() && !_abandoned && _longRun == nullptr;
         notice = idleNoticeLocked();
     }
@@ -482,6 +491,7 @@ bool ControlProtocolHandler::startLong(const std::shared_ptr<LongRun>& longRun)
         // Gone meanwhile: nobody waits for it, and it is not carried out here.
         if (_abandoned)
             return true;
+        longRun->held = longRun->message.share.bytes();
         _longRun = longRun;
     }
     MainThreadQueue* queue = &_engine->mainThreadQueue;

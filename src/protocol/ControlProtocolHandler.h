@@ -38,12 +38,13 @@ class ThreadsPool;
 // (ReplyOutbox): a client that does not read holds up nobody; past a limit of
 // unread reply bytes its next requests wait until it reads.
 //
-// What a connection holds (the message coming in, requests waiting, replies
-// not yet written) is counted at what it takes in memory, and kept within its
-// hold limit: past it the connection is not read until requests have run or
-// replies have gone. A message is counted as its bytes arrive, not as its
-// header announces; one larger than the hold limit is taken when it is all
-// the connection holds, through the budget's large place.
+// What a connection holds (the message coming in, requests waiting or in
+// progress, replies not yet written) is counted at what it takes in memory,
+// and kept within its hold limit: past it the connection is not read until
+// requests have run or replies have gone. A message is counted as its bytes
+// arrive, not as its header announces; one larger than the hold limit is
+// taken when it is all the connection holds, through the budget's large
+// place.
 class ControlProtocolHandler : public virtual IProtocolHandler, private IMainThreadWork {
 public:
     // Below flatbuffers' own 2 GiB limit; a larger announced message breaks the
@@ -100,8 +101,9 @@ public:
     // connection is shut down and nothing more of it runs.
     bool sendFailed() const { return _outbox.failed(); }
     uint64_t unreadReplyBytes() const { return _outbox.pending(); }
-    // What the connection holds now, in memory: requests waiting, the
-    // message coming in, replies not yet written. On the monitor thread.
+    // What the connection holds now, in memory: requests waiting or in
+    // progress, the message coming in, replies not yet written. On the
+    // monitor thread.
     uint64_t heldBytes() const;
 
 protected:
@@ -125,11 +127,15 @@ private:
         // before: whoever takes it first frees the request.
         std::atomic<bool> taken{false};
         std::atomic<bool> worked{false};
+        // What its request takes from the budget until freed: its
+        // connection's, read by the monitor thread while the worker frees it.
+        std::atomic<uint64_t> held{0};
 
         void freeRequest()
         {
             std::vector<uint8_t>().swap(message.bytes);
             message.share.reset();
+            held = 0;
         }
     };
 
@@ -141,6 +147,9 @@ private:
     bool admit(uint64_t cost);
     enum class Room { within, large, none };
     Room roomLocked(uint64_t cost) const;
+    // Requests waiting and the one in progress (on the main thread or the
+    // command worker): each holds its share until it has run.
+    uint64_t requestBytesLocked() const;
     bool requestsPendingLocked() const;
     // Whether the connection's requests wait for its client to read.
     bool pausedLocked() const;
@@ -198,6 +207,7 @@ private:
     const uint64_t _unreadLimit;
     bool _jobActive = false; // a job of this connection is in the pool or running
     bool _executing = false; // its request runs on the main thread
+    uint64_t _runningBytes = 0; // what that request takes in memory
     // Its long command under way: the connection's next requests wait for it.
     std::shared_ptr<LongRun> _longRun;
     bool _paused = false;    // out of the turn until its client reads

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -49,6 +50,9 @@ public:
         return _threads;
     }
 
+    // Called on the main thread as each SetCurrentDatetime starts to run.
+    std::function<void(uint64_t)> onDatetime;
+
 protected:
     const uint8_t* execute(flatbuffers::FlatBufferBuilder& builder, const uint8_t* message, uint64_t& size,
                            bool& ok) override
@@ -61,6 +65,8 @@ protected:
         switch (request->opcode()) {
         case API::OpCode::SetCurrentDatetime: {
             uint64_t datetime = static_cast<const API::SetCurrentDatetime*>(request->payload())->datetime();
+            if (onDatetime)
+                onDatetime(datetime);
             {
                 std::lock_guard lock(_mutex);
                 _executed.push_back(datetime);
@@ -593,6 +599,48 @@ TEST_F(ControlProtocolHandlerTest, RequestsThatDoNotFitWaitUnreadAndTheirBytesCo
         replies.push_back(nextDatetime());
     std::sort(replies.begin(), replies.end());
     EXPECT_EQ(replies, (std::vector<int64_t>{1, 2, 3, 10}));
+}
+
+TEST_F(ControlProtocolHandlerTest, ARequestRunningOnTheMainThreadCountsAgainstItsConnection)
+{
+    // Room for two requests, the first of which holds the main thread.
+    const uint64_t one = framed(setCurrentDatetime(1)).size() - 8 + ControlProtocolHandler::messageOverhead;
+    RequestBudget budget;
+    EchoHandler connection(&pool, &engine, ControlProtocolHandler::maxQueuedBytes,
+                           ControlProtocolHandler::maxUnreadReplyBytes, &budget, 2 * one);
+    std::promise<void> entered;
+    std::promise<void> released;
+    std::shared_future<void> release = released.get_future().share();
+    connection.onDatetime = [&](uint64_t datetime) {
+        if (datetime == 1) {
+            entered.set_value();
+            release.wait();
+        }
+    };
+    auto offer = [&](uint64_t datetime) {
+        std::vector<uint8_t> bytes = framed(setCurrentDatetime(datetime));
+        uint64_t consumed = 0;
+        connection.parseStream(fds[0], bytes.data(), 0, bytes.size(), consumed);
+        return consumed;
+    };
+
+    EXPECT_GT(offer(1), 0u);
+    // Only a guard against a hang.
+    EXPECT_EQ(entered.get_future().wait_for(60s), std::future_status::ready);
+    EXPECT_GT(offer(2), 0u);
+    EXPECT_EQ(offer(3), 0u) << "the running request still holds its share";
+    EXPECT_TRUE(connection.holdsInput());
+    EXPECT_FALSE(connection.mayResume());
+    EXPECT_EQ(budget.held(), 2 * one);
+    EXPECT_EQ(connection.heldBytes(), 2 * one);
+
+    released.set_value();
+    ASSERT_TRUE(waitUntil([&] { return connection.mayResume(); }));
+    EXPECT_GT(offer(3), 0u);
+    ASSERT_TRUE(waitUntil([&] { return connection.executed().size() == 3; }));
+    EXPECT_EQ(connection.executed(), (std::vector<uint64_t>{1, 2, 3}));
+    for (int64_t datetime : {1, 2, 3})
+        EXPECT_EQ(nextDatetime(), datetime);
 }
 
 TEST_F(ControlProtocolHandlerTest, AnAnnouncedMessageHoldsOnlyWhatHasComeAndOthersGoOn)

@@ -7,11 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
-#include <future>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <string>
+#include <stop_token>
+#include <thread>
 #include <vector>
 
 using namespace Vorlanex;
@@ -193,6 +198,18 @@ protected:
     ControlServerStack stack;
 };
 
+// The same, with connections that may hold little.
+class LongCommandsHoldTest : public LongCommandsTest {
+protected:
+    void SetUp() override
+    {
+        stack.holdLimit = holdLimit;
+        LongCommandsTest::SetUp();
+    }
+
+    static constexpr uint64_t holdLimit = 4u << 20;
+};
+
 } // namespace
 
 TEST_F(LongCommandsTest, FramesAndOtherClientsGoOnWhileASearchRunsAndItsClientWaitsInOrder)
@@ -359,4 +376,75 @@ TEST_F(LongCommandsTest, StopWaitsForTheSearchRunningButRunsNoneOfThoseQueued)
     EXPECT_EQ(gate.searches(), 1);
     for (auto& client : queued)
         EXPECT_TRUE(client.closedByPeer());
+}
+
+TEST_F(LongCommandsHoldTest, APushWaitingForTheWorkerCountsAgainstItsConnectionUntilItIsDone)
+{
+    const RequestBudget& budget = RequestBudget::shared();
+    // A search holds the one command worker.
+    ControlClient searching = connected();
+    ASSERT_TRUE(searching.send(searchRemote()));
+    ASSERT_TRUE(gate.waitEntered(1));
+    const uint64_t search = budget.held();
+
+    // What the budget holds, watched until the end: the search's request
+    // and the pushing connection's, which never holds more than its limit.
+    std::atomic<uint64_t> peak{0};
+    std::jthread watcher([&](const std::stop_token& watching) {
+        while (!watching.stop_requested()) {
+            peak = std::max(peak.load(), budget.held());
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+
+    // Two pushes of 3 MiB: one fits the connection, two do not.
+    constexpr uint32_t width = 1024;
+    constexpr uint32_t height = 768;
+    std::vector<float> first(size_t{width} * height);
+    std::vector<float> second(first.size());
+    for (size_t k = 0; k < first.size(); ++k) {
+        first[k] = static_cast<float>(k % 977);
+        second[k] = -static_cast<float>(k % 613);
+    }
+    const uint64_t start = (ControlServerStack::lower + 86400) * 1000;
+    const uint64_t stop = start + 3600000;
+    const std::vector<uint8_t> push1 = addGranuleRequest(40, 1, "push://held", width, height, first, start, stop);
+    const std::vector<uint8_t> push2 = addGranuleRequest(40, 1, "push://held", width, height, second, start, stop);
+    ControlClient pushing = connected();
+    ASSERT_TRUE(pushing.send(push1));
+    // Run, and handed to the worker, where it waits behind the search.
+    ASSERT_TRUE(SocketTest::eventually([&] { return stack.engine.commandScheduler.pendingCount() == 1; }));
+
+    auto pushed = std::async(std::launch::async, [&] { return pushing.send(push2); });
+    const std::string waits = "Message of " + std::to_string(push2.size()) + " bytes waits for ";
+    // Not an assertion: the gate must open below, or the push never ends.
+    EXPECT_TRUE(SocketTest::eventually([&] {
+        return SocketTest::countStartingWith(log, waits) > 0 ||
+               SocketTest::countStartingWith(log, "Message complete from ") > 2;
+    }));
+    EXPECT_EQ(SocketTest::countStartingWith(log, waits), 1u) << "the second push waits for the first";
+    EXPECT_LE(budget.held(), search + holdLimit);
+    EXPECT_EQ(SocketTest::countStartingWith(log, "Message complete from "), 2u);
+
+    // Taken once the first is done, and stored after it.
+    gate.open();
+    ASSERT_TRUE(pushed.get());
+    std::string reply;
+    ASSERT_TRUE(searching.readReply(reply));
+    uint64_t datetime = 0;
+    ASSERT_TRUE(pushing.send(command(API::OpCode::GetCurrentDatetime)));
+    ASSERT_TRUE(pushing.readReply(reply));
+    EXPECT_TRUE(readDatetime(reply, datetime));
+    EXPECT_TRUE(SocketTest::eventually([&] { return budget.held() == 0; })) << budget.held();
+    watcher.request_stop();
+    watcher.join();
+    EXPECT_LE(peak.load(), search + holdLimit);
+
+    stack.holdFrames(true);
+    BucketInfo info;
+    bool found = false;
+    ImageHandle stored = stack.services.store.getData("push://held", {"field"}, info, found);
+    stack.holdFrames(false);
+    ASSERT_TRUE(found && stored != nullptr);
+    EXPECT_EQ(std::memcmp(stored->data(), second.data(), second.size() * sizeof(float)), 0);
 }

@@ -161,9 +161,10 @@ bool ControlProtocolHandler::parse(int64_t fd, const uint8_t* data, uint64_t off
 
 void ControlProtocolHandler::advance(uint64_t bytes)
 {
+    const uint64_t step = std::max(progressStep, _expectedSize / progressSteps);
     _stepBytes += bytes;
-    _progress += _stepBytes / progressStep;
-    _stepBytes %= progressStep;
+    _progress += _stepBytes / step;
+    _stepBytes %= step;
 }
 
 bool ControlProtocolHandler::complete(int64_t fd)

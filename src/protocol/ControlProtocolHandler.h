@@ -67,9 +67,12 @@ public:
     // What a request takes beyond its bytes: its record and the allocator's
     // header and rounding.
     static constexpr uint64_t messageOverhead = 96;
-    // A message coming in makes a step each time this many more of its bytes
-    // have come.
+    // A message coming in makes a step each time a progressSteps-th of it
+    // more has come, and at least progressStep bytes: a large message must
+    // bring in proportion, or a drip would keep it (and the large place) for
+    // months.
     static constexpr uint64_t progressStep = 4096;
+    static constexpr uint64_t progressSteps = 1024;
 
     // Every request takes its bytes from budget (the program's shared one by
     // default) as they arrive, until it has run.
@@ -153,7 +156,7 @@ private:
     bool requestsPendingLocked() const;
     // Whether the connection's requests wait for its client to read.
     bool pausedLocked() const;
-    // Counts bytes of the message coming in: a step each progressStep.
+    // Counts bytes of the message coming in, in steps.
     void advance(uint64_t bytes);
     bool complete(int64_t fd);
     bool submitJob(std::string& id);

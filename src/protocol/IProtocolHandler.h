@@ -51,10 +51,10 @@ public:
     // unless it has been idle for long.
     virtual bool pending() const { return false; }
     // True while a message (or its header) is coming in and is not held
-    // back; progress then counts its steps (its header, each further few
-    // kilobytes, its end). The monitor closes a connection whose message
-    // takes no step for too long, so that a client announcing a message and
-    // sending nothing, or a byte now and then, holds nothing for good.
+    // back; progress then counts its steps (its header, each further 1024th
+    // of it but at least 4 KiB, its end). The monitor closes a connection
+    // whose message takes no step for too long, so that a client announcing
+    // a message and sending nothing, or a trickle, holds nothing for good.
     virtual bool receiving() const { return false; }
     virtual uint64_t progress() const { return 0; }
 };

@@ -56,8 +56,8 @@ class IProtocolHandler;
 //
 // A connection whose message (or its header) has begun to come in and makes
 // no progress for the stall limit is closed: a client that announces a
-// message and sends nothing more, or a byte now and then, keeps neither its
-// place nor what it holds. Time spent held does not count.
+// message and sends nothing more, or a trickle too thin for its size, keeps
+// neither its place nor what it holds. Time spent held does not count.
 class SocketsMonitorImpl : public virtual ISocketsMonitor {
 public:
     static constexpr size_t bufferCount = 20;

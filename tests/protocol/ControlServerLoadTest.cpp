@@ -452,3 +452,58 @@ TEST_F(ControlServerLoadTest, AMessageHeldForTheLargePlaceIsNotTakenForStalled)
     EXPECT_EQ(current, datetime);
     EXPECT_EQ(stallsLogged(log), 1u);
 }
+
+TEST_F(ControlServerLoadTest, ALargeMessageMustBringItsShareOfBytesInEachStallLimit)
+{
+    stack.monitor.setStallClock(&stallClock);
+    // The largest message announced, and 33 MiB of it: it has the large place.
+    ControlClient dripping = connected();
+    ASSERT_TRUE(dripping.sendRaw(SocketTest::header(ControlProtocolHandler::maxMessageSize) +
+                                 std::string(33u << 20, '\0')));
+    ControlClient pushing = connected();
+    const uint64_t datetime = ControlServerStack::lower + 5 * 3600;
+    const std::vector<uint8_t> large = setCurrentDatetime(datetime, 40u << 20);
+    auto pushed = std::async(std::launch::async, [&] { return pushing.send(large); });
+    const std::string waits = "Message of " + std::to_string(large.size()) + " bytes waits for ";
+    ASSERT_TRUE(SocketTest::eventually([&] { return SocketTest::countStartingWith(log, waits) == 1; }));
+
+    // 4 KiB before each two thirds of the limit: far less than a 1024th of
+    // what it announced.
+    for (int k = 0; k < 10 && stallsLogged(log) == 0; ++k) {
+        const size_t reads = readsLogged(log);
+        passStallTime(stallLimit * 2 / 3);
+        if (!dripping.sendRaw(std::string(4096, '\0')))
+            break;
+        ASSERT_TRUE(SocketTest::eventually([&] { return readsLogged(log) > reads || stallsLogged(log) == 1; }));
+    }
+    EXPECT_EQ(stallsLogged(log), 1u);
+    EXPECT_TRUE(dripping.closedByPeer());
+    // The large place goes to the message waiting for it. Only a guard
+    // against a hang: the socket is shut if it still waits.
+    const bool sent = pushed.wait_for(SocketTest::kDeadline) == std::future_status::ready;
+    if (!sent)
+        ::shutdown(pushing.fd(), SHUT_RDWR);
+    ASSERT_TRUE(sent && pushed.get());
+    std::string reply;
+    uint64_t current = 0;
+    ASSERT_TRUE(pushing.send(command(API::OpCode::GetCurrentDatetime)));
+    ASSERT_TRUE(pushing.readReply(reply) && readDatetime(reply, current));
+    EXPECT_EQ(current, datetime);
+
+    // A message of 8 MiB bringing a little more than a 1024th of itself in
+    // each two thirds of the limit goes on to its end.
+    ControlClient steady = connected();
+    const std::string request = ControlClient::framed(setCurrentDatetime(datetime + 60, 8u << 20));
+    const size_t share = request.size() / 1000;
+    for (size_t k = 0; k < 5; ++k) {
+        const size_t reads = readsLogged(log);
+        ASSERT_TRUE(steady.sendRaw(request.substr(k * share, share)));
+        ASSERT_TRUE(SocketTest::eventually([&] { return readsLogged(log) > reads; }));
+        passStallTime(stallLimit * 2 / 3);
+    }
+    ASSERT_TRUE(steady.sendRaw(request.substr(5 * share)));
+    ASSERT_TRUE(steady.send(command(API::OpCode::GetCurrentDatetime)));
+    ASSERT_TRUE(steady.readReply(reply) && readDatetime(reply, current));
+    EXPECT_EQ(current, datetime + 60);
+    EXPECT_EQ(stallsLogged(log), 1u);
+}

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <string>
@@ -56,11 +55,18 @@ struct Floods {
 };
 
 // Two flooders per cycle, closed with requests queued and replies unread,
-// mid-send, while a steady client is answered; the budget never holds more
-// than it promises, and nothing once they are all gone.
+// mid-send, while a steady client is answered; the connections never hold
+// more than their limits promise, and nothing once they are all gone.
 void floodCycles(const Floods& floods)
 {
-    RequestBudget budget(8u << 20);
+    // Each flooder within its hold limit; the steady client, once answered,
+    // holds at most the request it was answered for.
+    const uint64_t steadyRequest =
+        framed(command(API::OpCode::GetCurrentDatetime)).size() - 8 + ControlProtocolHandler::messageOverhead;
+    const uint64_t bound = 2 * floods.holdLimit + steadyRequest;
+    // Room beyond that bound, so that a connection holding more than its
+    // limit shows here rather than being stopped by the budget.
+    RequestBudget budget(2 * bound);
     ControlServerStack stack;
     stack.budget = &budget;
     stack.holdLimit = floods.holdLimit;
@@ -68,9 +74,6 @@ void floodCycles(const Floods& floods)
     stack.unreadLimit = floods.unreadLimit;
     std::string error;
     ASSERT_TRUE(stack.start(error)) << error;
-    // Each connection's requests, in memory, within its hold limit; all of
-    // them within the budget.
-    const uint64_t bound = std::min<uint64_t>(budget.limit(), 3 * floods.holdLimit);
 
     ControlClient steady;
     ASSERT_TRUE(steady.connect(stack.port()));

@@ -128,8 +128,9 @@ TEST_F(SocketsMonitorImplTest, HeaderSplitOverTwoReadsWaitsForTheRest)
     ASSERT_GE(fd, 0);
     std::string bytes = frame("hello");
     ASSERT_TRUE(writeAll(fd, bytes.substr(0, 5)));
-    ASSERT_TRUE(eventually([&] { return countStartingWith(log, "Read data from fd") == 1; }));
-    EXPECT_TRUE(log.contains("Message still being read"));
+    // The second line comes after the handler has seen the bytes.
+    ASSERT_TRUE(eventually([&] { return log.contains("Message still being read"); }));
+    EXPECT_EQ(countStartingWith(log, "Read data from fd"), 1u);
     EXPECT_EQ(recordedCount(), 0u);
 
     ASSERT_TRUE(writeAll(fd, bytes.substr(5)));

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <future>
@@ -93,6 +94,17 @@ GranuleMetadata remoteGranule(uint64_t id)
             resolution.grid.gcps.push_back({45.f + static_cast<float>(j), 10.f + static_cast<float>(i), i, j});
     granule.resolutions.push_back(resolution);
     return granule;
+}
+
+// Values that tell two pushes of one field apart: k mod |period|, with the
+// period's sign.
+std::vector<float> fieldValues(uint32_t width, uint32_t height, float period)
+{
+    std::vector<float> values(size_t{width} * height);
+    const auto modulus = static_cast<size_t>(std::abs(period));
+    for (size_t k = 0; k < values.size(); ++k)
+        values[k] = std::copysign(static_cast<float>(k % modulus), period);
+    return values;
 }
 
 std::vector<uint8_t> searchRemote()
@@ -275,12 +287,8 @@ TEST_F(LongCommandsTest, ALargePushWaitingForTheWorkerHoldsOnlyItsOwnConnection)
 
     constexpr uint32_t width = 1024;
     constexpr uint32_t height = 512; // 2 MiB of floats, well over what is copied at once
-    std::vector<float> first(size_t{width} * height);
-    std::vector<float> second(first.size());
-    for (size_t k = 0; k < first.size(); ++k) {
-        first[k] = static_cast<float>(k % 977);
-        second[k] = -static_cast<float>(k % 613);
-    }
+    const std::vector<float> first = fieldValues(width, height, 977.0f);
+    const std::vector<float> second = fieldValues(width, height, -613.0f);
     const uint64_t start = (ControlServerStack::lower + 86400) * 1000;
     ControlClient pushing = connected();
     for (const auto* values : {&first, &second})
@@ -400,12 +408,8 @@ TEST_F(LongCommandsHoldTest, APushWaitingForTheWorkerCountsAgainstItsConnectionU
     // Two pushes of 3 MiB: one fits the connection, two do not.
     constexpr uint32_t width = 1024;
     constexpr uint32_t height = 768;
-    std::vector<float> first(size_t{width} * height);
-    std::vector<float> second(first.size());
-    for (size_t k = 0; k < first.size(); ++k) {
-        first[k] = static_cast<float>(k % 977);
-        second[k] = -static_cast<float>(k % 613);
-    }
+    const std::vector<float> first = fieldValues(width, height, 977.0f);
+    const std::vector<float> second = fieldValues(width, height, -613.0f);
     const uint64_t start = (ControlServerStack::lower + 86400) * 1000;
     const uint64_t stop = start + 3600000;
     const std::vector<uint8_t> push1 = addGranuleRequest(40, 1, "push://held", width, height, first, start, stop);

@@ -340,9 +340,12 @@ TEST_F(LongCommandsTest, AClientThatStopsSendingStillGetsItsReplyAndOneThatLeave
     ASSERT_TRUE(halfClosed.sendRaw(ControlClient::framed(searchRemote()).substr(0, 20)));
     ASSERT_TRUE(halfClosed.shutdownSending());
     reset(leaving);
+    // Both closed: the reset is an error event, or a failed read when the
+    // monitor reads the connection before the event comes.
     ASSERT_TRUE(SocketTest::eventually([&] {
-        return log.count("Nothing received from client, closing connection") == 1 &&
-               SocketTest::countStartingWith(log, "An error occured on the socket.") == 1;
+        return log.count("Nothing received from client, closing connection") +
+                   SocketTest::countStartingWith(log, "An error occured on the socket.") ==
+               2;
     }));
     // Neither the search dropped nor the message cut short holds anything.
     EXPECT_TRUE(SocketTest::eventually([&] { return budget.held() == searching; })) << budget.held();

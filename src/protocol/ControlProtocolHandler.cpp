@@ -419,8 +419,10 @@ bool ControlProtocolHandler::runNext()
             if (_ready.empty())
                 return false;
             if (pausedLocked()) {
-                logMessage(LogLevel::debug, kSource, "Requests of fd {} wait: {} reply bytes unread ({} in memory)",
-                           _ready.front().fd, _outbox.pending(), _outbox.held());
+                // A turn queued before the pause finds it already there.
+                if (!_paused)
+                    logMessage(LogLevel::debug, kSource, "Requests of fd {} wait: {} reply bytes unread ({} in memory)",
+                               _ready.front().fd, _outbox.pending(), _outbox.held());
                 _paused = true;
                 return false;
             }

@@ -40,8 +40,13 @@ public:
     // Bytes queued and not yet taken by the socket.
     uint64_t pending() const { return _pending.load(); }
     // What the replies waiting take in memory: each one's allocation and its
-    // record.
-    uint64_t held() const { return _held.load(); }
+    // record. Read under the lock, so that a reply being queued is seen
+    // after the socket took what it could, never at its builder's size.
+    uint64_t held() const
+    {
+        std::lock_guard lock(_mutex);
+        return _held;
+    }
     bool failed() const { return _failed.load(); }
     // When the socket last took bytes (construction counts as such).
     Clock::time_point lastSent() const { return Clock::time_point(Clock::duration(_lastSent.load())); }
@@ -72,7 +77,7 @@ private:
     uint64_t _sentOfFront = 0; // bytes of the front reply, header included, already sent
     bool _closed = false;
     std::atomic<uint64_t> _pending{0};
-    std::atomic<uint64_t> _held{0};
+    uint64_t _held = 0;
     std::atomic<bool> _failed{false};
     std::atomic<Clock::rep> _lastSent{Clock::now().time_since_epoch().count()};
 };

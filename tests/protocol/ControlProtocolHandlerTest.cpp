@@ -574,6 +574,8 @@ TEST_F(ControlProtocolHandlerTest, RequestsThatDoNotFitWaitUnreadAndTheirBytesCo
     EXPECT_GT(offer(first, 10), 0u);
     EXPECT_FALSE(first.holdsInput());
     ASSERT_TRUE(waitUntil([&] { return first.executed().size() == 3; }));
+    // Its share comes back once its run is over, just after it is recorded.
+    ASSERT_TRUE(waitUntil([&] { return budget.held() == 0; }));
     EXPECT_EQ(first.executed(), (std::vector<uint64_t>{1, 2, 10}));
     EXPECT_FALSE(log.contains("Execution failed"));
 

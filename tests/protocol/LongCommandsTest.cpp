@@ -420,7 +420,13 @@ TEST_F(LongCommandsHoldTest, APushWaitingForTheWorkerCountsAgainstItsConnectionU
     ControlClient pushing = connected();
     ASSERT_TRUE(pushing.send(push1));
     // Run, and handed to the worker, where it waits behind the search.
-    ASSERT_TRUE(SocketTest::eventually([&] { return stack.engine.commandScheduler.pendingCount() == 1; }));
+    // The queue is read between two frames: the frame loop is what adds to it.
+    ASSERT_TRUE(SocketTest::eventually([&] {
+        stack.holdFrames(true);
+        const int queued = stack.engine.commandScheduler.pendingCount();
+        stack.holdFrames(false);
+        return queued == 1;
+    }));
 
     auto pushed = std::async(std::launch::async, [&] { return pushing.send(push2); });
     const std::string waits = "Message of " + std::to_string(push2.size()) + " bytes waits for ";

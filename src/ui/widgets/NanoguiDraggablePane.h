@@ -9,8 +9,9 @@
 namespace Vorlanex {
 
 // A translucent box the user drags around the screen by its header, or by
-// any point when it has none; opaque where it lies over another panel. It takes every press and scroll over it, and
-// hands the keys it gets while focused to its owner.
+// any point when it has none; opaque where it lies over another panel. It
+// takes every press and scroll over it, and hands the keys it gets while
+// focused to its owner.
 class NanoguiDraggablePane : public virtual nanogui::Widget {
 public:
     using KeyCallback = std::function<bool(int key, int scancode, int action, int modifiers)>;

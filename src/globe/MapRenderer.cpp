@@ -22,6 +22,7 @@ namespace {
 
 const std::string kSource{"MapRenderer"};
 constexpr int kKeyE = 69;
+constexpr int kMiddleButton = 2;
 constexpr int kRelease = 0;
 
 } // namespace
@@ -108,16 +109,23 @@ bool MapRenderer::onKey(int key, int scancode, int action, int mods)
 
 bool MapRenderer::onMouseButton(int button, int action, int mods)
 {
-    if (button == 2 && !mouseEnabled)
-        return false;
+    // The other buttons still pick, so that a click elsewhere selects
+    // another object or none.
+    if (button == kMiddleButton && !mouseEnabled) {
+        if (action != kRelease)
+            logMessage(LogLevel::debug, kSource, "Mouse button {} ignored: a picked object's window holds the globe",
+                       button);
+        return true;
+    }
     map->onMouseButton(button, action, mods);
     return true;
 }
 
 bool MapRenderer::onCursorPos(double x, double y)
 {
+    // Taken without a line: no link of the chain logs pointer moves.
     if (!mouseEnabled)
-        return false;
+        return true;
     auto scaled = [this](double value) {
         return static_cast<int>(static_cast<float>(static_cast<int>(value)) * pixelRatio);
     };
@@ -128,8 +136,10 @@ bool MapRenderer::onCursorPos(double x, double y)
 
 bool MapRenderer::onScroll(double dx, double dy)
 {
-    if (!mouseEnabled)
-        return false;
+    if (!mouseEnabled) {
+        logMessage(LogLevel::debug, kSource, "Wheel step ignored: a picked object's window holds the globe");
+        return true;
+    }
     map->onScroll(dx, dy);
     checkResolution();
     return true;

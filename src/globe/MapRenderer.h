@@ -54,6 +54,8 @@ public:
     std::function<void()> cameraChangedCallback;
     std::function<void()> extractionRequestCallback;
     float lastMetersPerPixel = 0.f;
+    // Off while a picked object's window is open: the globe then takes the
+    // pointer, the wheel and the middle button without acting on them.
     bool mouseEnabled = true;
     // Off while a picked object's window is open: the globe then takes every
     // key without acting on it.

@@ -14,6 +14,7 @@
 #include "globe/SceneGraph.h"
 #include "globe/Node.h"
 #include "globe/SelectionManager.h"
+#include "globe/ShapeDrawing.h"
 #include "renderers/GPUDataBuilder.h"
 #include "renderers/StreamlinesData.h"
 #include "support/LogCapture.h"
@@ -336,10 +337,22 @@ TEST_F(MapViewTest, TheInputSwitchesDecideWhatReachesTheGlobe)
     renderer->onKey(69, 0, 1, 0);
     EXPECT_EQ(extractions, 1);
 
+    // Mouse off: the pointer, the wheel and the middle button are taken
+    // without acting, a debug line for each wheel step and middle press; the
+    // other buttons still pick.
     renderer->mouseEnabled = false;
-    EXPECT_FALSE(renderer->onCursorPos(3, 3));
-    EXPECT_FALSE(renderer->onScroll(0, 1));
-    EXPECT_FALSE(renderer->onMouseButton(2, 1, 0));
+    map->cursor = {0, 0};
+    const float distance = map->scene->getDistance();
+    log.clear();
+    EXPECT_TRUE(renderer->onCursorPos(3, 3));
+    EXPECT_EQ(map->cursor, glm::ivec2(0, 0));
+    EXPECT_TRUE(renderer->onScroll(0, 1));
+    EXPECT_EQ(map->scene->getDistance(), distance);
+    EXPECT_TRUE(renderer->onMouseButton(2, 1, 0));
+    EXPECT_TRUE(renderer->onMouseButton(2, 0, 0));
+    EXPECT_TRUE(map->shapeDrawing->points.empty()) << "no vertex drawn";
+    EXPECT_EQ(log.count("Wheel step ignored: a picked object's window holds the globe"), 1u);
+    EXPECT_EQ(log.count("Mouse button 2 ignored: a picked object's window holds the globe"), 1u);
     EXPECT_TRUE(renderer->onMouseButton(0, 1, 0));
     EXPECT_TRUE(renderer->onMouseButton(1, 1, 0));
 }

@@ -32,6 +32,7 @@ const std::string kSource{"Main"};
 
 void SelectionCallbacks::dropSelectionDisplay()
 {
+    _picked.forget();
     _tree.contextualMenu.pane->setVisible(false);
     _tree.granuleShowcase->setVisible(false);
     _tree.extractionDialog->setVisible(false);
@@ -111,6 +112,10 @@ void SelectionCallbacks::onGranulePicked(const RenderableId& id, bool selected)
             return;
         }
     }
+    if (kind == NanoguiContextualMenu::Granule)
+        _picked.keep(id, info);
+    else
+        _picked.forget();
     NanoguiContextualMenu& menu = _tree.contextualMenu;
     menu.showSelection(id, kind, info);
 
@@ -154,21 +159,38 @@ void SelectionCallbacks::onContextualMenuClosed()
     menu.polylineDialog->disable();
     menu.granuleDialog->disable();
     menu.pane->setVisible(false);
+    _picked.forget();
     giveGlobeInput();
+}
+
+const GranuleInfo* SelectionCallbacks::pickedInfo(const RenderableId& id, GranuleInfo& fetched)
+{
+    // The timeline may have moved the granule off the globe since: the window
+    // still shows it, and its buttons act on what it shows.
+    if (const GranuleInfo* kept = _picked.find(id))
+        return kept;
+    if (!_application.engine.getPickedObjectInfo(id, fetched)) {
+        logMessage(LogLevel::error, kSource, "Could not retrieve picked object info");
+        return nullptr;
+    }
+    return &fetched;
 }
 
 void SelectionCallbacks::onCenterTimeline(const RenderableId& id)
 {
     logMessage(LogLevel::debug, kSource, "center time callback");
-    GranuleInfo info;
-    if (!_application.engine.getPickedObjectInfo(id, info) || info.granule == nullptr) {
+    GranuleInfo fetched;
+    const GranuleInfo* info = pickedInfo(id, fetched);
+    if (info == nullptr)
+        return;
+    if (info->granule == nullptr) {
         logMessage(LogLevel::error, kSource, "Could not retrieve picked object info");
         return;
     }
     // The middle of the granule's time coverage, in seconds; halved part by
     // part so that no sum of milliseconds overflows.
-    const uint64_t start = info.granule->start;
-    const uint64_t stop = info.granule->stop;
+    const uint64_t start = info->granule->start;
+    const uint64_t stop = info->granule->stop;
     const uint64_t centre = start / 2000 + stop / 2000 + (start % 2000 + stop % 2000) / 2000;
     logMessage(LogLevel::debug, kSource, "Center on {}", centre);
     _application.engine.timeline.model.setDatetime(centre, false);
@@ -176,13 +198,12 @@ void SelectionCallbacks::onCenterTimeline(const RenderableId& id)
 
 void SelectionCallbacks::onShowGranuleInfo(const RenderableId& id)
 {
-    GranuleInfo info;
-    if (!_application.engine.getPickedObjectInfo(id, info)) {
-        logMessage(LogLevel::error, kSource, "Could not retrieve picked object info");
+    GranuleInfo fetched;
+    const GranuleInfo* info = pickedInfo(id, fetched);
+    if (info == nullptr)
         return;
-    }
     _tree.extractionDialog->setVisible(false);
-    _tree.granuleShowcase->displayInfo(info);
+    _tree.granuleShowcase->displayInfo(*info);
     _tree.granuleShowcase->setVisible(true);
     _tree.mainMenu->reflow();
     _tree.sideMenu->setVisible(true);

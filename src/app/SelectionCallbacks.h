@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/PickedGranule.h"
 #include "data/RenderableId.h"
 
 #include <cstdint>
@@ -65,11 +66,15 @@ private:
     // Asks the processing server for the codes off the frame loop; the
     // extraction dialog says how it went.
     void notifyServer(std::vector<uint64_t> codes, const std::string& done);
+    // The granule of the open window as its pick found it; else what the
+    // engine knows of that id now, or null with an error line.
+    const GranuleInfo* pickedInfo(const RenderableId& id, GranuleInfo& fetched);
 
     Application& _application;
     MapRenderer& _renderer;
     NanoguiUI& _ui;
     UserInterfaceTree& _tree;
+    PickedGranule _picked;
 };
 
 } // namespace Vorlanex

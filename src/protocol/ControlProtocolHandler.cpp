@@ -246,10 +246,11 @@ bool ControlProtocolHandler::admit(uint64_t cost)
         // Two messages past their room never wait for each other halfway:
         // one at a time has the large place.
         admitted = room == Room::within || (room == Room::large && _receivingShare.claimLarge());
-    }
-    if (admitted && _receivingShare.grow(cost)) {
-        _waitingCost = 0;
-        return true;
+        _waitsForLarge = room == Room::large && !admitted;
+        if (admitted && _receivingShare.grow(cost)) {
+            _waitingCost = 0;
+            return true;
+        }
     }
     if (_waitingCost == 0)
         logMessage(LogLevel::debug, kSource, "Message of {} bytes waits for {} bytes more: the connection holds {}",
@@ -307,8 +308,18 @@ uint64_t ControlProtocolHandler::heldBytes() const
 
 bool ControlProtocolHandler::pending() const
 {
+    // A message on its way is the client's as much as a request queued.
+    if (_receiving || _headerStarted || _waitingCost > 0)
+        return true;
     std::lock_guard lock(_mutex);
     return requestsPendingLocked() || _outbox.pending() > 0;
+}
+
+ControlProtocolHandler::LargePlace ControlProtocolHandler::largePlace() const
+{
+    if (_waitingCost > 0 && _waitsForLarge)
+        return LargePlace::waits;
+    return _receiving && _receivingShare.large() ? LargePlace::has : LargePlace::none;
 }
 
 void ControlProtocolHandler::executeMessage()
@@ -597,6 +608,7 @@ bool ControlProtocolHandler::detach(std::function<void()> whenIdle)
     resetMessage();
     _headerStarted = false;
     _waitingCost = 0;
+    _waitsForLarge = false;
     std::lock_guard lock(_mutex);
     _detached = true;
     if (idleLocked())

@@ -99,6 +99,7 @@ public:
     bool pending() const override;
     bool receiving() const override { return (_receiving || _headerStarted) && _waitingCost == 0; }
     uint64_t progress() const override { return _progress; }
+    LargePlace largePlace() const override;
 
     // A reply could not be written: the peer's framing is lost, the
     // connection is shut down and nothing more of it runs.
@@ -184,6 +185,7 @@ private:
     std::vector<uint8_t> _buffer;
     BudgetShare _receivingShare;
     uint64_t _waitingCost = 0; // bytes the message waits for to go on
+    bool _waitsForLarge = false; // those bytes wait for the large place
     uint64_t _progress = 0;
     uint64_t _stepBytes = 0; // received since the last step
     bool _broken = false;

@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "protocol/LogText.h"
+#include "protocol/MemoryGiveBack.h"
 #include "protocol/RequestVerifier.h"
 #include "protocol/SocketsMonitorImpl.h"
 #include "runtime/Log.h"
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
-#include <malloc.h>
 #include <new>
 #include <utility>
 
@@ -30,9 +30,6 @@ constexpr uint64_t initialReserve = 64 * 1024;
 constexpr size_t batchMessages = 64;
 constexpr uint64_t batchBytes = 16 * 1024 * 1024;
 using Clock = std::chrono::steady_clock;
-
-// Connections alive that have held trimAfterBytes or more.
-std::atomic<int> heavyConnections{0};
 
 // Every connection's hold and one message of the largest size fit the shared
 // budget together: in the program a message only ever waits for its own
@@ -69,12 +66,9 @@ ControlProtocolHandler::~ControlProtocolHandler()
     std::unique_lock lock(_mutex);
     _idle.wait(lock, [this] { return !_jobActive; });
     _receivingShare.reset();
-    // Many small requests leave free chunks all over the heap, which the
-    // allocator keeps unless asked: the flooders' memory goes back once the
-    // last of them has gone. Once only: a trim walks the whole heap, and
-    // while others still hold theirs it finds it cut into small pieces.
-    if (_heavy && --heavyConnections == 0)
-        ::malloc_trim(0);
+    // What it held is free now, whole or cut short: the allocator keeps it
+    // unless asked.
+    MemoryGiveBack::shared().closed(_peakHeld);
 }
 
 bool ControlProtocolHandler::parseStream(int64_t fd, const uint8_t* data, uint64_t offset, uint64_t count,
@@ -188,10 +182,7 @@ bool ControlProtocolHandler::complete(int64_t fd)
         }
         _queue.push_back(std::move(message));
         _queuedBytes += cost;
-        if (!_heavy && _queuedBytes + _outbox.held() >= trimAfterBytes) {
-            _heavy = true;
-            ++heavyConnections;
-        }
+        notePeakLocked(true);
         if (_jobActive) {
             logMessage(LogLevel::debug, kSource, "Queued behind the connection's running job");
             return true;
@@ -249,6 +240,7 @@ bool ControlProtocolHandler::admit(uint64_t cost)
         _waitsForLarge = room == Room::large && !admitted;
         if (admitted && _receivingShare.grow(cost)) {
             _waitingCost = 0;
+            notePeakLocked(true);
             return true;
         }
     }
@@ -320,6 +312,12 @@ ControlProtocolHandler::LargePlace ControlProtocolHandler::largePlace() const
     if (_waitingCost > 0 && _waitsForLarge)
         return LargePlace::waits;
     return _receiving && _receivingShare.large() ? LargePlace::has : LargePlace::none;
+}
+
+void ControlProtocolHandler::notePeakLocked(bool withIncoming)
+{
+    const uint64_t held = requestBytesLocked() + _outbox.held() + (withIncoming ? _receivingShare.bytes() : 0);
+    _peakHeld = std::max(_peakHeld, held);
 }
 
 void ControlProtocolHandler::executeMessage()
@@ -550,11 +548,12 @@ void ControlProtocolHandler::reply(int64_t fd, flatbuffers::FlatBufferBuilder& b
     } else {
         sent = sendResult(fd, result, size);
     }
+    std::lock_guard lock(_mutex);
     if (!sent) {
         logMessage(LogLevel::error, kWorker, "Failed to send data");
-        std::lock_guard lock(_mutex);
         abandonLocked();
     }
+    notePeakLocked(false);
 }
 
 const uint8_t* ControlProtocolHandler::execute(flatbuffers::FlatBufferBuilder& builder, const uint8_t* message,

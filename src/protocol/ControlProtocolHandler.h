@@ -61,9 +61,6 @@ public:
     // the monitor takes hold at most 608 MiB together, and never fill the
     // shared budget between them.
     static constexpr uint64_t maxHeldBytes = 32ull << 20;
-    // Once the connections that held this much have all gone, the freed
-    // memory goes back to the system.
-    static constexpr uint64_t trimAfterBytes = 16ull << 20;
     // What a request takes beyond its bytes: its record and the allocator's
     // header and rounding.
     static constexpr uint64_t messageOverhead = 96;
@@ -159,6 +156,10 @@ private:
     bool pausedLocked() const;
     // Counts bytes of the message coming in, in steps.
     void advance(uint64_t bytes);
+    // Keeps the most the connection has held at once, what its memory
+    // counts for once it has gone; with the message coming in on the
+    // monitor thread, without it elsewhere.
+    void notePeakLocked(bool withIncoming);
     bool complete(int64_t fd);
     bool submitJob(std::string& id);
     // The job body: checks the connection's waiting messages, in order, a
@@ -207,7 +208,7 @@ private:
     std::deque<Message> _queue; // received, not yet checked
     std::deque<Message> _ready; // checked, waiting for the main thread
     uint64_t _queuedBytes = 0;  // what those take in memory
-    bool _heavy = false;        // it has held trimAfterBytes
+    uint64_t _peakHeld = 0;     // the most the connection held at once
     const uint64_t _queueLimit;
     const uint64_t _unreadLimit;
     bool _jobActive = false; // a job of this connection is in the pool or running

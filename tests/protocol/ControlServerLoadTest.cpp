@@ -1,6 +1,7 @@
 #include "ControlClient.h"
 #include "ControlServerStack.h"
 
+#include "protocol/MemoryGiveBack.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 using namespace Vorlanex;
@@ -657,6 +659,41 @@ TEST_F(ControlServerLoadTest, TheLargePlaceIsHeldAsLongAsNeededButKeepsAnotherWa
     ASSERT_TRUE(readsDatetime(waiting.client, current));
     EXPECT_EQ(current, datetime);
     EXPECT_EQ(stallsLogged(log), 0u);
+}
+
+TEST_F(ControlServerLoadTest, WhatClosedConnectionsHeldGoesBackWhileOthersStay)
+{
+    StallTime time(stack.monitor);
+    const RequestBudget& budget = RequestBudget::shared();
+    MemoryGiveBack& giveBack = MemoryGiveBack::shared();
+    // A client that pushed a whole 17 MiB message stays throughout.
+    Upload staying(stack.port());
+    ASSERT_TRUE(staying.connected());
+    ASSERT_TRUE(staying.client.send(setCurrentDatetime(ControlServerStack::lower + 60, 17u << 20)));
+    ASSERT_TRUE(answers(staying.client));
+    const uint64_t given = giveBack.given();
+
+    // Messages cut short: one of 20 MiB (of 31) is enough for a give-back,
+    // two of 10 MiB (of 12) are together, and none is given back before
+    // their connections close.
+    for (const auto& [count, announced, sent] :
+         {std::tuple{1, 31u << 20, 20u << 20}, std::tuple{2, 12u << 20, 10u << 20}}) {
+        std::vector<std::unique_ptr<Upload>> cut;
+        for (int k = 0; k < count; ++k) {
+            cut.push_back(std::make_unique<Upload>(stack.port()));
+            ASSERT_TRUE(cut.back()->connected());
+            ASSERT_TRUE(cut.back()->send(SocketTest::header(announced) + std::string(sent, '\0')));
+        }
+        // Past 16 MiB, or 8, each buffer has grown to the size announced.
+        ASSERT_TRUE(SocketTest::eventually([&] { return budget.held() >= count * uint64_t{announced}; },
+                                           kHeavyDeadline));
+        EXPECT_EQ(giveBack.given(), given + (count == 1 ? 0 : 1));
+        cut.clear();
+        ASSERT_TRUE(SocketTest::eventually([&] { return giveBack.given() == given + (count == 1 ? 1 : 2); }))
+            << count;
+    }
+    EXPECT_TRUE(answers(staying.client));
+    EXPECT_EQ(giveBack.given(), given + 2);
 }
 
 TEST_F(ControlServerLoadTest, AnUploadInProgressKeepsItsPlaceWhenANewcomerComes)

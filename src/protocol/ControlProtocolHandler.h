@@ -44,7 +44,9 @@ class ThreadsPool;
 // requests have run or replies have gone. A message is counted as its bytes
 // arrive, not as its header announces; one larger than the hold limit is
 // taken when it is all the connection holds, through the budget's large
-// place.
+// place. A reply is kept whole however large (its client is owed it): one
+// that takes the connection past its limit pauses its requests until the
+// client has read it down, so that only one such reply waits at a time.
 class ControlProtocolHandler : public virtual IProtocolHandler, private IMainThreadWork {
 public:
     // Below flatbuffers' own 2 GiB limit; a larger announced message breaks the
@@ -58,7 +60,8 @@ public:
     // requests wait.
     static constexpr uint64_t maxUnreadReplyBytes = 16ull << 20;
     // What one connection may hold, in memory, so that the 19 connections
-    // the monitor takes hold at most 608 MiB together, and never fill the
+    // the monitor takes hold at most 608 MiB together (and each the part of
+    // one reply past it that its client has not read), and never fill the
     // shared budget between them.
     static constexpr uint64_t maxHeldBytes = 32ull << 20;
     // What a request takes beyond its bytes: its record and the allocator's

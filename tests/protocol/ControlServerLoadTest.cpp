@@ -724,3 +724,42 @@ TEST_F(ControlServerLoadTest, AnUploadInProgressKeepsItsPlaceWhenANewcomerComes)
     ASSERT_TRUE(readsDatetime(upload.client, current));
     EXPECT_EQ(current, datetime);
 }
+
+namespace {
+
+// The same server, where each connection may hold 1 MiB.
+class ControlServerSmallHoldTest : public ControlServerLoadTest {
+protected:
+    void SetUp() override
+    {
+        stack.holdLimit = 1u << 20;
+        ControlServerLoadTest::SetUp();
+    }
+};
+
+} // namespace
+
+TEST_F(ControlServerSmallHoldTest, AReplyLargerThanItsConnectionMayHoldIsKeptWholeAndTheNextWaitsForTheClient)
+{
+    prepareLargeExtraction();
+    ControlClient client = connected();
+    constexpr int requests = 8;
+    for (int k = 0; k < requests; ++k)
+        ASSERT_TRUE(client.send(command(API::OpCode::GetExtraction)));
+    // The socket takes what it can; then a reply waits whole, and the
+    // requests after it wait for the client.
+    ASSERT_TRUE(SocketTest::eventually([&] { return SocketTest::countStartingWith(log, "Requests of fd ") == 1; }));
+    const size_t built = log.count("Extraction built");
+    const uint64_t frames = stack.frames;
+    ASSERT_TRUE(SocketTest::eventually([&] { return stack.frames >= frames + 10; }));
+    EXPECT_EQ(log.count("Extraction built"), built);
+    EXPECT_LT(built, static_cast<size_t>(requests));
+
+    for (int k = 0; k < requests; ++k) {
+        std::string reply;
+        ASSERT_TRUE(client.readReply(reply)) << "reply " << k;
+        EXPECT_GT(reply.size(), largeReply);
+    }
+    EXPECT_EQ(log.count("Extraction built"), static_cast<size_t>(requests));
+    EXPECT_FALSE(log.contains("Failed to send data"));
+}

@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -39,8 +40,9 @@ void MemoryGiveBack::closed(uint64_t bytes)
             std::lock_guard lock(_mutex);
             if (_stopping)
                 return;
+            ++_closures;
             _freed = bytes > UINT64_MAX - _freed ? UINT64_MAX : _freed + bytes;
-            if (_freed < threshold)
+            if (_freed < threshold && !_thread.joinable())
                 return;
             if (!_thread.joinable())
                 _thread = std::thread([this] { loop(); });
@@ -63,8 +65,16 @@ void MemoryGiveBack::loop()
     std::unique_lock lock(_mutex);
     for (;;) {
         _wake.wait(lock, [this] { return _stopping || _freed >= threshold; });
-        // Those that close meanwhile are given back with it.
-        if (_stopping || _wake.wait_for(lock, _gather, [this] { return _stopping; }))
+        // Those that close meanwhile are given back with it: it waits until
+        // none has closed for the gathering time (at most eight times that),
+        // so that it does not walk the heaps while they are being freed.
+        const Clock::time_point latest = Clock::now() + 8 * _gather;
+        for (uint64_t seen = _closures; !_stopping && Clock::now() < latest; seen = _closures) {
+            const Clock::time_point quiet = std::min(Clock::now() + _gather, latest);
+            if (!_wake.wait_until(lock, quiet, [&] { return _stopping || _closures != seen; }))
+                break;
+        }
+        if (_stopping)
             return;
         _freed = 0;
         lock.unlock();

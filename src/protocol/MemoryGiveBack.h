@@ -13,8 +13,8 @@ namespace Vorlanex {
 // allocator keeps what is freed for reuse, and many small requests, or a
 // message cut short, leave free memory all over its heaps, which only a trim
 // hands back. A trim walks every heap, and takes long while they are cut into
-// small pieces: so one trim serves every connection that closed within the
-// gathering time before it, and it runs on a thread of its own, so that no
+// small pieces: so one trim serves every connection that closed until none
+// has for the gathering time, and it runs on a thread of its own, so that no
 // connection, and no newcomer, waits for it.
 //
 // A trim is due once the connections closed since the last one held at least
@@ -51,6 +51,7 @@ private:
     mutable std::mutex _mutex;
     std::condition_variable _wake;
     uint64_t _freed = 0; // held by the connections closed since the last trim began
+    uint64_t _closures = 0;
     uint64_t _given = 0;
     bool _stopping = false;
     std::thread _thread;

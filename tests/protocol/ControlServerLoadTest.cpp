@@ -43,7 +43,7 @@ constexpr auto handOverLimit = SocketsMonitorImpl::handOverLimit;
 
 // A guard against a hang for the steps that move tens of megabytes, which a
 // loaded machine under the sanitizers takes long to read, 4 KiB at a time.
-constexpr auto kHeavyDeadline = std::chrono::minutes(2);
+constexpr auto kHeavyDeadline = std::chrono::minutes(4);
 
 size_t warnings(const TestSupport::LogCapture& log, const std::string& part)
 {

@@ -16,6 +16,7 @@
 #include "engine/PluginsLoaderImpl.h"
 #include "protocol/ControlClient.h"
 #include "protocol/ControlServerStack.h"
+#include "protocol/MemoryGiveBack.h"
 #include "runtime/BlockPool.h"
 #include "runtime/DataLoadingJob.h"
 #include "runtime/DataScheduler.h"
@@ -148,6 +149,7 @@ void BM_FloodersThatNeverRead(benchmark::State& state)
             flooder.close();
 
         // Their requests are dropped and their memory goes back.
+        const uint64_t given = MemoryGiveBack::shared().given();
         const auto gone = std::chrono::steady_clock::now();
         ControlClient late;
         std::string reply;
@@ -158,8 +160,10 @@ void BM_FloodersThatNeverRead(benchmark::State& state)
         }
         state.counters["newcomer_ms"] =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gone).count();
-        for (int wait = 0; wait < 600 && budget.held() > 0; ++wait)
+        for (int wait = 0; wait < 600 && (budget.held() > 0 || MemoryGiveBack::shared().given() == given); ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        state.counters["given_back_after_ms"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gone).count();
         state.counters["rss_after_MB"] = residentMB() - before;
     }
 }
@@ -170,6 +174,79 @@ BENCHMARK(BM_FloodersThatNeverRead)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
+
+// Twelve clients each announce a message of 31 MiB, send 20 MiB of it and
+// close, four rounds one after the other, while one client that pushed a
+// whole 17 MiB message at the start stays connected throughout. Resident
+// memory at each round's peak and a second and five seconds after it, and a
+// new client's round trip right after each round's clients close.
+void BM_HalfSentMessagesOfClosedConnections(benchmark::State& state)
+{
+    constexpr int clients = 12;
+    constexpr int rounds = 4;
+    const std::string header = [] {
+        std::string bytes(8, '\0');
+        uint64_t length = 31u << 20;
+        for (int i = 7; i >= 0; --i, length >>= 8)
+            bytes[static_cast<size_t>(i)] = static_cast<char>(length & 0xff);
+        return bytes;
+    }();
+    const std::string part = header + std::string(20u << 20, '\0');
+    const std::string sync = ControlClient::framed(FramingTest::command(API::OpCode::GetCurrentDatetime));
+    const RequestBudget& budget = RequestBudget::shared();
+    for (auto _ : state) {
+        ControlServerStack server;
+        std::string error;
+        if (!server.start(error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        const double before = residentMB();
+        ControlClient staying;
+        std::string reply;
+        if (!staying.connect(server.port()) ||
+            !staying.send(FramingTest::setCurrentDatetime(ControlServerStack::lower + 60, 17u << 20)) ||
+            !staying.sendRaw(sync) || !staying.readReply(reply)) {
+            state.SkipWithError("the staying client got no reply");
+            return;
+        }
+        for (int round = 1; round <= rounds; ++round) {
+            std::vector<ControlClient> leaving(clients);
+            std::vector<std::thread> senders;
+            for (auto& client : leaving) {
+                if (!client.connect(server.port())) {
+                    state.SkipWithError("could not connect");
+                    break;
+                }
+                senders.emplace_back([&client, &part] { client.sendRaw(part); });
+            }
+            for (auto& sender : senders)
+                sender.join();
+            // Every message has its buffer at its announced size once 16 MiB came.
+            for (int wait = 0; wait < 600 && budget.held() < clients * (31ull << 20); ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            const std::string name = "round" + std::to_string(round);
+            state.counters[name + "_rss_peak_MB"] = residentMB() - before;
+            for (auto& client : leaving)
+                client.close();
+            const auto gone = std::chrono::steady_clock::now();
+            ControlClient late;
+            if (!late.connect(server.port()) || !late.sendRaw(sync) || !late.readReply(reply)) {
+                state.SkipWithError("the new client got no reply");
+                return;
+            }
+            state.counters[name + "_newcomer_ms"] =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gone).count();
+            std::this_thread::sleep_until(gone + std::chrono::seconds(1));
+            state.counters[name + "_rss_1s_MB"] = residentMB() - before;
+            std::this_thread::sleep_until(gone + std::chrono::seconds(5));
+            state.counters[name + "_rss_5s_MB"] = residentMB() - before;
+        }
+        if (!staying.sendRaw(sync) || !staying.readReply(reply))
+            state.SkipWithError("the staying client lost its connection");
+    }
+}
+BENCHMARK(BM_HalfSentMessagesOfClosedConnections)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 constexpr uint64_t kJanuary1Noon = 1735732800; // 2025, where the demo data start
 const VariableId kSst{2, 1, 1};

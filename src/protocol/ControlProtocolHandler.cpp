@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "protocol/LogText.h"
+#include "protocol/MemoryGiveBack.h"
 #include "protocol/RequestVerifier.h"
 #include "protocol/SocketsMonitorImpl.h"
 #include "runtime/Log.h"
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
-#include <malloc.h>
 #include <new>
 #include <utility>
 
@@ -30,9 +30,6 @@ constexpr uint64_t initialReserve = 64 * 1024;
 constexpr size_t batchMessages = 64;
 constexpr uint64_t batchBytes = 16 * 1024 * 1024;
 using Clock = std::chrono::steady_clock;
-
-// Connections alive that have held trimAfterBytes or more.
-std::atomic<int> heavyConnections{0};
 
 // Every connection's hold and one message of the largest size fit the shared
 // budget together: in the program a message only ever waits for its own
@@ -69,12 +66,9 @@ ControlProtocolHandler::~ControlProtocolHandler()
     std::unique_lock lock(_mutex);
     _idle.wait(lock, [this] { return !_jobActive; });
     _receivingShare.reset();
-    // Many small requests leave free chunks all over the heap, which the
-    // allocator keeps unless asked: the flooders' memory goes back once the
-    // last of them has gone. Once only: a trim walks the whole heap, and
-    // while others still hold theirs it finds it cut into small pieces.
-    if (_heavy && --heavyConnections == 0)
-        ::malloc_trim(0);
+    // What it held is free now, whole or cut short: the allocator keeps it
+    // unless asked.
+    MemoryGiveBack::shared().closed(_peakHeld);
 }
 
 bool ControlProtocolHandler::parseStream(int64_t fd, const uint8_t* data, uint64_t offset, uint64_t count,
@@ -188,10 +182,7 @@ bool ControlProtocolHandler::complete(int64_t fd)
         }
         _queue.push_back(std::move(message));
         _queuedBytes += cost;
-        if (!_heavy && _queuedBytes + _outbox.held() >= trimAfterBytes) {
-            _heavy = true;
-            ++heavyConnections;
-        }
+        notePeakLocked(true);
         if (_jobActive) {
             logMessage(LogLevel::debug, kSource, "Queued behind the connection's running job");
             return true;
@@ -246,10 +237,12 @@ bool ControlProtocolHandler::admit(uint64_t cost)
         // Two messages past their room never wait for each other halfway:
         // one at a time has the large place.
         admitted = room == Room::within || (room == Room::large && _receivingShare.claimLarge());
-    }
-    if (admitted && _receivingShare.grow(cost)) {
-        _waitingCost = 0;
-        return true;
+        _waitsForLarge = room == Room::large && !admitted;
+        if (admitted && _receivingShare.grow(cost)) {
+            _waitingCost = 0;
+            notePeakLocked(true);
+            return true;
+        }
     }
     if (_waitingCost == 0)
         logMessage(LogLevel::debug, kSource, "Message of {} bytes waits for {} bytes more: the connection holds {}",
@@ -307,8 +300,24 @@ uint64_t ControlProtocolHandler::heldBytes() const
 
 bool ControlProtocolHandler::pending() const
 {
+    // A message on its way is the client's as much as a request queued.
+    if (_receiving || _headerStarted || _waitingCost > 0)
+        return true;
     std::lock_guard lock(_mutex);
     return requestsPendingLocked() || _outbox.pending() > 0;
+}
+
+ControlProtocolHandler::LargePlace ControlProtocolHandler::largePlace() const
+{
+    if (_waitingCost > 0 && _waitsForLarge)
+        return LargePlace::waits;
+    return _receiving && _receivingShare.large() ? LargePlace::has : LargePlace::none;
+}
+
+void ControlProtocolHandler::notePeakLocked(bool withIncoming)
+{
+    const uint64_t held = requestBytesLocked() + _outbox.held() + (withIncoming ? _receivingShare.bytes() : 0);
+    _peakHeld = std::max(_peakHeld, held);
 }
 
 void ControlProtocolHandler::executeMessage()
@@ -539,11 +548,12 @@ void ControlProtocolHandler::reply(int64_t fd, flatbuffers::FlatBufferBuilder& b
     } else {
         sent = sendResult(fd, result, size);
     }
+    std::lock_guard lock(_mutex);
     if (!sent) {
         logMessage(LogLevel::error, kWorker, "Failed to send data");
-        std::lock_guard lock(_mutex);
         abandonLocked();
     }
+    notePeakLocked(false);
 }
 
 const uint8_t* ControlProtocolHandler::execute(flatbuffers::FlatBufferBuilder& builder, const uint8_t* message,
@@ -597,6 +607,7 @@ bool ControlProtocolHandler::detach(std::function<void()> whenIdle)
     resetMessage();
     _headerStarted = false;
     _waitingCost = 0;
+    _waitsForLarge = false;
     std::lock_guard lock(_mutex);
     _detached = true;
     if (idleLocked())

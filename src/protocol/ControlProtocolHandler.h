@@ -44,7 +44,9 @@ class ThreadsPool;
 // requests have run or replies have gone. A message is counted as its bytes
 // arrive, not as its header announces; one larger than the hold limit is
 // taken when it is all the connection holds, through the budget's large
-// place.
+// place. A reply is kept whole however large (its client is owed it): one
+// that takes the connection past its limit pauses its requests until the
+// client has read it down, so that only one such reply waits at a time.
 class ControlProtocolHandler : public virtual IProtocolHandler, private IMainThreadWork {
 public:
     // Below flatbuffers' own 2 GiB limit; a larger announced message breaks the
@@ -58,12 +60,10 @@ public:
     // requests wait.
     static constexpr uint64_t maxUnreadReplyBytes = 16ull << 20;
     // What one connection may hold, in memory, so that the 19 connections
-    // the monitor takes hold at most 608 MiB together, and never fill the
+    // the monitor takes hold at most 608 MiB together (and each the part of
+    // one reply past it that its client has not read), and never fill the
     // shared budget between them.
     static constexpr uint64_t maxHeldBytes = 32ull << 20;
-    // Once the connections that held this much have all gone, the freed
-    // memory goes back to the system.
-    static constexpr uint64_t trimAfterBytes = 16ull << 20;
     // What a request takes beyond its bytes: its record and the allocator's
     // header and rounding.
     static constexpr uint64_t messageOverhead = 96;
@@ -99,6 +99,7 @@ public:
     bool pending() const override;
     bool receiving() const override { return (_receiving || _headerStarted) && _waitingCost == 0; }
     uint64_t progress() const override { return _progress; }
+    LargePlace largePlace() const override;
 
     // A reply could not be written: the peer's framing is lost, the
     // connection is shut down and nothing more of it runs.
@@ -158,6 +159,10 @@ private:
     bool pausedLocked() const;
     // Counts bytes of the message coming in, in steps.
     void advance(uint64_t bytes);
+    // Keeps the most the connection has held at once, what its memory
+    // counts for once it has gone; with the message coming in on the
+    // monitor thread, without it elsewhere.
+    void notePeakLocked(bool withIncoming);
     bool complete(int64_t fd);
     bool submitJob(std::string& id);
     // The job body: checks the connection's waiting messages, in order, a
@@ -184,6 +189,7 @@ private:
     std::vector<uint8_t> _buffer;
     BudgetShare _receivingShare;
     uint64_t _waitingCost = 0; // bytes the message waits for to go on
+    bool _waitsForLarge = false; // those bytes wait for the large place
     uint64_t _progress = 0;
     uint64_t _stepBytes = 0; // received since the last step
     bool _broken = false;
@@ -205,7 +211,7 @@ private:
     std::deque<Message> _queue; // received, not yet checked
     std::deque<Message> _ready; // checked, waiting for the main thread
     uint64_t _queuedBytes = 0;  // what those take in memory
-    bool _heavy = false;        // it has held trimAfterBytes
+    uint64_t _peakHeld = 0;     // the most the connection held at once
     const uint64_t _queueLimit;
     const uint64_t _unreadLimit;
     bool _jobActive = false; // a job of this connection is in the pool or running

@@ -46,9 +46,10 @@ public:
     // mayResume.
     virtual bool holdsInput() const { return false; }
     virtual bool mayResume() const { return true; }
-    // Whether requests of the connection are queued or running, or replies
-    // wait to be written: such a connection is not taken for a newcomer
-    // unless it has been idle for long.
+    // Whether a message is coming in (from its header's first byte on),
+    // requests of the connection are queued or running, or replies wait to
+    // be written: such a connection is not taken for a newcomer unless it
+    // has been idle for long.
     virtual bool pending() const { return false; }
     // True while a message (or its header) is coming in and is not held
     // back; progress then counts its steps (its header, each further 1024th
@@ -57,6 +58,13 @@ public:
     // a message and sending nothing, or a trickle, holds nothing for good.
     virtual bool receiving() const { return false; }
     virtual uint64_t progress() const { return 0; }
+
+    // Where the message coming in stands with the large place, the one room
+    // that all connections share for a message past what its own connection
+    // may hold: it has the place, or waits for it (the connection is then
+    // held). The monitor closes a holder that keeps another waiting too long.
+    enum class LargePlace { none, has, waits };
+    virtual LargePlace largePlace() const { return LargePlace::none; }
 };
 
 } // namespace Vorlanex

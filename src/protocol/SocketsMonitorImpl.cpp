@@ -369,7 +369,7 @@ int SocketsMonitorImpl::run()
         _turn = _ready;
         _ready.clear();
         resumeHeld();
-        const int stall = closeStalled();
+        const int stall = closeOverdue();
         int timeout = !_turn.empty() ? 0 : _held.empty() ? -1 : static_cast<int>(holdPoll.count());
         if (stall >= 0 && (timeout < 0 || stall < timeout))
             timeout = stall;
@@ -530,39 +530,50 @@ void SocketsMonitorImpl::resumeHeld()
     }
 }
 
-int SocketsMonitorImpl::closeStalled()
+int SocketsMonitorImpl::closeOverdue()
 {
-    const Clock::time_point now = _stallClock.load()();
-    const auto limit = Clock::duration(stallLimit);
-    auto next = Clock::duration::max();
-    FdList stalled;
+    _deadlines.begin(_stallClock.load()());
     for (auto& [fd, watch] : _watches) {
-        if (watch.handler == nullptr || watch.held || !watch.handler->receiving()) {
-            watch.receiving = false;
-            continue;
-        }
-        const uint64_t progress = watch.handler->progress();
-        if (!watch.receiving || progress != watch.progress) {
-            watch.receiving = true;
-            watch.progress = progress;
-            watch.progressSince = now;
-        }
-        const auto quiet = now - watch.progressSince;
-        if (quiet > limit)
-            stalled.add(static_cast<int>(fd));
-        else
-            next = std::min(next, Clock::duration(limit - quiet));
+        if (watch.handler != nullptr)
+            _deadlines.see(watch.deadlines, *watch.handler, watch.held);
     }
+    FdList stalled;
+    FdList keptWaiting;
+    for (auto& [fd, watch] : _watches) {
+        if (watch.handler == nullptr)
+            continue;
+        switch (_deadlines.judge(watch.deadlines)) {
+        case MessageDeadlines::Breach::stalled:
+            stalled.add(static_cast<int>(fd));
+            break;
+        case MessageDeadlines::Breach::keptWaiting:
+            keptWaiting.add(static_cast<int>(fd));
+            break;
+        case MessageDeadlines::Breach::none:
+            break;
+        }
+    }
+    auto seconds = [](Clock::duration limit) {
+        return std::chrono::duration_cast<std::chrono::seconds>(limit).count();
+    };
     while (!stalled.empty()) {
         const int fd = stalled.takeFront();
         logMessage(LogLevel::warn, kSource, "Connection {} closed: its message made no progress for {} s", fd,
-                   std::chrono::duration_cast<std::chrono::seconds>(limit).count());
+                   seconds(_deadlines.stallLimit()));
         closeWatched(fd, Ending::abandoned);
     }
-    if (next == Clock::duration::max())
+    while (!keptWaiting.empty()) {
+        const int fd = keptWaiting.takeFront();
+        logMessage(LogLevel::warn, kSource,
+                   "Connection {} closed: its message kept another waiting for the large place for {} s", fd,
+                   seconds(_deadlines.handOverLimit()));
+        closeWatched(fd, Ending::abandoned);
+    }
+    const std::optional<Clock::duration> next = _deadlines.untilNext();
+    if (!next)
         return -1;
     // Rounded up, and one more, so that the wait ends past the limit.
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next).count() + 1;
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next).count() + 1;
     return static_cast<int>(std::min<int64_t>(wait, INT_MAX));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/ISocketsMonitor.h"
+#include "protocol/MessageDeadlines.h"
 #include "protocol/SequentialBufferPool.h"
 #include "protocol/SocketIO.h"
 
@@ -50,14 +51,13 @@ class IProtocolHandler;
 // connections are looked at every holdPoll while any is held.
 //
 // When every place is taken, a new client takes the place of the connection
-// quiet longest (nothing sent either way): one with no request or reply
-// pending once it has been quiet for the newcomer grace, any once it has
-// been idle for more than the idle limit.
+// quiet longest (nothing sent either way): one with nothing pending (no
+// message coming in, no request or reply) once it has been quiet for the
+// newcomer grace, any once it has been idle for more than the idle limit.
 //
-// A connection whose message (or its header) has begun to come in and makes
-// no progress for the stall limit is closed: a client that announces a
-// message and sends nothing more, or a trickle too thin for its size, keeps
-// neither its place nor what it holds. Time spent held does not count.
+// The messages coming in keep to time rules (MessageDeadlines): one that
+// makes no progress for the stall limit is closed, and so is one that has the
+// large place and keeps another waiting for it past the hand-over limit.
 class SocketsMonitorImpl : public virtual ISocketsMonitor {
 public:
     static constexpr size_t bufferCount = 20;
@@ -69,6 +69,7 @@ public:
     static constexpr std::chrono::milliseconds newcomerGrace{1000};
     static constexpr std::chrono::milliseconds holdPoll{10};
     static constexpr std::chrono::milliseconds stallLimit{30000};
+    static constexpr std::chrono::milliseconds handOverLimit{60000};
 
     using Clock = std::chrono::steady_clock;
 
@@ -107,7 +108,8 @@ public:
     // How long a connection with nothing pending must have been quiet to give
     // its place to a new client.
     void setNewcomerGrace(std::chrono::milliseconds grace) { _newcomerGrace = grace.count(); }
-    // The time the stall limit is measured in (steady_clock's by default).
+    // The time the stall and hand-over limits are measured in (steady_clock's
+    // by default).
     void setStallClock(Clock::time_point (*now)()) { _stallClock = now; }
 
 private:
@@ -118,10 +120,7 @@ private:
         epoll_event registration{};
         uint32_t generation = 0;
         bool held = false; // its handler holds back the bytes kept in buffer
-        // Its message's progress as last seen, and since when.
-        bool receiving = false;
-        uint64_t progress = 0;
-        Clock::time_point progressSince{};
+        MessageDeadlines::Track deadlines;
     };
     // A closed connection waiting for its handler's pending work; a free
     // slot has fd -1. One whose peer only stopped sending stays registered,
@@ -171,9 +170,9 @@ private:
     // connection was closed.
     bool deliver(int fd, Watch& watch, uint64_t n);
     void resumeHeld();
-    // Closes the connections whose message has stalled; the milliseconds
-    // until the next one may, or -1 when no message is coming in.
-    int closeStalled();
+    // Closes the connections whose message breaks a time rule; the
+    // milliseconds until the next one may, or -1 when no rule runs.
+    int closeOverdue();
     void accept(int fd, Watch& watch);
     // Stops watching fd and closes it (a busy connection: once it is idle).
     void closeWatched(int64_t fd, Ending ending = Ending::abandoned);
@@ -215,6 +214,7 @@ private:
     std::atomic<int64_t> _idleLimit{idleLimit.count()};
     std::atomic<int64_t> _newcomerGrace{newcomerGrace.count()};
     std::atomic<Clock::time_point (*)()> _stallClock{&Clock::now};
+    MessageDeadlines _deadlines{stallLimit, handOverLimit};
 };
 
 } // namespace Vorlanex

@@ -1,6 +1,7 @@
 #include "ControlClient.h"
 #include "ControlServerStack.h"
 
+#include "protocol/MemoryGiveBack.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,10 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 using namespace Vorlanex;
@@ -21,7 +24,8 @@ using FramingTest::setCurrentDatetime;
 
 namespace {
 
-// The time the monitor measures stalls in, moved on by the tests alone.
+// The time the monitor measures its stall and hand-over limits in, moved on
+// by the tests alone.
 std::atomic<int64_t> stallTime{0};
 
 SocketsMonitorImpl::Clock::time_point stallClock()
@@ -35,19 +39,114 @@ void passStallTime(std::chrono::milliseconds time)
 }
 
 constexpr auto stallLimit = SocketsMonitorImpl::stallLimit;
+constexpr auto handOverLimit = SocketsMonitorImpl::handOverLimit;
+
+// A guard against a hang for the steps that move tens of megabytes, which a
+// loaded machine under the sanitizers takes long to read, 4 KiB at a time.
+constexpr auto kHeavyDeadline = std::chrono::minutes(4);
+
+size_t warnings(const TestSupport::LogCapture& log, const std::string& part)
+{
+    const auto lines = log.lines();
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const auto& line) {
+        return line.message.find(part) != std::string::npos && line.level == "warn";
+    }));
+}
 
 size_t stallsLogged(const TestSupport::LogCapture& log)
 {
-    const auto lines = log.lines();
-    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [](const auto& line) {
-        return line.message.find("its message made no progress") != std::string::npos && line.level == "warn";
-    }));
+    return warnings(log, "its message made no progress");
+}
+
+size_t handOversLogged(const TestSupport::LogCapture& log)
+{
+    return warnings(log, "kept another waiting for the large place");
 }
 
 size_t readsLogged(const TestSupport::LogCapture& log)
 {
     return SocketTest::countStartingWith(log, "Read data from fd ");
 }
+
+// The bytes the monitor has read, as its lines tell, followed line by line.
+class BytesRead {
+public:
+    explicit BytesRead(const TestSupport::LogCapture& log) : _log(log) {}
+    uint64_t operator()()
+    {
+        const std::string prefix = "Read data from fd ";
+        for (const auto& line : _log.linesFrom(_seen)) {
+            ++_seen;
+            if (line.message.compare(0, prefix.size(), prefix) != 0)
+                continue;
+            // "Read data from fd F: ROOM N => ..."
+            std::istringstream fields(line.message.substr(line.message.find(':') + 1));
+            uint64_t room = 0;
+            uint64_t n = 0;
+            fields >> room >> n;
+            _bytes += n;
+        }
+        return _bytes;
+    }
+
+private:
+    const TestSupport::LogCapture& _log;
+    size_t _seen = 0;
+    uint64_t _bytes = 0;
+};
+
+// The monitor's limits run on the test's time while it lives; its own clock
+// comes back however the test ends.
+class StallTime {
+public:
+    explicit StallTime(SocketsMonitorImpl& monitor) : _monitor(monitor) { monitor.setStallClock(&stallClock); }
+    ~StallTime() { _monitor.setStallClock(&SocketsMonitorImpl::Clock::now); }
+    StallTime(const StallTime&) = delete;
+    StallTime& operator=(const StallTime&) = delete;
+
+private:
+    SocketsMonitorImpl& _monitor;
+};
+
+// A client pushing a message bit by bit, or its rest on a thread of its own
+// while the server leaves its socket full. However the test ends, the socket
+// is shut and that thread has ended before the client goes: no failed
+// assertion leaves a send waiting.
+class Upload {
+public:
+    explicit Upload(uint16_t port) { _connected = client.connect(port); }
+    ~Upload()
+    {
+        if (_background.valid()) {
+            if (_background.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+                ::shutdown(client.fd(), SHUT_RDWR);
+            _background.wait();
+        }
+    }
+    Upload(const Upload&) = delete;
+    Upload& operator=(const Upload&) = delete;
+
+    bool connected() const { return _connected; }
+    bool send(const std::string& bytes) { return client.sendRaw(bytes); }
+    void sendInBackground(std::string bytes)
+    {
+        _bytes = std::move(bytes);
+        _background = std::async(std::launch::async, [this] { return client.sendRaw(_bytes); });
+    }
+    // Whether the bytes sent in the background have all gone.
+    bool sentInBackground()
+    {
+        return _background.valid() && _background.wait_for(kHeavyDeadline) == std::future_status::ready &&
+               _background.get();
+    }
+
+    ControlClient client;
+
+private:
+    bool _connected = false;
+    std::string _bytes;
+    std::future<bool> _background;
+};
 
 // The whole control server on loopback, as the program runs it.
 class ControlServerLoadTest : public ::testing::Test {
@@ -74,6 +173,14 @@ protected:
                readDatetime(reply, datetime);
     }
 
+    // The datetime the client's GetCurrentDatetime reads.
+    static bool readsDatetime(ControlClient& client, uint64_t& datetime)
+    {
+        std::string reply;
+        return client.send(command(API::OpCode::GetCurrentDatetime)) && client.readReply(reply) &&
+               readDatetime(reply, datetime);
+    }
+
     // A new connection is answered once the monitor has a slot for it;
     // tried again until the deadline.
     bool newClientAnswered(ControlClient& client)
@@ -91,6 +198,23 @@ protected:
         bucket.image.filled = true;
     }
     static constexpr size_t largeReply = 4u << 20;
+
+    // The large place taken by holder's message, which announces the largest
+    // size and brings 33 MiB, past its connection's 32 MiB; then waiting's
+    // message of 40 MiB, setting datetime, waits for the place, the rest of
+    // it sent in the background on a full socket.
+    void contestLargePlace(Upload& holder, Upload& waiting, uint64_t datetime)
+    {
+        ASSERT_TRUE(holder.connected() && waiting.connected());
+        ASSERT_TRUE(holder.send(SocketTest::header(ControlProtocolHandler::maxMessageSize) +
+                                std::string(33u << 20, '\0')));
+        const std::string message = ControlClient::framed(setCurrentDatetime(datetime, 40u << 20));
+        const std::string waits = "Message of " + std::to_string(message.size() - 8) + " bytes waits for ";
+        waiting.sendInBackground(message);
+        ASSERT_TRUE(SocketTest::eventually([&] { return SocketTest::countStartingWith(log, waits) == 1; },
+                                           kHeavyDeadline));
+        EXPECT_EQ(SocketTest::countStartingWith(log, "Message of "), 1u);
+    }
 
     // Installed before the server's threads start, and gone after them.
     LogCapture log;
@@ -422,88 +546,220 @@ TEST_F(ControlServerLoadTest, AnnouncedMessagesLockNobodyOutAndThoseThatStallAre
 
 TEST_F(ControlServerLoadTest, AMessageHeldForTheLargePlaceIsNotTakenForStalled)
 {
-    stack.monitor.setStallClock(&stallClock);
-    // Past its connection's 32 MiB: it takes the large place, and stops.
-    ControlClient announcing = connected();
-    ASSERT_TRUE(announcing.sendRaw(SocketTest::header(ControlProtocolHandler::maxMessageSize) +
-                                   std::string(33u << 20, '\0')));
-    // Another message past its room waits for that place, its client on a
-    // full socket.
-    ControlClient pushing = connected();
+    StallTime time(stack.monitor);
+    Upload holder(stack.port());
+    Upload waiting(stack.port());
     const uint64_t datetime = ControlServerStack::lower + 3 * 3600;
-    const std::vector<uint8_t> large = setCurrentDatetime(datetime, 40u << 20);
-    auto pushed = std::async(std::launch::async, [&] { return pushing.send(large); });
-    const std::string waits = "Message of " + std::to_string(large.size()) + " bytes waits for ";
-    ASSERT_TRUE(SocketTest::eventually([&] { return SocketTest::countStartingWith(log, waits) == 1; }));
+    ASSERT_NO_FATAL_FAILURE(contestLargePlace(holder, waiting, datetime));
 
-    // However long it waits, only the one that sends nothing is closed; the
-    // other goes on once the place is free.
+    // However long it waits, only the one that sends nothing is closed, by
+    // the first rule it breaks; the other goes on once the place is free.
     ASSERT_TRUE(SocketTest::eventually([&] {
         passStallTime(stallLimit * 10);
         stack.monitor.trigger();
         return stallsLogged(log) > 0;
     }));
-    EXPECT_TRUE(announcing.closedByPeer());
-    EXPECT_TRUE(pushed.get());
-    std::string reply;
+    EXPECT_TRUE(holder.client.closedByPeer());
+    EXPECT_TRUE(waiting.sentInBackground());
     uint64_t current = 0;
-    ASSERT_TRUE(pushing.send(command(API::OpCode::GetCurrentDatetime)));
-    ASSERT_TRUE(pushing.readReply(reply) && readDatetime(reply, current));
+    ASSERT_TRUE(readsDatetime(waiting.client, current));
     EXPECT_EQ(current, datetime);
     EXPECT_EQ(stallsLogged(log), 1u);
+    EXPECT_EQ(handOversLogged(log), 0u);
 }
 
 TEST_F(ControlServerLoadTest, ALargeMessageMustBringItsShareOfBytesInEachStallLimit)
 {
-    stack.monitor.setStallClock(&stallClock);
-    // The largest message announced, and 33 MiB of it: it has the large place.
-    ControlClient dripping = connected();
-    ASSERT_TRUE(dripping.sendRaw(SocketTest::header(ControlProtocolHandler::maxMessageSize) +
-                                 std::string(33u << 20, '\0')));
-    ControlClient pushing = connected();
+    StallTime time(stack.monitor);
+    Upload dripping(stack.port());
+    Upload waiting(stack.port());
     const uint64_t datetime = ControlServerStack::lower + 5 * 3600;
-    const std::vector<uint8_t> large = setCurrentDatetime(datetime, 40u << 20);
-    auto pushed = std::async(std::launch::async, [&] { return pushing.send(large); });
-    const std::string waits = "Message of " + std::to_string(large.size()) + " bytes waits for ";
-    ASSERT_TRUE(SocketTest::eventually([&] { return SocketTest::countStartingWith(log, waits) == 1; }));
+    ASSERT_NO_FATAL_FAILURE(contestLargePlace(dripping, waiting, datetime));
 
     // 4 KiB before each two thirds of the limit: far less than a 1024th of
     // what it announced.
     for (int k = 0; k < 10 && stallsLogged(log) == 0; ++k) {
         const size_t reads = readsLogged(log);
         passStallTime(stallLimit * 2 / 3);
-        if (!dripping.sendRaw(std::string(4096, '\0')))
+        if (!dripping.send(std::string(4096, '\0')))
             break;
         ASSERT_TRUE(SocketTest::eventually([&] { return readsLogged(log) > reads || stallsLogged(log) == 1; }));
     }
     EXPECT_EQ(stallsLogged(log), 1u);
-    EXPECT_TRUE(dripping.closedByPeer());
-    // The large place goes to the message waiting for it. Only a guard
-    // against a hang: the socket is shut if it still waits.
-    const bool sent = pushed.wait_for(SocketTest::kDeadline) == std::future_status::ready;
-    if (!sent)
-        ::shutdown(pushing.fd(), SHUT_RDWR);
-    ASSERT_TRUE(sent && pushed.get());
-    std::string reply;
+    EXPECT_TRUE(dripping.client.closedByPeer());
+    // The large place goes to the message waiting for it.
+    ASSERT_TRUE(waiting.sentInBackground());
     uint64_t current = 0;
-    ASSERT_TRUE(pushing.send(command(API::OpCode::GetCurrentDatetime)));
-    ASSERT_TRUE(pushing.readReply(reply) && readDatetime(reply, current));
+    ASSERT_TRUE(readsDatetime(waiting.client, current));
     EXPECT_EQ(current, datetime);
 
     // A message of 8 MiB bringing a little more than a 1024th of itself in
     // each two thirds of the limit goes on to its end.
-    ControlClient steady = connected();
+    Upload steady(stack.port());
     const std::string request = ControlClient::framed(setCurrentDatetime(datetime + 60, 8u << 20));
     const size_t share = request.size() / 1000;
     for (size_t k = 0; k < 5; ++k) {
         const size_t reads = readsLogged(log);
-        ASSERT_TRUE(steady.sendRaw(request.substr(k * share, share)));
+        ASSERT_TRUE(steady.send(request.substr(k * share, share)));
         ASSERT_TRUE(SocketTest::eventually([&] { return readsLogged(log) > reads; }));
         passStallTime(stallLimit * 2 / 3);
     }
-    ASSERT_TRUE(steady.sendRaw(request.substr(5 * share)));
-    ASSERT_TRUE(steady.send(command(API::OpCode::GetCurrentDatetime)));
-    ASSERT_TRUE(steady.readReply(reply) && readDatetime(reply, current));
+    ASSERT_TRUE(steady.send(request.substr(5 * share)));
+    ASSERT_TRUE(readsDatetime(steady.client, current));
     EXPECT_EQ(current, datetime + 60);
     EXPECT_EQ(stallsLogged(log), 1u);
+    EXPECT_EQ(handOversLogged(log), 0u);
+}
+
+TEST_F(ControlServerLoadTest, TheLargePlaceIsHeldAsLongAsNeededButKeepsAnotherWaitingAMinuteAtMost)
+{
+    StallTime time(stack.monitor);
+    // The largest message, 33 MiB of it, then 1 MiB (its 1024th) in each two
+    // thirds of the stall limit, each read whole before the time moves on:
+    // it keeps to that rule.
+    Upload dripping(stack.port());
+    ASSERT_TRUE(dripping.connected());
+    const std::string start = SocketTest::header(ControlProtocolHandler::maxMessageSize) + std::string(33u << 20, '\0');
+    ASSERT_TRUE(dripping.send(start));
+    BytesRead bytesRead(log);
+    ASSERT_TRUE(SocketTest::eventually([&] { return bytesRead() >= start.size(); }, kHeavyDeadline));
+    const std::string drop(1u << 20, '\0');
+    auto drip = [&] {
+        const uint64_t read = bytesRead();
+        passStallTime(stallLimit * 2 / 3);
+        return dripping.send(drop) && SocketTest::eventually([&] {
+                   return bytesRead() >= read + drop.size() || handOversLogged(log) > 0;
+               });
+    };
+
+    // Nobody waits: it keeps the place for twice the hand-over limit.
+    const RequestBudget& budget = RequestBudget::shared();
+    for (int k = 0; k < 6; ++k)
+        ASSERT_TRUE(drip()) << k;
+    EXPECT_FALSE(budget.largeFree());
+    EXPECT_EQ(handOversLogged(log) + stallsLogged(log), 0u);
+
+    // Another message waits for the place: the drip goes on for the
+    // hand-over limit, and is closed past it.
+    Upload waiting(stack.port());
+    const uint64_t datetime = ControlServerStack::lower + 7 * 3600;
+    const std::string message = ControlClient::framed(setCurrentDatetime(datetime, 40u << 20));
+    const std::string waits = "Message of " + std::to_string(message.size() - 8) + " bytes waits for ";
+    waiting.sendInBackground(message);
+    ASSERT_TRUE(
+        SocketTest::eventually([&] { return SocketTest::countStartingWith(log, waits) == 1; }, kHeavyDeadline));
+    int drips = 0;
+    while (drips < 10 && handOversLogged(log) == 0 && drip())
+        ++drips;
+    EXPECT_EQ(handOversLogged(log), 1u);
+    EXPECT_GE(drips * (stallLimit * 2 / 3), handOverLimit);
+    EXPECT_TRUE(dripping.client.closedByPeer());
+    ASSERT_TRUE(waiting.sentInBackground());
+    uint64_t current = 0;
+    ASSERT_TRUE(readsDatetime(waiting.client, current));
+    EXPECT_EQ(current, datetime);
+    EXPECT_EQ(stallsLogged(log), 0u);
+}
+
+TEST_F(ControlServerLoadTest, WhatClosedConnectionsHeldGoesBackWhileOthersStay)
+{
+    StallTime time(stack.monitor);
+    const RequestBudget& budget = RequestBudget::shared();
+    MemoryGiveBack& giveBack = MemoryGiveBack::shared();
+    // A client that pushed a whole 17 MiB message stays throughout.
+    Upload staying(stack.port());
+    ASSERT_TRUE(staying.connected());
+    ASSERT_TRUE(staying.client.send(setCurrentDatetime(ControlServerStack::lower + 60, 17u << 20)));
+    ASSERT_TRUE(answers(staying.client));
+    const uint64_t given = giveBack.given();
+
+    // Messages cut short: one of 20 MiB (of 31) is enough for a give-back,
+    // two of 10 MiB (of 12) are together, and none is given back before
+    // their connections close.
+    for (const auto& [count, announced, sent] :
+         {std::tuple{1, 31u << 20, 20u << 20}, std::tuple{2, 12u << 20, 10u << 20}}) {
+        std::vector<std::unique_ptr<Upload>> cut;
+        for (int k = 0; k < count; ++k) {
+            cut.push_back(std::make_unique<Upload>(stack.port()));
+            ASSERT_TRUE(cut.back()->connected());
+            ASSERT_TRUE(cut.back()->send(SocketTest::header(announced) + std::string(sent, '\0')));
+        }
+        // Past 16 MiB, or 8, each buffer has grown to the size announced.
+        ASSERT_TRUE(SocketTest::eventually([&] { return budget.held() >= count * uint64_t{announced}; },
+                                           kHeavyDeadline));
+        EXPECT_EQ(giveBack.given(), given + (count == 1 ? 0 : 1));
+        cut.clear();
+        ASSERT_TRUE(SocketTest::eventually([&] { return giveBack.given() == given + (count == 1 ? 1 : 2); }))
+            << count;
+    }
+    EXPECT_TRUE(answers(staying.client));
+    EXPECT_EQ(giveBack.given(), given + 2);
+}
+
+TEST_F(ControlServerLoadTest, AnUploadInProgressKeepsItsPlaceWhenANewcomerComes)
+{
+    StallTime time(stack.monitor);
+    // Any quiet time would do for a connection with nothing pending.
+    stack.monitor.setNewcomerGrace(std::chrono::milliseconds(0));
+    // The first to come sends half a message and pauses: the quietest.
+    Upload upload(stack.port());
+    ASSERT_TRUE(upload.connected());
+    const uint64_t datetime = ControlServerStack::lower + 9 * 3600;
+    const std::string message = ControlClient::framed(setCurrentDatetime(datetime, 1u << 20));
+    ASSERT_TRUE(upload.send(message.substr(0, message.size() / 2)));
+    ASSERT_TRUE(SocketTest::eventually([&] { return RequestBudget::shared().held() > 0; }));
+    std::vector<ControlClient> clients;
+    for (int k = 0; k < 18; ++k) {
+        clients.push_back(connected());
+        ASSERT_TRUE(answers(clients.back())) << "client " << k;
+    }
+
+    // The newcomer takes the place of the quietest with nothing pending.
+    ControlClient late = connected();
+    ASSERT_TRUE(answers(late));
+    EXPECT_EQ(SocketTest::countStartingWith(log, "Connection "), 1u);
+    EXPECT_TRUE(clients.front().closedByPeer());
+    ASSERT_TRUE(upload.send(message.substr(message.size() / 2)));
+    uint64_t current = 0;
+    ASSERT_TRUE(readsDatetime(upload.client, current));
+    EXPECT_EQ(current, datetime);
+}
+
+namespace {
+
+// The same server, where each connection may hold 1 MiB.
+class ControlServerSmallHoldTest : public ControlServerLoadTest {
+protected:
+    void SetUp() override
+    {
+        stack.holdLimit = 1u << 20;
+        ControlServerLoadTest::SetUp();
+    }
+};
+
+} // namespace
+
+TEST_F(ControlServerSmallHoldTest, AReplyLargerThanItsConnectionMayHoldIsKeptWholeAndTheNextWaitsForTheClient)
+{
+    prepareLargeExtraction();
+    ControlClient client = connected();
+    constexpr int requests = 8;
+    for (int k = 0; k < requests; ++k)
+        ASSERT_TRUE(client.send(command(API::OpCode::GetExtraction)));
+    // The socket takes what it can; then a reply waits whole, and the
+    // requests after it wait for the client.
+    ASSERT_TRUE(SocketTest::eventually([&] { return SocketTest::countStartingWith(log, "Requests of fd ") == 1; }));
+    const size_t built = log.count("Extraction built");
+    const uint64_t frames = stack.frames;
+    ASSERT_TRUE(SocketTest::eventually([&] { return stack.frames >= frames + 10; }));
+    EXPECT_EQ(log.count("Extraction built"), built);
+    EXPECT_LT(built, static_cast<size_t>(requests));
+
+    for (int k = 0; k < requests; ++k) {
+        std::string reply;
+        ASSERT_TRUE(client.readReply(reply)) << "reply " << k;
+        EXPECT_GT(reply.size(), largeReply);
+    }
+    EXPECT_EQ(log.count("Extraction built"), static_cast<size_t>(requests));
+    EXPECT_FALSE(log.contains("Failed to send data"));
 }

@@ -50,9 +50,9 @@ inline std::string frame(const std::string& body)
 }
 
 // Polls a condition until it holds or the deadline passes.
-inline bool eventually(const std::function<bool()>& condition)
+inline bool eventually(const std::function<bool()>& condition, Clock::duration within = kDeadline)
 {
-    auto deadline = Clock::now() + kDeadline;
+    auto deadline = Clock::now() + within;
     while (!condition()) {
         if (Clock::now() > deadline)
             return false;
@@ -335,10 +335,7 @@ inline bool seesEndOfStream(int fd)
 
 inline size_t countStartingWith(const Vorlanex::TestSupport::LogCapture& log, const std::string& prefix)
 {
-    size_t found = 0;
-    for (const auto& line : log.lines())
-        found += line.message.rfind(prefix, 0) == 0 ? 1 : 0;
-    return found;
+    return log.countStartingWith(prefix);
 }
 
 } // namespace SocketTest

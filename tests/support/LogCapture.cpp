@@ -29,6 +29,14 @@ std::vector<LogCapture::Line> LogCapture::lines() const
     return _lines;
 }
 
+std::vector<LogCapture::Line> LogCapture::linesFrom(size_t first) const
+{
+    std::lock_guard lock(_mutex);
+    if (first >= _lines.size())
+        return {};
+    return {_lines.begin() + static_cast<std::ptrdiff_t>(first), _lines.end()};
+}
+
 bool LogCapture::contains(const std::string& message, const std::string& level) const
 {
     std::lock_guard lock(_mutex);
@@ -42,6 +50,14 @@ size_t LogCapture::count(const std::string& message) const
     std::lock_guard lock(_mutex);
     return static_cast<size_t>(
         std::count_if(_lines.begin(), _lines.end(), [&](const Line& line) { return line.message == message; }));
+}
+
+size_t LogCapture::countStartingWith(const std::string& prefix) const
+{
+    std::lock_guard lock(_mutex);
+    return static_cast<size_t>(std::count_if(_lines.begin(), _lines.end(), [&](const Line& line) {
+        return line.message.compare(0, prefix.size(), prefix) == 0;
+    }));
 }
 
 void LogCapture::clear()

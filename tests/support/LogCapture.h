@@ -24,9 +24,15 @@ public:
     bool log(const std::string& level, const std::string& source, const std::string& message) override;
 
     std::vector<Line> lines() const;
+    // The lines from the first-th on, so that a test following a long log
+    // copies only what is new.
+    std::vector<Line> linesFrom(size_t first) const;
     // Whether a line with this message (and level, when given) was logged.
     bool contains(const std::string& message, const std::string& level = {}) const;
     size_t count(const std::string& message) const;
+    // Lines whose message begins with prefix, counted without copying them:
+    // cheap enough to poll while thousands of lines come in.
+    size_t countStartingWith(const std::string& prefix) const;
     void clear();
 
 private:

@@ -175,7 +175,7 @@ int runViewer(int argc, char** argv)
         logMessage(LogLevel::info, "Main", "\t {}: {}", key, value);
 
     if (!application.init(workspace, config, settingsStore, stateStore, window, resources, debug)) {
-        std::cerr << "Failed to initalize application" << std::endl;
+        std::cerr << "Failed to initialize application" << std::endl;
         return 1;
     }
     Engine& engine = application.engine;

@@ -212,10 +212,17 @@ protected:
             [&] { return SocketTest::countStartingWith(log, "Message complete from ") >= count; });
     }
 
-    // Searches handed to the command worker (or carried out) in all.
-    bool searchesPrepared(size_t count)
+    // Long commands queued for the command worker, behind the one it runs.
+    // The queue is read between two frames: the frame loop is what adds to
+    // it, once a command's preparation is over.
+    bool queuedForTheWorker(int count)
     {
-        return SocketTest::eventually([&] { return log.count("Parsing searchGranules command") >= count; });
+        return SocketTest::eventually([&] {
+            stack.holdFrames(true);
+            const int queued = stack.engine.commandScheduler.pendingCount();
+            stack.holdFrames(false);
+            return queued == count;
+        });
     }
 
     // Closes client with a reset, as a client going away with unread data does.
@@ -367,7 +374,7 @@ TEST_F(LongCommandsTest, AClientThatStopsSendingStillGetsItsReplyAndOneThatLeave
     // Another search, queued behind on the worker; the first client's last
     // message is cut short by its half-close.
     ASSERT_TRUE(leaving.send(searchRemote()));
-    ASSERT_TRUE(searchesPrepared(2));
+    ASSERT_TRUE(queuedForTheWorker(1));
     ASSERT_TRUE(halfClosed.sendRaw(ControlClient::framed(searchRemote()).substr(0, 20)));
     ASSERT_TRUE(halfClosed.shutdownSending());
     reset(leaving);
@@ -440,7 +447,7 @@ TEST_F(LongCommandsTest, StopWaitsForTheSearchRunningButRunsNoneOfThoseQueued)
         queued.push_back(connected());
         ASSERT_TRUE(queued.back().send(searchRemote()));
     }
-    ASSERT_TRUE(searchesPrepared(4));
+    ASSERT_TRUE(queuedForTheWorker(3));
 
     auto stopped = std::async(std::launch::async, [&] { stack.stop(); });
     ASSERT_TRUE(SocketTest::eventually(
@@ -484,13 +491,7 @@ TEST_F(LongCommandsHoldTest, APushWaitingForTheWorkerCountsAgainstItsConnectionU
     ControlClient pushing = connected();
     ASSERT_TRUE(pushing.send(push1));
     // Run, and handed to the worker, where it waits behind the search.
-    // The queue is read between two frames: the frame loop is what adds to it.
-    ASSERT_TRUE(SocketTest::eventually([&] {
-        stack.holdFrames(true);
-        const int queued = stack.engine.commandScheduler.pendingCount();
-        stack.holdFrames(false);
-        return queued == 1;
-    }));
+    ASSERT_TRUE(queuedForTheWorker(1));
 
     auto pushed = std::async(std::launch::async, [&] { return pushing.send(push2); });
     const std::string waits = "Message of " + std::to_string(push2.size()) + " bytes waits for ";

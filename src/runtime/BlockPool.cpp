@@ -116,10 +116,10 @@ void BlockPool::giveBack(Block block)
             _timerRunning = true;
             _timer = std::thread(&BlockPool::timerLoop, this);
         } else {
-            // Woken only when the next release comes sooner than the one it
-            // sleeps until, which a block given back, the newest, never
-            // brings: a wake-up at every give-back cost a switch to the
-            // timer's thread each time a load dropped a buffer.
+            // A block given back is the newest: it never makes a release due
+            // sooner than the one the timer sleeps until, so the timer is
+            // left asleep unless that changes. Woken at each give-back, it
+            // cost a switch to its thread every time a load dropped a buffer.
             wake = _held.front().since + _limits.idleAfter < _timerDue;
         }
     }

@@ -66,9 +66,9 @@ std::string shown(const std::string& value)
     return fmt::format("{}... ({} bytes)", value.substr(0, cut), value.size());
 }
 
-// A value given that the key does not know, taken as what stored files have
-// always had it mean: a warning line says which key, which value and what is
-// used instead.
+// A value its key does not know is taken as the default it has always meant,
+// which stored files may rely on; a warning line says which key, which value
+// and what is used instead.
 void replaced(const char* section, const char* key, const std::string& value, const char* accepted,
               const char* used)
 {

@@ -2,6 +2,7 @@
 #include "app/BuildInfo.h"
 #include "app/ExitStatus.h"
 #include "app/ListenAddress.h"
+#include "app/StopOnError.h"
 #include "app/ViewerAssembly.h"
 #include "engine/DummyMetadataStore.h"
 #include "engine/InMemoryDataStore.h"
@@ -69,29 +70,6 @@ struct ProcessServices {
         delete pathHandler;
         pathHandler = nullptr;
     }
-};
-
-// An exception that leaves start-up or the frame loop stops the threads, as
-// the normal shut-down does, before the objects and services they use go.
-class StopOnError {
-public:
-    explicit StopOnError(Application& application) : _application(application) {}
-    ~StopOnError()
-    {
-        if (std::uncaught_exceptions() <= _pending)
-            return;
-        try {
-            _application.stop();
-        } catch (...) {
-            // Already on the way out with an error: that one is reported.
-        }
-    }
-    StopOnError(const StopOnError&) = delete;
-    StopOnError& operator=(const StopOnError&) = delete;
-
-private:
-    Application& _application;
-    const int _pending = std::uncaught_exceptions();
 };
 
 int runViewer(int argc, char** argv)
@@ -175,7 +153,7 @@ int runViewer(int argc, char** argv)
         logMessage(LogLevel::info, "Main", "\t {}: {}", key, value);
 
     if (!application.init(workspace, config, settingsStore, stateStore, window, resources, debug)) {
-        std::cerr << "Failed to initalize application" << std::endl;
+        std::cerr << "Failed to initialize application" << std::endl;
         return 1;
     }
     Engine& engine = application.engine;

@@ -96,6 +96,7 @@ void BlockPool::giveBack(Block block)
     // Held blocks are out of bounds: a reader still holding one is caught.
     ASAN_POISON_MEMORY_REGION(block.data, block.size);
     std::list<Held> over;
+    bool wake = false;
     {
         std::lock_guard lock(_mutex);
         // The newest blocks are those of the loads going on: the oldest make room.
@@ -114,9 +115,16 @@ void BlockPool::giveBack(Block block)
                 _timer.join();
             _timerRunning = true;
             _timer = std::thread(&BlockPool::timerLoop, this);
+        } else {
+            // A block given back is the newest: it never makes a release due
+            // sooner than the one the timer sleeps until, so the timer is
+            // left asleep unless that changes. Woken at each give-back, it
+            // cost a switch to its thread every time a load dropped a buffer.
+            wake = _held.front().since + _limits.idleAfter < _timerDue;
         }
     }
-    _timerWake.notify_all();
+    if (wake)
+        _timerWake.notify_one();
     for (Held& held : over)
         destroy(held.block);
 }
@@ -158,9 +166,12 @@ void BlockPool::timerLoop()
 {
     std::unique_lock lock(_mutex);
     while (!_stopping && !_held.empty()) {
+        ++_counts.timerTurns;
         const Clock::time_point due = _held.front().since + _limits.idleAfter;
         if (Clock::now() < due) {
+            _timerDue = due;
             _timerWake.wait_until(lock, due);
+            _timerDue = Clock::time_point::min();
             continue;
         }
         lock.unlock();

@@ -38,6 +38,7 @@ public:
         uint64_t idleFreed = 0; // of those, blocks freed for waiting too long
         size_t heldBytes = 0;
         size_t heldBlocks = 0;
+        uint64_t timerTurns = 0; // times the idle-release thread looked at the held blocks
     };
 
     explicit BlockPool(const Limits& limits);
@@ -77,6 +78,9 @@ private:
     Counts _counts;
     bool _stopping = false;
     bool _timerRunning = false;
+    // The release the timer sleeps until; min() while it is not asleep, as it
+    // looks at the held blocks again before it sleeps.
+    Clock::time_point _timerDue = Clock::time_point::min();
     std::thread _timer; // runs while blocks are held
 };
 

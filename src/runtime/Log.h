@@ -39,7 +39,7 @@ void logMessage(const std::string& level, const std::string& source, fmt::format
     }
 }
 
-// Writes "[source] text" on standard error; used by reportError.
+// Writes "[source] text" on standard error; used by reportError and reportWarning.
 void writeErrorLine(const std::string& source, const std::string& text);
 
 // For what the user must correct before the program can start (a setting, the
@@ -50,6 +50,22 @@ void reportError(const std::string& source, fmt::format_string<Args...> format, 
 {
     if (logHandler != nullptr) {
         logMessage(LogLevel::error, source, format, std::forward<Args>(args)...);
+        return;
+    }
+    try {
+        writeErrorLine(source, fmt::format(format, std::forward<Args>(args)...));
+    } catch (...) {
+    }
+}
+
+// For a setting taken with a default in place of a value it does not know: a
+// warning line that is logged, or, with logging off, written to standard error
+// all the same.
+template <typename... Args>
+void reportWarning(const std::string& source, fmt::format_string<Args...> format, Args&&... args)
+{
+    if (logHandler != nullptr) {
+        logMessage(LogLevel::warn, source, format, std::forward<Args>(args)...);
         return;
     }
     try {

@@ -14,11 +14,6 @@ namespace {
 
 const std::string kSource{"Settings INI"};
 
-bool toBool(const std::string& text)
-{
-    return text == "true";
-}
-
 const char* fromBool(bool value)
 {
     return value ? "true" : "false";
@@ -56,6 +51,30 @@ constexpr int64_t kFirstYear = 1970;
 constexpr int64_t kLastYear = 9999;
 // From 1970 to the end of 9999: the widest window the timeline can hold.
 constexpr int64_t kMaxSeconds = 253402300800;
+
+// A value as a report line shows it: a long one is cut, so that a name of a
+// hundred thousand characters still makes a line one can read.
+std::string shown(const std::string& value)
+{
+    constexpr size_t kShownBytes = 64;
+    if (value.size() <= kShownBytes)
+        return value;
+    size_t cut = kShownBytes;
+    // Never inside a UTF-8 character.
+    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80)
+        --cut;
+    return fmt::format("{}... ({} bytes)", value.substr(0, cut), value.size());
+}
+
+// A value its key does not know is taken as the default it has always meant,
+// which stored files may rely on; a warning line says which key, which value
+// and what is used instead.
+void replaced(const char* section, const char* key, const std::string& value, const char* accepted,
+              const char* used)
+{
+    reportWarning(kSource, "Unknown value for {} in [{}]: '{}' (accepted: {}); {} is used instead", key, section,
+                  shown(value), accepted, used);
+}
 
 // Reads the values that have an accepted range, and reports each one outside
 // it with its key, its value and the range.
@@ -106,7 +125,8 @@ public:
 
     void invalid(const char* section, const char* key, const std::string& value, const std::string& accepted)
     {
-        reportError(kSource, "Invalid value for {} in [{}]: '{}' (accepted: {})", key, section, value, accepted);
+        reportError(kSource, "Invalid value for {} in [{}]: '{}' (accepted: {})", key, section, shown(value),
+                    accepted);
         ok = false;
     }
 
@@ -168,6 +188,22 @@ bool SettingsINI::load(Settings& settings, const std::string& path)
     // Fill a copy so that the caller's record only changes on success.
     Settings loaded = settings;
     auto get = [&parser](const char* section, const char* key) { return parser.get(section, key); };
+    // Null when the key is missing.
+    auto find = [&parser](const char* section, const char* key) -> const std::string* {
+        const INI::Parser::Level* level = parser.top.section(section);
+        return level != nullptr ? level->value(key) : nullptr;
+    };
+    // True exactly for "true"; missing, empty or "false" is false, and any
+    // other value is false with a warning.
+    auto flag = [&find](const char* section, const char* key) {
+        const std::string* text = find(section, key);
+        if (text == nullptr || text->empty() || *text == "false")
+            return false;
+        if (*text == "true")
+            return true;
+        replaced(section, key, *text, "true, false", "false");
+        return false;
+    };
     Checked checked;
 
     loaded.plugins = get("paths", "plugins");
@@ -182,22 +218,27 @@ bool SettingsINI::load(Settings& settings, const std::string& path)
     // nor the user interface can draw; any other name draws with OpenGL 3.3.
     if (loaded.glRenderer == "OpenGLES2")
         checked.invalid("rendering", "glRenderer", loaded.glRenderer, "OpenGL3; there is no OpenGL ES 2.0 renderer");
+    else if (find("rendering", "glRenderer") != nullptr && loaded.glRenderer != "OpenGL3")
+        replaced("rendering", "glRenderer", loaded.glRenderer, "OpenGL3", "OpenGL 3.3");
     // Cut to 8 bits, 259 and -253 would both ask for version 3.
     loaded.glContextMajor = static_cast<uint8_t>(
         checked.optionalInteger("rendering", "glContextMajor", get("rendering", "glContextMajor"), 1, kMaxGLMajor));
     loaded.glContextMinor = static_cast<uint8_t>(
         checked.optionalInteger("rendering", "glContextMinor", get("rendering", "glContextMinor"), 0, kMaxGLMinor));
     // A full-screen window takes the monitor's size: its own may be left out.
-    loaded.fullscreen = toBool(get("rendering", "fullscreen"));
+    loaded.fullscreen = flag("rendering", "fullscreen");
     for (auto [key, side] : {std::pair{"windowWidth", &loaded.windowWidth}, {"windowHeight", &loaded.windowHeight}}) {
         const std::string text = get("rendering", key);
         *side = loaded.fullscreen && text.empty()
                     ? 0
                     : static_cast<uint16_t>(checked.integer("rendering", key, text, 1, kMaxWindowSide));
     }
-    loaded.vsync = toBool(get("rendering", "vsync"));
-    loaded.antialiasing = toBool(get("rendering", "antialiasing"));
+    loaded.vsync = flag("rendering", "vsync");
+    loaded.antialiasing = flag("rendering", "antialiasing");
     loaded.antialiasingType = get("rendering", "antialiasingType");
+    // Only multisampling is made; any other kind draws without antialiasing.
+    if (!loaded.antialiasingType.empty() && loaded.antialiasingType != "msaa")
+        replaced("rendering", "antialiasingType", loaded.antialiasingType, "msaa", "no antialiasing");
     const std::string samples = get("rendering", "antialiasingFactor"); // missing: no multisampling
     loaded.antialiasingFactor = static_cast<uint8_t>(
         checked.integer("rendering", "antialiasingFactor", samples.empty() ? "0" : samples, 0, kMaxSamples));
@@ -230,15 +271,15 @@ bool SettingsINI::load(Settings& settings, const std::string& path)
     timeline.defaultTimestep = get("timeline", "defaultTimestep");
     checkDefault(checked, "defaultTimespan", timeline.defaultTimespan, timeline.timeframes);
     checkDefault(checked, "defaultTimestep", timeline.defaultTimestep, timeline.timesteps);
-    timeline.useNearestMode = toBool(get("timeline", "useNearestMode"));
-    timeline.useNearestInDayMode = toBool(get("timeline", "useNearestInDayMode"));
+    timeline.useNearestMode = flag("timeline", "useNearestMode");
+    timeline.useNearestInDayMode = flag("timeline", "useNearestInDayMode");
 
     loaded.defaultColormap = get("misc", "defaultColormap");
     loaded.baseLayer = get("misc", "baseLayer");
     loaded.worldMap = get("misc", "worldMap");
-    loaded.skipIndexCheck = toBool(get("misc", "skipIndexCheck"));
+    loaded.skipIndexCheck = flag("misc", "skipIndexCheck");
 
-    loaded.processorEnabled = toBool(get("processor", "enabled"));
+    loaded.processorEnabled = flag("processor", "enabled");
     loaded.processorAddress = get("processor", "address");
     loaded.processorPort = checked.optionalInteger("processor", "port", get("processor", "port"), 1, kMaxPort);
 

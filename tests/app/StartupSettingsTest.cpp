@@ -132,10 +132,41 @@ TEST(StartupSettingsTest, AValueThatCannotBeMeantStopsStartUpAndSaysWhich)
         Outcome run = runWith(dir, test.ini);
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.errors.find(test.said), std::string::npos) << run.errors;
+        if (test.said.rfind("Invalid value", 0) == 0) {
+            EXPECT_NE(run.errors.find("\nFailed to initialize application\n"), std::string::npos) << run.errors;
+        }
         EXPECT_EQ(run.errors.find("Sanitizer"), std::string::npos) << run.errors;
         EXPECT_EQ(run.errors.find("runtime error"), std::string::npos) << run.errors;
     }
     struct stat info {};
     ASSERT_EQ(::stat(fifo.c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+// A value taken as the default is said on standard error, logging off, and
+// start-up goes on with the default: here as far as the state file, a fifo,
+// which stops it after the window was made.
+TEST(StartupSettingsTest, AValueTakenAsTheDefaultIsSaidAndStartUpGoesOn)
+{
+    Vorlanex::TestSupport::TempDir dir;
+    const std::string fifo = dir.file("state.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Outcome run = runWith(dir, demoIniWith({{"glRenderer", "Vulkan"},
+                                            {"vsync", "maybe"},
+                                            {"antialiasingType", "fxaa9"},
+                                            {"state", fifo}}));
+    EXPECT_EQ(run.status, 1);
+    for (const std::string& said : std::vector<std::string>{
+             "[Settings INI] Unknown value for glRenderer in [rendering]: 'Vulkan' (accepted: OpenGL3); OpenGL 3.3 is "
+             "used instead\n",
+             "[Settings INI] Unknown value for vsync in [rendering]: 'maybe' (accepted: true, false); false is used "
+             "instead\n",
+             "[Settings INI] Unknown value for antialiasingType in [rendering]: 'fxaa9' (accepted: msaa); no "
+             "antialiasing is used instead\n",
+             "The state file " + fifo + " is not a regular file",
+         }) {
+        EXPECT_NE(run.errors.find(said), std::string::npos) << run.errors;
+    }
+    EXPECT_EQ(run.errors.find("Failed to initialize application"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find("Sanitizer"), std::string::npos) << run.errors;
 }

@@ -8,6 +8,7 @@
 #include "runtime/ThreadsPool.h"
 
 #include "AliasedRequests.h"
+#include "FailingAllocations.h"
 #include "WireRequests.h"
 #include "support/LogCapture.h"
 
@@ -129,9 +130,12 @@ protected:
                     engine.mainThreadQueue.drain();
                 else
                     std::this_thread::sleep_for(100us);
-                std::lock_guard lock(handlerMutex);
-                if (handler)
-                    handler->writable(fds[0]);
+                {
+                    std::lock_guard lock(handlerMutex);
+                    if (handler)
+                        handler->writable(fds[0]);
+                }
+                ++mainThreadTurns;
             }
         });
     }
@@ -172,6 +176,22 @@ protected:
         return completed;
     }
     int feed(const std::vector<uint8_t>& bytes, size_t chunk = 4096) { return feed(*handler, bytes, chunk); }
+
+    // What target's count says it holds, and what dropping all it holds
+    // frees on the heap, measured when nothing else runs: its workers have
+    // stopped (so its job has checked every request), and the main thread
+    // has turned twice since, finishing what it ran and then only offering
+    // room that the socket does not have.
+    std::pair<uint64_t, long long> heldAndFreed(EchoHandler& target, ThreadsPool& workers)
+    {
+        workers.stop();
+        const uint64_t turns = mainThreadTurns;
+        EXPECT_TRUE(waitUntil([&] { return mainThreadTurns >= turns + 2; }));
+        const long long before = FaultTest::heapInUse();
+        const uint64_t held = target.heldBytes();
+        target.abandon();
+        return {held, before - FaultTest::heapInUse()};
+    }
 
     // The old handler goes outside the lock: its destructor waits for the
     // main thread.
@@ -220,6 +240,7 @@ protected:
     int fds[2] = {-1, -1};
     std::atomic<bool> stopMainThread{false};
     std::atomic<bool> pauseMainThread{false};
+    std::atomic<uint64_t> mainThreadTurns{0};
     std::thread mainThread;
     std::mutex handlerMutex;
     std::unique_ptr<EchoHandler> handler;
@@ -767,21 +788,45 @@ TEST_F(ControlProtocolHandlerTest, WhatAClientThatDoesNotReadLeavesStaysWithinIt
     int small = 4096;
     ASSERT_EQ(::setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
     constexpr uint64_t limit = 64u << 10;
+    auto requests = [](int count) {
+        std::vector<uint8_t> stream;
+        for (int i = 0; i < count; ++i)
+            stream = joined(stream, framed(command(API::OpCode::GetExtraction)));
+        return stream;
+    };
+
+    // Replies alone first, on a connection of their own: a few requests, all
+    // run, whose replies wait. Their count is no less than the heap they hold.
+    {
+        FIFOScheduler ownScheduler;
+        ThreadsPool ownWorkers;
+        ASSERT_TRUE(ownWorkers.init(1, &ownScheduler));
+        EchoHandler replying(&ownWorkers, &engine, ControlProtocolHandler::maxQueuedBytes, limit / 2, nullptr, limit);
+        EXPECT_EQ(feed(replying, requests(5)), 5);
+        ASSERT_TRUE(waitUntil([&] { return countStartingWith(log, "Result ready to be sent") == 5; }));
+        EXPECT_GT(replying.unreadReplyBytes(), 0u);
+        const auto [held, freed] = heldAndFreed(replying, ownWorkers);
+        EXPECT_GT(freed, 0);
+        EXPECT_GE(held, static_cast<uint64_t>(freed));
+    }
+
     replaceHandler(std::make_unique<EchoHandler>(&pool, &engine, ControlProtocolHandler::maxQueuedBytes, limit / 2,
                                                  nullptr, limit));
-    std::vector<uint8_t> stream;
-    for (int i = 0; i < 2000; ++i)
-        stream = joined(stream, framed(command(API::OpCode::GetExtraction)));
     // Taken until the connection is full; its client then waits.
-    EXPECT_LT(feed(stream), 2000);
+    EXPECT_LT(feed(requests(2000)), 2000);
     EXPECT_TRUE(handler->holdsInput());
     // Replies pile up unread until the requests wait for the client.
     ASSERT_TRUE(waitUntil([&] { return countStartingWith(log, "Requests of fd ") == 1; }));
     EXPECT_GT(handler->unreadReplyBytes(), 0u);
     EXPECT_GT(log.count("Execute:getting command"), 0u);
     // Requests and replies, as they take memory, within the limit but for
-    // the last reply.
+    // the last reply; and so is the heap they hold, which the count is no
+    // less than.
     const uint64_t oneReply = 8u << 10;
     EXPECT_LE(handler->heldBytes(), limit + oneReply);
     EXPECT_FALSE(handler->mayResume());
+    const auto [held, freed] = heldAndFreed(*handler, pool);
+    EXPECT_GT(freed, 0);
+    EXPECT_GE(held, static_cast<uint64_t>(freed));
+    EXPECT_LE(static_cast<uint64_t>(freed), limit + oneReply);
 }

@@ -1,5 +1,8 @@
 #include "FailingAllocations.h"
 
+#include <malloc.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -9,6 +12,7 @@ namespace {
 
 thread_local long countdown = -1;
 thread_local bool failed = false;
+std::atomic<long long> inUse{0};
 
 void* allocate(std::size_t size)
 {
@@ -16,9 +20,19 @@ void* allocate(std::size_t size)
         failed = true;
         throw std::bad_alloc();
     }
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
+        inUse += static_cast<long long>(malloc_usable_size(memory));
         return memory;
+    }
     throw std::bad_alloc();
+}
+
+void release(void* memory) noexcept
+{
+    if (memory == nullptr)
+        return;
+    inUse -= static_cast<long long>(malloc_usable_size(memory));
+    std::free(memory);
 }
 
 void* allocateNoThrow(std::size_t size) noexcept
@@ -44,13 +58,18 @@ bool FaultTest::allocationFailed()
     return failed;
 }
 
+long long FaultTest::heapInUse()
+{
+    return inUse.load();
+}
+
 void* operator new(std::size_t size) { return allocate(size); }
 void* operator new[](std::size_t size) { return allocate(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocateNoThrow(size); }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocateNoThrow(size); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete(void* memory) noexcept { release(memory); }
+void operator delete[](void* memory) noexcept { release(memory); }
+void operator delete(void* memory, std::size_t) noexcept { release(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { release(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { release(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { release(memory); }

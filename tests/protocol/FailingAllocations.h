@@ -1,7 +1,8 @@
 #pragma once
 
 // Allocation failures on demand, for code that must stay sound when memory
-// runs out. Only the calling thread is affected; off by default.
+// runs out. Only the calling thread is affected; off by default. The heap in
+// use is counted too.
 namespace FaultTest {
 
 // Allocation number `after` of this thread from now on (0: the next one)
@@ -9,6 +10,11 @@ namespace FaultTest {
 void failAllocation(long after);
 // Whether the failure armed last has been thrown (whoever caught it).
 bool allocationFailed();
+
+// Bytes allocated with new on every thread and not yet deleted, as the
+// allocator counts them (its usable size of each block): what the program
+// really holds on the heap, to check its own counts against.
+long long heapInUse();
 
 // Arms failAllocation(after) for its lifetime.
 class FailingAllocation {

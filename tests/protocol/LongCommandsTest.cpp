@@ -29,13 +29,22 @@ namespace {
 // Where searches wait until the test opens it; it outlives the engine, which
 // deletes its plug-ins when it stops.
 struct Gate {
+    // Waits there until the gate opens.
+    void pass()
+    {
+        std::unique_lock lock(mutex);
+        ++entered;
+        changed.notify_all();
+        changed.wait(lock, [this] { return opened; });
+    }
+
     bool waitEntered(int count)
     {
         std::unique_lock lock(mutex);
         return changed.wait_for(lock, SocketTest::kDeadline, [&] { return entered >= count; });
     }
 
-    int searches()
+    int entries()
     {
         std::lock_guard lock(mutex);
         return entered;
@@ -61,16 +70,26 @@ struct GatedIndex : FakeIndex {
 
     bool searchGranules(const GranuleSearchQuery& inQuery, std::vector<GranuleMetadata>& found) override
     {
-        {
-            std::unique_lock lock(gate.mutex);
-            ++gate.entered;
-            gate.changed.notify_all();
-            gate.changed.wait(lock, [this] { return gate.opened; });
-        }
+        gate.pass();
         return FakeIndex::searchGranules(inQuery, found);
     }
 
     Gate& gate;
+};
+
+// A catalogue plug-in that, while the test sets a gate, holds there the main
+// thread that asks it for a collection as it prepares a search.
+struct HoldingCatalogue : FakeCatalogue {
+    HoldingCatalogue() : FakeCatalogue("remote") {}
+
+    bool getCollection(uint32_t id, CollectionCfg& cfg, std::vector<RenderingCfg*>& renderings) override
+    {
+        if (Gate* gate = holdAt.load())
+            gate->pass();
+        return FakeCatalogue::getCollection(id, cfg, renderings);
+    }
+
+    std::atomic<Gate*> holdAt{nullptr};
 };
 
 GranuleMetadata remoteGranule(uint64_t id)
@@ -134,7 +153,7 @@ protected:
         GatedIndex* index = install(sources.indexes(), new GatedIndex(gate));
         index->granules = {remoteGranule(11), remoteGranule(12), remoteGranule(13)};
         install(sources.datastreams(), new FakeDatastream("remote"));
-        install(sources.catalogues(), new FakeCatalogue("remote"));
+        catalogue = install(sources.catalogues(), new HoldingCatalogue());
         uint32_t id = 0;
         ASSERT_TRUE(sources.addSource("remote", id));
         ASSERT_EQ(id, 2u);
@@ -142,7 +161,9 @@ protected:
 
     void TearDown() override
     {
-        gate.open(); // nothing stays held when the server stops
+        // Nothing stays held when the server stops.
+        gate.open();
+        preparing.open();
         stack.stop();
     }
 
@@ -191,10 +212,17 @@ protected:
             [&] { return SocketTest::countStartingWith(log, "Message complete from ") >= count; });
     }
 
-    // Searches handed to the command worker (or carried out) in all.
-    bool searchesPrepared(size_t count)
+    // Long commands queued for the command worker, behind the one it runs.
+    // The queue is read between two frames: the frame loop is what adds to
+    // it, once a command's preparation is over.
+    bool queuedForTheWorker(int count)
     {
-        return SocketTest::eventually([&] { return log.count("Parsing searchGranules command") >= count; });
+        return SocketTest::eventually([&] {
+            stack.holdFrames(true);
+            const int queued = stack.engine.commandScheduler.pendingCount();
+            stack.holdFrames(false);
+            return queued == count;
+        });
     }
 
     // Closes client with a reset, as a client going away with unread data does.
@@ -205,9 +233,19 @@ protected:
         client.close();
     }
 
+    // Connections closed, as the monitor logs them: a reset is an error
+    // event, or a failed read when it reads the connection before the event.
+    size_t closedConnections() const
+    {
+        return log.count("Nothing received from client, closing connection") +
+               SocketTest::countStartingWith(log, "An error occured on the socket.");
+    }
+
     Gate gate;
+    Gate preparing; // where the catalogue holds the main thread, once set
     LogCapture log;
     ControlServerStack stack;
+    HoldingCatalogue* catalogue = nullptr; // the engine's
 };
 
 // The same, with connections that may hold little.
@@ -336,17 +374,11 @@ TEST_F(LongCommandsTest, AClientThatStopsSendingStillGetsItsReplyAndOneThatLeave
     // Another search, queued behind on the worker; the first client's last
     // message is cut short by its half-close.
     ASSERT_TRUE(leaving.send(searchRemote()));
-    ASSERT_TRUE(searchesPrepared(2));
+    ASSERT_TRUE(queuedForTheWorker(1));
     ASSERT_TRUE(halfClosed.sendRaw(ControlClient::framed(searchRemote()).substr(0, 20)));
     ASSERT_TRUE(halfClosed.shutdownSending());
     reset(leaving);
-    // Both closed: the reset is an error event, or a failed read when the
-    // monitor reads the connection before the event comes.
-    ASSERT_TRUE(SocketTest::eventually([&] {
-        return log.count("Nothing received from client, closing connection") +
-                   SocketTest::countStartingWith(log, "An error occured on the socket.") ==
-               2;
-    }));
+    ASSERT_TRUE(SocketTest::eventually([&] { return closedConnections() == 2; }));
     // Neither the search dropped nor the message cut short holds anything.
     EXPECT_TRUE(SocketTest::eventually([&] { return budget.held() == searching; })) << budget.held();
 
@@ -362,8 +394,47 @@ TEST_F(LongCommandsTest, AClientThatStopsSendingStillGetsItsReplyAndOneThatLeave
     ASSERT_TRUE(next.send(searchRemote()));
     EXPECT_TRUE(next.readReply(reply));
     // Its own and the first: the dropped search never reached the index.
-    EXPECT_EQ(gate.searches(), 2);
+    EXPECT_EQ(gate.entries(), 2);
     EXPECT_TRUE(SocketTest::eventually([&] { return budget.held() == 0; })) << budget.held();
+}
+
+TEST_F(LongCommandsTest, ASearchWhoseClientResetsWhileItIsPreparedNeverRunsAndFreesItsRequest)
+{
+    const RequestBudget& budget = RequestBudget::shared();
+    // Prepared on the main thread, which asks the catalogue for the
+    // collection: held there.
+    catalogue->holdAt = &preparing;
+    ControlClient leaving = connected();
+    ASSERT_TRUE(leaving.send(searchRemote()));
+    ASSERT_TRUE(preparing.waitEntered(1));
+    EXPECT_GT(budget.held(), 0u) << "its request";
+
+    reset(leaving);
+    ASSERT_TRUE(SocketTest::eventually([&] { return closedConnections() == 1; }));
+    // The monitor does one thing at a time: taking a newcomer, it is done
+    // with the reset connection.
+    const std::string accepting = "Should create a new socket !!!";
+    const size_t accepted = log.count(accepting);
+    ControlClient next = connected();
+    ASSERT_TRUE(SocketTest::eventually([&] { return log.count(accepting) > accepted; }));
+    catalogue->holdAt = nullptr;
+    preparing.open();
+
+    // Dropped as its preparation ends, with its request's share; run, it
+    // would reach the index.
+    ASSERT_TRUE(SocketTest::eventually([&] { return budget.held() == 0 || gate.entries() > 0; }));
+    EXPECT_EQ(gate.entries(), 0) << "the search ran";
+    EXPECT_EQ(budget.held(), 0u);
+    EXPECT_TRUE(answersDatetime(next));
+    gate.open();
+    ASSERT_TRUE(next.send(searchRemote()));
+    std::string reply;
+    ASSERT_TRUE(next.readReply(reply));
+    flatbuffers::Verifier verifier(reinterpret_cast<const uint8_t*>(reply.data()), reply.size());
+    EXPECT_TRUE(verifier.VerifyBuffer<API::GranuleListResult>(nullptr));
+    // Only the newcomer's search reached the index.
+    EXPECT_EQ(gate.entries(), 1);
+    EXPECT_EQ(preparing.entries(), 1);
 }
 
 TEST_F(LongCommandsTest, StopWaitsForTheSearchRunningButRunsNoneOfThoseQueued)
@@ -376,7 +447,7 @@ TEST_F(LongCommandsTest, StopWaitsForTheSearchRunningButRunsNoneOfThoseQueued)
         queued.push_back(connected());
         ASSERT_TRUE(queued.back().send(searchRemote()));
     }
-    ASSERT_TRUE(searchesPrepared(4));
+    ASSERT_TRUE(queuedForTheWorker(3));
 
     auto stopped = std::async(std::launch::async, [&] { stack.stop(); });
     ASSERT_TRUE(SocketTest::eventually(
@@ -384,7 +455,7 @@ TEST_F(LongCommandsTest, StopWaitsForTheSearchRunningButRunsNoneOfThoseQueued)
     gate.open();
     // Only a guard against a hang.
     ASSERT_EQ(stopped.wait_for(SocketTest::kDeadline), std::future_status::ready);
-    EXPECT_EQ(gate.searches(), 1);
+    EXPECT_EQ(gate.entries(), 1);
     for (auto& client : queued)
         EXPECT_TRUE(client.closedByPeer());
 }
@@ -420,13 +491,7 @@ TEST_F(LongCommandsHoldTest, APushWaitingForTheWorkerCountsAgainstItsConnectionU
     ControlClient pushing = connected();
     ASSERT_TRUE(pushing.send(push1));
     // Run, and handed to the worker, where it waits behind the search.
-    // The queue is read between two frames: the frame loop is what adds to it.
-    ASSERT_TRUE(SocketTest::eventually([&] {
-        stack.holdFrames(true);
-        const int queued = stack.engine.commandScheduler.pendingCount();
-        stack.holdFrames(false);
-        return queued == 1;
-    }));
+    ASSERT_TRUE(queuedForTheWorker(1));
 
     auto pushed = std::async(std::launch::async, [&] { return pushing.send(push2); });
     const std::string waits = "Message of " + std::to_string(push2.size()) + " bytes waits for ";

@@ -1,5 +1,7 @@
 #include "protocol/ReplyOutbox.h"
 
+#include "FailingAllocations.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -129,11 +131,16 @@ TEST_F(ReplyOutboxTest, ClosedOutboxDropsWhatWaitsWithoutFailing)
 
 TEST_F(ReplyOutboxTest, WaitingRepliesAreCountedAtWhatTheyTakeInMemory)
 {
-    // The socket is full: whatever follows waits.
     const std::vector<uint8_t> large = reply(8 << 20, 5);
+    // What the waiting replies really hold on the heap: the count may be
+    // above it (the allocator's headers are estimated), never below.
+    const long long heapBefore = FaultTest::heapInUse();
+    auto onHeap = [heapBefore] { return static_cast<uint64_t>(FaultTest::heapInUse() - heapBefore); };
+
+    // The socket is full: whatever follows waits.
     EXPECT_TRUE(outbox.post(fds[0], large.data(), large.size()));
-    const uint64_t full = outbox.held();
-    EXPECT_GE(full, large.size());
+    EXPECT_GE(outbox.held(), large.size());
+    EXPECT_GE(outbox.held(), onHeap());
 
     // Replies as commands make them, in a builder of 1 KiB or grown past it.
     struct Case {
@@ -141,13 +148,17 @@ TEST_F(ReplyOutboxTest, WaitingRepliesAreCountedAtWhatTheyTakeInMemory)
         uint64_t atMost; // what waiting may cost it
     };
     for (const Case& c : {Case{24, 24 + 256}, Case{300, 300 + 256}, Case{3u << 20, 6u << 20}}) {
-        flatbuffers::FlatBufferBuilder builder(1024);
-        builder.Finish(builder.CreateVector(reply(c.bytes, 6)));
-        const uint64_t size = builder.GetSize();
         const uint64_t before = outbox.held();
-        EXPECT_TRUE(outbox.post(fds[0], builder));
+        uint64_t size = 0;
+        {
+            flatbuffers::FlatBufferBuilder builder(1024);
+            builder.Finish(builder.CreateVector(reply(c.bytes, 6)));
+            size = builder.GetSize();
+            EXPECT_TRUE(outbox.post(fds[0], builder));
+        }
         EXPECT_GE(outbox.held() - before, size) << c.bytes;
         EXPECT_LE(outbox.held() - before, c.atMost) << c.bytes;
+        EXPECT_GE(outbox.held(), onHeap()) << c.bytes;
     }
 
     // All of it goes as the peer reads, and nothing is counted any more.

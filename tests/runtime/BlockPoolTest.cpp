@@ -1,6 +1,7 @@
 #include "runtime/BlockPool.h"
 
 #include <gtest/gtest.h>
+#include <sanitizer/asan_interface.h>
 
 #include <atomic>
 #include <cstring>
@@ -19,6 +20,27 @@ BlockPool::Limits limits(size_t heldBytes, size_t smallest = 64 * KiB, BlockPool
 {
     return {heldBytes, smallest, idleAfter};
 }
+
+// A guard against a hang only: what it waits for comes within milliseconds.
+template <typename Done>
+bool waitUntil(Done done)
+{
+    const auto guard = BlockPool::Clock::now() + 30s;
+    while (!done()) {
+        if (BlockPool::Clock::now() > guard)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define WITH_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WITH_ADDRESS_SANITIZER 1
+#endif
+#endif
 
 } // namespace
 
@@ -176,12 +198,7 @@ TEST(BlockPoolTest, BlocksIdleForTheirTimeAreFreed)
 TEST(BlockPoolTest, ItsTimerGivesIdleBlocksBack)
 {
     BlockPool pool(limits(16 * MiB, 64 * KiB, 1ms));
-    auto waitUntilEmpty = [&pool] {
-        // A guard against a hang only: the timer frees them a millisecond after.
-        const auto guard = BlockPool::Clock::now() + 30s;
-        while (pool.counts().heldBlocks > 0 && BlockPool::Clock::now() < guard)
-            std::this_thread::sleep_for(1ms);
-    };
+    auto waitUntilEmpty = [&pool] { waitUntil([&pool] { return pool.counts().heldBlocks == 0; }); };
     pool.giveBack(pool.take(MiB));
     pool.giveBack(pool.take(4 * MiB));
     waitUntilEmpty();
@@ -195,4 +212,50 @@ TEST(BlockPoolTest, ItsTimerGivesIdleBlocksBack)
     counts = pool.counts();
     EXPECT_EQ(counts.heldBlocks, 0u);
     EXPECT_EQ(counts.idleFreed, 3u);
+}
+
+// A block given back is the newest: it never brings the next release forward,
+// so a stream of loads leaves the timer asleep until the oldest is due.
+TEST(BlockPoolTest, GivingBackLeavesTheTimerAsleep)
+{
+    BlockPool pool(limits(16 * MiB));
+    pool.giveBack(pool.take(MiB));
+    // Its first turn, then asleep until the release an hour away.
+    ASSERT_TRUE(waitUntil([&pool] { return pool.counts().timerTurns == 1; }));
+    for (int load = 0; load < 1000; ++load) {
+        pool.giveBack(pool.take(2 * MiB));
+        pool.giveBack(pool.take(MiB));
+        std::this_thread::yield();
+    }
+    const BlockPool::Counts counts = pool.counts();
+    // One to spare for a wait that ends without cause, as condition variables may.
+    EXPECT_LE(counts.timerTurns, 2u);
+    EXPECT_EQ(counts.heldBlocks, 2u);
+    EXPECT_EQ(counts.idleFreed, 0u);
+}
+
+// Under AddressSanitizer a held block is out of bounds, so a reader still
+// holding one after giving it back is caught; handed out again, the bytes
+// asked for are in bounds and the rest of the block is not.
+TEST(BlockPoolTest, HeldBlocksAreOutOfBoundsForTheSanitizer)
+{
+#ifndef WITH_ADDRESS_SANITIZER
+    GTEST_SKIP() << "built without AddressSanitizer";
+#else
+    BlockPool pool(limits(16 * MiB));
+    const BlockPool::Block block = pool.take(MiB);
+    ASSERT_NE(block.data, nullptr);
+    EXPECT_EQ(__asan_region_is_poisoned(block.data, MiB), nullptr);
+    pool.giveBack(block);
+    for (size_t at : {size_t{0}, MiB / 2 + 3, MiB - 1})
+        EXPECT_TRUE(__asan_address_is_poisoned(block.data + at)) << at;
+
+    const size_t asked = MiB / 2 + 3;
+    const BlockPool::Block again = pool.take(asked);
+    ASSERT_EQ(again.data, block.data);
+    EXPECT_EQ(__asan_region_is_poisoned(again.data, asked), nullptr);
+    EXPECT_TRUE(__asan_address_is_poisoned(again.data + asked));
+    EXPECT_TRUE(__asan_address_is_poisoned(again.data + MiB - 1));
+    pool.giveBack(again);
+#endif
 }

@@ -174,6 +174,68 @@ TEST_F(SettingsINITest, RendererVersionsThresholdAndPortOutsideTheirRangesAreRef
     }
 }
 
+// A value its key does not know is taken as stored files have always had it
+// mean (OpenGL 3.3, false, no antialiasing), with a warning line that names
+// the key, the value, cut when long, and what is used instead.
+TEST_F(SettingsINITest, UnknownValuesAreTakenAsTheDefaultWithAWarning)
+{
+    const std::string renderer = "(accepted: OpenGL3); OpenGL 3.3 is used instead";
+    const std::string flag = "(accepted: true, false); false is used instead";
+    struct Case {
+        const char* section;
+        const char* key;
+        std::string value;
+        std::string warning; // empty: none
+    };
+    const Case cases[] = {
+        {"rendering", "glRenderer", "opengles2", "glRenderer in [rendering]: 'opengles2' " + renderer},
+        {"rendering", "glRenderer", "\"OpenGLES2\"", "glRenderer in [rendering]: '\"OpenGLES2\"' " + renderer},
+        {"rendering", "glRenderer", "Vulkan", "glRenderer in [rendering]: 'Vulkan' " + renderer},
+        {"rendering", "glRenderer", "OpenGLES3", "glRenderer in [rendering]: 'OpenGLES3' " + renderer},
+        {"rendering", "glRenderer", "", "glRenderer in [rendering]: '' " + renderer},
+        {"rendering", "glRenderer", std::string(100000, 'G'),
+         "glRenderer in [rendering]: '" + std::string(64, 'G') + "... (100000 bytes)' " + renderer},
+        {"rendering", "glRenderer", "OpenGL3", ""},
+        {"rendering", "vsync", "maybe", "vsync in [rendering]: 'maybe' " + flag},
+        {"rendering", "vsync", "1", "vsync in [rendering]: '1' " + flag},
+        {"rendering", "fullscreen", "True", "fullscreen in [rendering]: 'True' " + flag},
+        {"rendering", "antialiasing", "on", "antialiasing in [rendering]: 'on' " + flag},
+        {"rendering", "vsync", "false", ""},
+        {"rendering", "vsync", "", ""},
+        {"rendering", "antialiasingType", "fxaa9",
+         "antialiasingType in [rendering]: 'fxaa9' (accepted: msaa); no antialiasing is used instead"},
+        {"rendering", "antialiasingType", "msaa", ""},
+        {"rendering", "antialiasingType", "", ""},
+        {"timeline", "useNearestMode", "yes", "useNearestMode in [timeline]: 'yes' " + flag},
+        {"timeline", "useNearestInDayMode", "TRUE", "useNearestInDayMode in [timeline]: 'TRUE' " + flag},
+        {"misc", "skipIndexCheck", "0", "skipIndexCheck in [misc]: '0' " + flag},
+        {"processor", "enabled", "enabled", "enabled in [processor]: 'enabled' " + flag},
+    };
+    for (const Case& c : cases) {
+        const std::string line = std::string(c.key) + " = " + c.value + "\n";
+        SCOPED_TRACE(line.substr(0, 80));
+        log.clear();
+        auto in = [&](const char* section) { return std::string(c.section) == section ? line : ""; };
+        ASSERT_TRUE(loadText("[rendering]\nwindowWidth = 640\nwindowHeight = 480\n" + in("rendering") +
+                             "[timeline]\nminYear = 2000\nmaxYear = 2001\n" + in("timeline") + "[misc]\n" +
+                             in("misc") + "[processor]\n" + in("processor")));
+        size_t warnings = 0;
+        for (const auto& logged : log.lines())
+            warnings += logged.message.rfind("Unknown value", 0) == 0 ? 1 : 0;
+        EXPECT_EQ(warnings, c.warning.empty() ? 0u : 1u);
+        if (!c.warning.empty()) {
+            EXPECT_TRUE(log.contains("Unknown value for " + c.warning, "warn"));
+        }
+        EXPECT_FALSE(settings.vsync || settings.fullscreen || settings.antialiasing ||
+                     settings.timeline.useNearestMode || settings.timeline.useNearestInDayMode ||
+                     settings.skipIndexCheck || settings.processorEnabled);
+        // The renderer's name is kept as written: the window and the view fall back on their own.
+        if (std::string(c.key) == "glRenderer") {
+            EXPECT_EQ(settings.glRenderer, c.value);
+        }
+    }
+}
+
 TEST_F(SettingsINITest, BadFilesFailWithoutTouchingTheRecord)
 {
     const std::vector<std::string> broken{

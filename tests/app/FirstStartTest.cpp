@@ -241,6 +241,11 @@ TEST_F(FirstStartTest, ADroppedPolygonSaysWhyUntilTheNextClick)
         {"a bow tie", {{600, 330}, {720, 430}, {720, 330}, {600, 430}}, "Polygon refused: its outline crosses itself"},
         {"one point", {{660, 380}, {660, 380}, {660, 380}}, "Polygon refused: its outline encloses no area"},
         {"two points", {{600, 330}, {720, 330}}, "A polygon needs at least 3 points, it has 2"},
+        // The crossing test may see the loops touch where they meet, as
+        // rounding falls at that point: at this one it does not.
+        {"two loops meeting at a clicked point",
+         {{690, 331}, {660, 381}, {610, 341}, {640, 321}, {660, 381}, {710, 321}},
+         "Polygon refused: its outline cannot be triangulated"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

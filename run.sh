@@ -2,8 +2,9 @@
 # Builds the Release build, prepares the demo workspace and starts the viewer
 # on it. Extra arguments go to the viewer (for instance -l 127.0.0.1:7000, or
 # -v debug for every log line). The viewer logs warnings and errors only.
-# Without a display the viewer runs on a virtual one for a few seconds, a
-# screenshot of it is saved, and the script stops.
+# Without a display the viewer runs on a virtual one until it has drawn its
+# first frame (at most VORLANEX_SCREENSHOT_DELAY seconds, 120 by default), a
+# screenshot of that frame is saved, and the script stops.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -21,21 +22,4 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 shot="$PWD/$build/vorlanex-screenshot.png"
-seconds="${VORLANEX_SCREENSHOT_DELAY:-10}"
-echo "No display: running the viewer on a virtual display for ${seconds} s"
-xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash -c '
-  shot="$1"; seconds="$2"; shift 2
-  "$@" &
-  viewer=$!
-  sleep "$seconds"
-  status=0
-  if kill -0 "$viewer" 2>/dev/null; then
-    import -window root "$shot"
-    kill "$viewer"
-  else
-    status=1
-  fi
-  wait "$viewer" || true
-  exit $status
-' screenshot "$shot" "$seconds" "${viewer[@]}" || { echo "The viewer stopped before the screenshot" >&2; exit 1; }
-echo "Screenshot of the viewer saved to $shot"
+exec scripts/headless-screenshot "$shot" "${VORLANEX_SCREENSHOT_DELAY:-120}" "${viewer[@]}"

@@ -34,6 +34,7 @@
 
 #include <nanogui/button.h>
 #include <nanogui/label.h>
+#include <nanogui/opengl.h>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
@@ -240,6 +241,11 @@ TEST_F(FirstStartTest, ADroppedPolygonSaysWhyUntilTheNextClick)
         {"a bow tie", {{600, 330}, {720, 430}, {720, 330}, {600, 430}}, "Polygon refused: its outline crosses itself"},
         {"one point", {{660, 380}, {660, 380}, {660, 380}}, "Polygon refused: its outline encloses no area"},
         {"two points", {{600, 330}, {720, 330}}, "A polygon needs at least 3 points, it has 2"},
+        // The crossing test may see the loops touch where they meet, as
+        // rounding falls at that point: at this one it does not.
+        {"two loops meeting at a clicked point",
+         {{690, 331}, {660, 381}, {610, 341}, {640, 321}, {660, 381}, {710, 321}},
+         "Polygon refused: its outline cannot be triangulated"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -459,6 +465,67 @@ TEST_F(FirstStartTest, TheExtractionListSaysWhatBecameOfTheProcessingServer)
     callbacks.onExtractPolygonData();
     loopOnce();
     EXPECT_EQ(dialog.statusLabel->caption(), "");
+}
+
+// nanogui clips each widget to its own box and to every box it lies in: the
+// processing server's line, wrapped over three lines, fits in all of them,
+// down to the descenders of its last line.
+TEST_F(FirstStartTest, TheProcessingServerLineIsDrawnWhole)
+{
+    NanoguiExtractionDialog& dialog = *tree().extractionDialog;
+    nanogui::Label& status = *dialog.statusLabel;
+    assembly->selectionCallbacks->onExtractPolygonData();
+    loopOnce();
+    // The button's tooltip drawn in the frames before the click, as a slow
+    // click shows it: nanogui leaves its taller line height set after it.
+    const nanogui::Vector2i button = middleOf(*dialog.pngButton);
+    moveMouse(button.x(), button.y());
+    loopOnce();
+    glfwSetTime(glfwGetTime() + 1.0);
+    clickOn(*dialog.pngButton);
+    loopOnce();
+    ASSERT_EQ(status.caption().rfind("Processing server off", 0), 0u);
+
+    // Measured as a frame draws it, whatever the last frame left set.
+    NVGcontext* ctx = ui.renderer.nvgContext();
+    float bounds[4];
+    nvgSave(ctx);
+    nvgReset(ctx);
+    nvgFontFace(ctx, status.font().c_str());
+    nvgFontSize(ctx, static_cast<float>(status.fontSize()));
+    nvgTextAlign(ctx, NVG_ALIGN_LEFT | NVG_ALIGN_TOP);
+    nvgTextBoxBounds(ctx, 0.f, 0.f, static_cast<float>(status.width()), status.caption().c_str(), nullptr, bounds);
+    float lineHeight = 0.f;
+    nvgTextMetrics(ctx, nullptr, nullptr, &lineHeight);
+    nvgRestore(ctx);
+    EXPECT_GT(bounds[3] - bounds[1], 2.5f * lineHeight) << "three lines";
+    EXPECT_GE(static_cast<float>(status.height()), bounds[3] - bounds[1]);
+    const int top = status.absolutePosition().y();
+    const int bottom = top + status.height();
+    int depth = 0;
+    for (const nanogui::Widget* box = status.parent(); box != nullptr; box = box->parent()) {
+        SCOPED_TRACE(++depth);
+        EXPECT_GE(top, box->absolutePosition().y());
+        EXPECT_LE(bottom, box->absolutePosition().y() + box->height());
+    }
+
+    // Drawn: the red of the text down to the last rows of the label. The
+    // pointer leaves the button, whose tooltip would cover the label.
+    const nanogui::Vector2i label = middleOf(status);
+    moveMouse(label.x(), label.y());
+    loopOnce();
+    const UITestSupport::FramePixels frame = capture();
+    auto redIn = [&](int fromY, int toY) {
+        int count = 0;
+        for (int y = fromY; y < toY; ++y)
+            for (int x = status.absolutePosition().x(); x < status.absolutePosition().x() + status.width(); ++x) {
+                const UITestSupport::RGBA c = frame.at(x, y);
+                count += c[0] > 120 && c[0] > c[1] + 50 ? 1 : 0;
+            }
+        return count;
+    };
+    EXPECT_GT(redIn(top, bottom), 300);
+    EXPECT_GT(redIn(bottom - 3, bottom), 0) << "the descenders of the last line";
 }
 
 TEST_F(FirstStartTest, TheHelpWindowShowsTheMouseAndKeys)

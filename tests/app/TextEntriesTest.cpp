@@ -15,6 +15,7 @@
 #include "ui/widgets/TextEntry.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -113,6 +114,94 @@ TEST_F(TextEntriesTest, EveryEntryKeepsWhatFitsOfTheLongestPasteAndDrawsOn)
             }
         }
     }
+}
+
+// What a copy brings around a line goes, a line break inside it ends what is
+// pasted, and the tooltip says what the entry kept and what it counts.
+TEST_F(TextEntriesTest, APasteKeepsOneLineAndSaysWhatItKeptInWhatItCounts)
+{
+    engine().timeline.model.setDatetime(kMarch7Noon, false);
+    UserInterfaceTree& views = tree();
+    RenderableId shown;
+    ASSERT_TRUE(showOnGlobe(kSst, shown));
+    ASSERT_TRUE(loopUntil([&] { return rowOf(kSst) != nullptr; }));
+    clickOn(*rowOf(kSst)->settingsButton());
+    NanoguiNumberBox& minimum = *views.palette->minBox();
+    ASSERT_TRUE(minimum.visible());
+    NanoguiTextBox& uri = *views.sourcesPanel->textBox();
+    NanoguiDatetimeBox& datetime = *views.timeline->datetimeBox();
+    const std::string ownUriTooltip = uri.tooltip();
+
+    std::string emoji;
+    for (int i = 0; i < 2000; ++i)
+        emoji += "\xF0\x9F\x98\x80"; // four bytes each
+    const std::function<void()> stay = [] {};
+    auto datetimeIs = [&](uint64_t t) { return [this, t] { return engine().timeline.model.current() == t; }; };
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        nanogui::TextBox& box;
+        std::function<std::string()> shown;
+        const TextEntry& entry;
+        std::string typed; // before Control+A
+        std::string pasted;
+        std::string kept;
+        const char* tooltip;              // while cut; null when nothing was
+        std::function<bool()> committed; // after Enter, for a text the box commits
+    };
+    const Case cases[] = {
+        {"a number in white space, over a refused one", stay, minimum, [&] { return minimum.editedText(); },
+         minimum.textEntry(), "1e", "\n 2.5\t\n", "2.5", nullptr, [&] { return minimum.value() == 2.5; }},
+        {"a datetime after a line break", stay, datetime, [&] { return datetime.editedText(); },
+         datetime.textEntry(), "", "\n2025-03-04 05:06:07", "2025-03-04 05:06:07", nullptr,
+         datetimeIs(1741064767)},
+        {"a datetime in white space, over a refused one", stay, datetime, [&] { return datetime.editedText(); },
+         datetime.textEntry(), "2025-13", " \t2025-03-05 06:07:08 \r\n", "2025-03-05 06:07:08", nullptr,
+         datetimeIs(1741154828)},
+        {"emoji in the datetime box", stay, datetime, [&] { return datetime.editedText(); }, datetime.textEntry(),
+         "", emoji, emoji.substr(0, 20), "Holds at most 20 bytes, a character taking 1 to 4: the rest was cut", {}},
+        {"an address and a second line", [&] { clickOn(*views.sourcesButton); }, uri,
+         [&] { return uri.editedText(); }, uri.textEntry(), "", "file:///first\nsecond line", "file:///first",
+         "Holds one line: only the first line was pasted", {}},
+        {"2 000 emoji", stay, uri, [&] { return uri.editedText(); }, uri.textEntry(), "", emoji,
+         emoji.substr(0, 1000), "Holds at most 1000 bytes, a character taking 1 to 4: the rest was cut", {}},
+        {"a long first line of several", stay, uri, [&] { return uri.editedText(); }, uri.textEntry(), "",
+         std::string(1500, 'x') + "\r\nnext", std::string(1000, 'x'),
+         "Holds one line of at most 1000 characters: only the start of the first line was pasted", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.open();
+        ASSERT_TRUE(c.box.visible());
+        clickOn(c.box);
+        ASSERT_TRUE(c.box.focused());
+        if (!c.typed.empty()) {
+            tapKey("a", false, true);
+            type(c.typed);
+        }
+        glfwSetClipboardString(handle(), c.pasted.c_str());
+        tapKey("a", false, true);
+        tapKey("v", false, true);
+        loopOnce();
+        const UITestSupport::FramePixels frame = capture();
+        EXPECT_EQ(c.shown(), c.kept);
+        EXPECT_EQ(c.entry.cut(), c.tooltip != nullptr);
+        if (c.tooltip != nullptr) {
+            EXPECT_EQ(c.box.tooltip(), c.tooltip);
+            EXPECT_GT(cutPixels(frame, c.box), 100);
+        } else {
+            EXPECT_EQ(cutPixels(frame, c.box), 0);
+        }
+        if (c.committed) {
+            tapKey("Return");
+            loopOnce();
+            EXPECT_TRUE(c.committed());
+        }
+    }
+    tapKey("BackSpace");
+    loopOnce();
+    EXPECT_FALSE(uri.textEntry().cut());
+    EXPECT_EQ(uri.tooltip(), ownUriTooltip) << "the owner's tooltip, once the text is another";
 }
 
 } // namespace

@@ -10,9 +10,11 @@
 
 #include <nanogui/label.h>
 #include <nanogui/layout.h>
+#include <nanogui/opengl.h>
 #include <nanogui/screen.h>
 
 #include <algorithm>
+#include <cmath>
 #include <forward_list>
 #include <string>
 
@@ -51,6 +53,32 @@ nanogui::Button* saveButton(nanogui::Widget* parent, const char* caption, const 
     return button;
 }
 
+// The height of a fixed-width label's lines, as nanogui draws them: from
+// NanoVG's reset state, as in a frame, whatever the last frame left set
+// (nanogui's tooltip leaves a taller line height).
+int linesHeight(NVGcontext* ctx, const nanogui::Label& label)
+{
+    if (label.caption().empty())
+        return 0;
+    float bounds[4];
+    nvgSave(ctx);
+    nvgReset(ctx);
+    nvgFontFace(ctx, label.font().c_str());
+    nvgFontSize(ctx, static_cast<float>(label.fontSize()));
+    nvgTextAlign(ctx, NVG_ALIGN_LEFT | NVG_ALIGN_TOP);
+    nvgTextBoxBounds(ctx, 0.f, 0.f, static_cast<float>(label.fixedWidth()), label.caption().c_str(), nullptr,
+                     bounds);
+    nvgRestore(ctx);
+    return static_cast<int>(std::ceil(bounds[3] - bounds[1]));
+}
+
+// A box as high as its layout's rows: nanogui clips every widget to its box.
+void fitHeight(NVGcontext* ctx, nanogui::Widget& box)
+{
+    box.setFixedHeight(0);
+    box.setFixedHeight(box.preferredSize(ctx).y());
+}
+
 // What follows the URI's last "/", the whole URI without one.
 std::string lastPiece(const std::string& uri)
 {
@@ -80,10 +108,12 @@ NanoguiExtractionDialog::NanoguiExtractionDialog(nanogui::Widget* parent)
 {
     _footer->setFixedHeight(3);
     _header->setLayout(new nanogui::BoxLayout(nanogui::Orientation::Vertical, nanogui::Alignment::Fill, 2, 0));
-    _header->setFixedHeight(100);
+    // Heights without a screen to measure on: the boxes' rows, a status of
+    // one line and nanogui's 24-pixel buttons; fitStatus measures them.
+    _header->setFixedHeight(101);
 
     saveBox = new nanogui::Widget(_header);
-    saveBox->setFixedHeight(65);
+    saveBox->setFixedHeight(68);
     saveBox->setLayout(new nanogui::BoxLayout(nanogui::Orientation::Vertical, nanogui::Alignment::Minimum, 0, 0));
     heading(saveBox, "Save extracted data as");
     auto* buttons = new nanogui::Widget(saveBox);
@@ -112,6 +142,7 @@ NanoguiExtractionDialog::NanoguiExtractionDialog(nanogui::Widget* parent)
 
     _list->sortedList()->setLayout(
         new nanogui::BoxLayout(nanogui::Orientation::Vertical, nanogui::Alignment::Middle, 4, 0));
+    fitStatus();
     setRelayout(true);
 }
 
@@ -127,14 +158,15 @@ void NanoguiExtractionDialog::fitStatus()
     nanogui::Screen* screen = WidgetTree::screenAbove(this);
     if (screen == nullptr || screen->nvgContext() == nullptr)
         return;
-    // A text longer than a line wraps: the header makes room for its lines.
-    const int height = std::max(kStatusLine, statusLabel->preferredSize(screen->nvgContext()).y());
-    const int extra = height - statusLabel->fixedHeight();
-    if (extra == 0)
+    NVGcontext* ctx = screen->nvgContext();
+    // A text longer than a line wraps: the label, and the boxes that hold
+    // it, take the height of its lines.
+    statusLabel->setFixedHeight(std::max(kStatusLine, linesHeight(ctx, *statusLabel)));
+    const int before = _header->fixedHeight();
+    fitHeight(ctx, *saveBox);
+    fitHeight(ctx, *_header);
+    if (_header->fixedHeight() == before)
         return;
-    statusLabel->setFixedHeight(height);
-    saveBox->setFixedHeight(saveBox->fixedHeight() + extra);
-    _header->setFixedHeight(_header->fixedHeight() + extra);
     if (auto* menu = dynamic_cast<NanoguiMainMenu*>(parent()))
         menu->reflow();
     setRelayout(true);

@@ -68,8 +68,12 @@ void NanoguiNumberBox::revalidate()
 
 bool NanoguiNumberBox::keyboardEvent(int key, int scancode, int action, int modifiers)
 {
-    const bool handled = _entry.keyboardEvent(key, action, modifiers) ||
-                         nanogui::TextBox::keyboardEvent(key, scancode, action, modifiers);
+    // nanogui checks the format after each of its own keys; a paste or a
+    // cut is the entry's, so the text it leaves is checked here.
+    const bool clipboard = _entry.keyboardEvent(key, action, modifiers);
+    if (clipboard)
+        mValidFormat = mValueTemp.empty() || checkFormat(mValueTemp, mFormat);
+    const bool handled = clipboard || nanogui::TextBox::keyboardEvent(key, scancode, action, modifiers);
     if (handled)
         revalidate();
     return handled;

@@ -12,6 +12,7 @@ namespace Vorlanex {
 namespace {
 
 constexpr int kLockMods = GLFW_MOD_CAPS_LOCK | GLFW_MOD_NUM_LOCK;
+constexpr const char* kBlanks = " \t\r\n\f\v";
 
 // Removes the selected characters; the caret goes to where they began.
 void deleteSelection(std::string& text, int& cursor, int& selection)
@@ -44,10 +45,29 @@ TextClipboard::Action TextClipboard::shortcut(int key, int action, int modifiers
     }
 }
 
-bool TextClipboard::apply(Action action, nanogui::Widget& entry, std::string& text, int& cursor, int& selection,
-                          size_t maxLength, bool& cut)
+bool TextClipboard::multiByte(const std::string& text)
 {
-    cut = false;
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+std::string TextClipboard::firstLine(const std::string& text, bool& more)
+{
+    const size_t begin = text.find_first_not_of(kBlanks);
+    if (begin == std::string::npos) {
+        more = false;
+        return {};
+    }
+    const size_t end = text.find_last_not_of(kBlanks) + 1;
+    const size_t lineEnd = std::min(text.find_first_of("\r\n", begin), end);
+    more = lineEnd < end;
+    const size_t lineLast = text.find_last_not_of(kBlanks, lineEnd - 1);
+    return text.substr(begin, lineLast + 1 - begin);
+}
+
+bool TextClipboard::apply(Action action, nanogui::Widget& entry, std::string& text, int& cursor, int& selection,
+                          size_t maxLength, Dropped& dropped)
+{
+    dropped = {};
     nanogui::Screen* screen = WidgetTree::screenAbove(&entry);
     if (action == None || screen == nullptr || screen->glfwWindow() == nullptr)
         return false;
@@ -67,9 +87,10 @@ bool TextClipboard::apply(Action action, nanogui::Widget& entry, std::string& te
     deleteSelection(text, cursor, selection);
     if (pasted == nullptr)
         return true;
-    // An entry holds one line: a copied line break ends what is pasted.
-    std::string line(pasted);
-    line.erase(std::min(line.find_first_of("\r\n"), line.size()));
+    // A copied line often brings its line break, or the next lines: an
+    // entry holds one line.
+    std::string line = firstLine(pasted, dropped.lines);
+    dropped.wide = multiByte(line);
     const size_t room = text.size() < maxLength ? maxLength - text.size() : 0;
     if (line.size() > room) {
         // Cut where a character starts, not inside one of UTF-8's sequences.
@@ -77,7 +98,7 @@ bool TextClipboard::apply(Action action, nanogui::Widget& entry, std::string& te
         while (kept > 0 && (static_cast<unsigned char>(line[kept]) & 0xC0) == 0x80)
             --kept;
         line.erase(kept);
-        cut = true;
+        dropped.length = true;
     }
     cursor = std::clamp(cursor, 0, static_cast<int>(text.size()));
     text.insert(static_cast<size_t>(cursor), line);

@@ -33,7 +33,15 @@ bool TextEntry::cut() const
 
 std::string TextEntry::cutTooltip() const
 {
-    return fmt::format("Holds at most {} characters: the rest was cut", _maxLength);
+    // The length is in bytes, as nanogui's caret counts; said in characters
+    // while each is one byte.
+    const std::string most = _cutWide ? fmt::format("at most {} bytes, a character taking 1 to 4", _maxLength)
+                                      : fmt::format("at most {} characters", _maxLength);
+    if (!_cutLines)
+        return fmt::format("Holds {}: the rest was cut", most);
+    if (!_cutLength)
+        return "Holds one line: only the first line was pasted";
+    return fmt::format("Holds one line of {}: only the start of the first line was pasted", most);
 }
 
 void TextEntry::refresh()
@@ -52,9 +60,17 @@ void TextEntry::refresh()
     }
 }
 
-void TextEntry::markCut()
+void TextEntry::markCut(bool lines, bool length, bool wide)
 {
     _cutText = _text;
+    _cutLines = lines;
+    _cutLength = length;
+    _cutWide = wide || TextClipboard::multiByte(_text);
+    // A new cut says its own words, even over one shown already.
+    if (_signShown) {
+        _signShown = false;
+        _box.setTooltip(_ownTooltip);
+    }
     refresh();
 }
 
@@ -64,12 +80,16 @@ bool TextEntry::keyboardEvent(int key, int action, int modifiers)
     const TextClipboard::Action clipboard = TextClipboard::shortcut(key, action, modifiers);
     if (clipboard == TextClipboard::None || !edited())
         return false;
-    bool cut = false;
-    TextClipboard::apply(clipboard, _box, _text, _cursor, _selection, _maxLength, cut);
+    TextClipboard::Dropped dropped;
+    TextClipboard::apply(clipboard, _box, _text, _cursor, _selection, _maxLength, dropped);
     // A paste that fits is a new text, even one the same as a cut before.
     if (clipboard == TextClipboard::Paste) {
-        _cutText = cut ? _text : std::string();
-        refresh();
+        if (dropped.any()) {
+            markCut(dropped.lines, dropped.length, dropped.wide);
+        } else {
+            _cutText.clear();
+            refresh();
+        }
     }
     return true;
 }
@@ -85,7 +105,7 @@ bool TextEntry::refusesCharacter()
         _selection < 0 || _cursor < 0 ? 0 : std::abs(std::clamp(_cursor, 0, size) - std::clamp(_selection, 0, size));
     if (_text.size() - static_cast<size_t>(selected) < _maxLength)
         return false;
-    markCut();
+    markCut(false, true, false);
     return true;
 }
 

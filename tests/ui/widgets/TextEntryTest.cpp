@@ -49,6 +49,8 @@ protected:
 TEST_F(TextEntryTest, APasteKeepsWhatFitsAndSaysWhenItWasCut)
 {
     const std::string euros = "\xE2\x82\xAC\xE2\x82\xAC"; // two characters of three bytes each
+    const std::string longer = "Holds at most 10 characters: the rest was cut";
+    const std::string lines = "Holds one line: only the first line was pasted";
     struct Case {
         const char* name;
         bool fresh;          // from an empty entry, else from the last case's text
@@ -56,17 +58,23 @@ TEST_F(TextEntryTest, APasteKeepsWhatFitsAndSaysWhenItWasCut)
         bool selectAll;      // then Control+A
         std::string pasted;
         std::string kept;
-        bool cut;
+        std::string tooltip; // the entry's own unless cut
     };
     const Case cases[] = {
-        {"exactly the length", true, "", false, "0123456789", "0123456789", false},
-        {"one more", true, "", false, "0123456789X", "0123456789", true},
-        {"what was kept, pasted over itself", false, "", true, "0123456789", "0123456789", false},
-        {"20 000 characters", true, "", false, std::string(20000, '7'), std::string(10, '7'), true},
-        {"over a selection, which makes room", true, "abcdefgh", true, "0123456789", "0123456789", false},
-        {"after typed text", true, "abcdefgh", false, "0123456789", "abcdefgh01", true},
-        {"never half a character", true, "abcdefgh", false, euros, "abcdefgh", true},
-        {"one line of several", true, "", false, "abc\ndefghijklmnop", "abc", false},
+        {"exactly the length", true, "", false, "0123456789", "0123456789", ""},
+        {"one more", true, "", false, "0123456789X", "0123456789", longer},
+        {"what was kept, pasted over itself", false, "", true, "0123456789", "0123456789", ""},
+        {"20 000 characters", true, "", false, std::string(20000, '7'), std::string(10, '7'), longer},
+        {"over a selection, which makes room", true, "abcdefgh", true, "0123456789", "0123456789", ""},
+        {"after typed text", true, "abcdefgh", false, "0123456789", "abcdefgh01", longer},
+        {"never half a character", true, "abcdefgh", false, euros, "abcdefgh",
+         "Holds at most 10 bytes, a character taking 1 to 4: the rest was cut"},
+        {"white space and line breaks around one line", true, "", false, "\r\n \tabc def \n\n", "abc def", ""},
+        {"nothing but white space", true, "ab", false, " \n\t", "ab", ""},
+        {"one line of several", true, "", false, "abc \ndefghijklmnop", "abc", lines},
+        {"a first line too long", true, "", false, "\n0123456789X\r\nnext", "0123456789",
+         "Holds one line of at most 10 characters: only the start of the first line was pasted"},
+        {"one line of several, then the same line alone", false, "", true, "abc", "abc", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,10 +86,11 @@ TEST_F(TextEntryTest, APasteKeepsWhatFitsAndSaysWhenItWasCut)
         if (c.selectAll)
             tapKey("a", false, true);
         paste(c.pasted);
+        const bool cut = !c.tooltip.empty();
         EXPECT_EQ(box->editedText(), c.kept);
-        EXPECT_EQ(box->textEntry().cut(), c.cut);
-        EXPECT_EQ(box->tooltip(), c.cut ? "Holds at most 10 characters: the rest was cut" : "The owner's tooltip");
-        if (c.cut) {
+        EXPECT_EQ(box->textEntry().cut(), cut);
+        EXPECT_EQ(box->tooltip(), cut ? c.tooltip : "The owner's tooltip");
+        if (cut) {
             EXPECT_GT(signPixels(), 200);
         } else {
             EXPECT_EQ(signPixels(), 0);

@@ -145,6 +145,15 @@ void AssembledViewer::clickOn(const nanogui::Widget& widget, int button)
     clickAt(at.x(), at.y(), button);
 }
 
+std::vector<std::string> AssembledViewer::alarming() const
+{
+    std::vector<std::string> lines;
+    for (const auto& line : log.lines())
+        if (line.level == "warn" || line.level == "error" || line.level == "fatal")
+            lines.push_back("[" + line.source + "] " + line.message);
+    return lines;
+}
+
 NanoguiRenderingWidget* AssembledViewer::rowOf(const VariableId& variable)
 {
     auto found = engine().renderingControl.widgets().find(variable);

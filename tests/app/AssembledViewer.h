@@ -18,6 +18,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Vorlanex {
 class NanoguiRenderingWidget;
@@ -60,6 +62,8 @@ protected:
     bool pickAt(int x, int y);
     // The row of the variable in the "Display data" list, or null.
     Vorlanex::NanoguiRenderingWidget* rowOf(const Vorlanex::VariableId& variable);
+    // What the console shows in red: lines of level warn, error or fatal.
+    std::vector<std::string> alarming() const;
 
     Vorlanex::Engine& engine() { return application.engine; }
     Vorlanex::UserInterfaceTree& tree() { return assembly->tree; }

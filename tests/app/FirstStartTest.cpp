@@ -68,16 +68,6 @@ protected:
         loopOnce();
     }
 
-    // What the console shows in red: lines of level warn, error or fatal.
-    std::vector<std::string> alarming() const
-    {
-        std::vector<std::string> lines;
-        for (const auto& line : log.lines())
-            if (line.level == "warn" || line.level == "error" || line.level == "fatal")
-                lines.push_back("[" + line.source + "] " + line.message);
-        return lines;
-    }
-
     bool loaded(const VariableId& variable)
     {
         for (const auto& [collection, granules] : engine().renderedGranules) {

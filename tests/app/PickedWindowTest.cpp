@@ -35,16 +35,6 @@ const char* const kCentre = "Center the timeline on this granule's datetime";
 
 class PickedWindowTest : public AssembledViewer {
 protected:
-    // What the console shows in red: lines of level warn, error or fatal.
-    std::vector<std::string> alarming() const
-    {
-        std::vector<std::string> lines;
-        for (const auto& line : log.lines())
-            if (line.level == "warn" || line.level == "error" || line.level == "fatal")
-                lines.push_back("[" + line.source + "] " + line.message);
-        return lines;
-    }
-
     // Debug lines of the globe that start with the text.
     size_t globeDebug(const std::string& start) const
     {

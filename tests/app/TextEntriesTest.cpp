@@ -41,19 +41,27 @@ int cutPixels(const UITestSupport::FramePixels& frame, const nanogui::Widget& wi
 
 class TextEntriesTest : public AssembledViewer {
 protected:
+    // The sea temperature on the globe and its palette open, so that the
+    // palette's number boxes take keys beside the datetime box and the
+    // sources entry.
+    bool openThePalette()
+    {
+        engine().timeline.model.setDatetime(kMarch7Noon, false);
+        RenderableId shown;
+        if (!showOnGlobe(kSst, shown) || !loopUntil([&] { return rowOf(kSst) != nullptr; }))
+            return false;
+        clickOn(*rowOf(kSst)->settingsButton());
+        return tree().palette->visible();
+    }
+
     TestSupport::ClipboardLock clipboardLock;
 };
 
 // One test for the display's one clipboard, so that no two of them race for it.
 TEST_F(TextEntriesTest, EveryEntryKeepsWhatFitsOfTheLongestPasteAndDrawsOn)
 {
-    engine().timeline.model.setDatetime(kMarch7Noon, false);
+    ASSERT_TRUE(openThePalette());
     UserInterfaceTree& views = tree();
-    RenderableId shown;
-    ASSERT_TRUE(showOnGlobe(kSst, shown));
-    ASSERT_TRUE(loopUntil([&] { return rowOf(kSst) != nullptr; }));
-    clickOn(*rowOf(kSst)->settingsButton());
-    ASSERT_TRUE(views.palette->visible());
 
     NanoguiTextBox& uri = *views.sourcesPanel->textBox();
     NanoguiDatetimeBox& datetime = *views.timeline->datetimeBox();
@@ -120,12 +128,8 @@ TEST_F(TextEntriesTest, EveryEntryKeepsWhatFitsOfTheLongestPasteAndDrawsOn)
 // pasted, and the tooltip says what the entry kept and what it counts.
 TEST_F(TextEntriesTest, APasteKeepsOneLineAndSaysWhatItKeptInWhatItCounts)
 {
-    engine().timeline.model.setDatetime(kMarch7Noon, false);
+    ASSERT_TRUE(openThePalette());
     UserInterfaceTree& views = tree();
-    RenderableId shown;
-    ASSERT_TRUE(showOnGlobe(kSst, shown));
-    ASSERT_TRUE(loopUntil([&] { return rowOf(kSst) != nullptr; }));
-    clickOn(*rowOf(kSst)->settingsButton());
     NanoguiNumberBox& minimum = *views.palette->minBox();
     ASSERT_TRUE(minimum.visible());
     NanoguiTextBox& uri = *views.sourcesPanel->textBox();

@@ -43,9 +43,10 @@ public:
     // True while a message, at its header or halfway, waits for room (what
     // the connection or all connections may hold is full): the monitor keeps
     // the bytes not taken and reads no more of the connection until
-    // mayResume.
+    // mayResume, which it asks at each pass of its loop. A message that has
+    // come to wait for the large place takes its turn in line for it there.
     virtual bool holdsInput() const { return false; }
-    virtual bool mayResume() const { return true; }
+    virtual bool mayResume() { return true; }
     // Whether a message is coming in (from its header's first byte on),
     // requests of the connection are queued or running, or replies wait to
     // be written: such a connection is not taken for a newcomer unless it

@@ -675,6 +675,38 @@ TEST_F(ControlServerLoadTest, TheLargePlaceIsHeldAsLongAsNeededButKeepsAnotherWa
     EXPECT_EQ(stallsLogged(log), 0u);
 }
 
+TEST_F(ControlServerLoadTest, AMessageThatNeedsTheLargePlaceOnlyOnceItsRequestsHaveRunIsHandedItToo)
+{
+    StallTime time(stack.monitor);
+    Upload dripping(stack.port());
+    BytesRead bytesRead(log);
+    ASSERT_NO_FATAL_FAILURE(takeLargePlace(dripping, bytesRead));
+
+    // A request, and a push behind it sent before its reply came: at 16 MiB
+    // the push waits for its connection's room while the request waits for
+    // the main thread, and for the large place only once it has run.
+    Upload waiting(stack.port());
+    const uint64_t datetime = ControlServerStack::lower + 11 * 3600;
+    stack.holdFrames(true);
+    ASSERT_NO_FATAL_FAILURE(pushWaiting(waiting, datetime, ControlClient::framed(command(API::OpCode::GetCurrentDatetime))));
+    stack.holdFrames(false);
+    std::string reply;
+    uint64_t current = 0;
+    ASSERT_TRUE(waiting.client.readReply(reply) && readDatetime(reply, current));
+    EXPECT_NE(current, datetime);
+
+    // It keeps the drip to the hand-over limit all the same.
+    int drips = 0;
+    while (drips < 10 && handOversLogged(log) == 0 && drip(dripping, bytesRead))
+        ++drips;
+    ASSERT_EQ(handOversLogged(log), 1u);
+    EXPECT_TRUE(dripping.client.closedByPeer());
+    ASSERT_TRUE(waiting.sentInBackground());
+    ASSERT_TRUE(readsDatetime(waiting.client, current));
+    EXPECT_EQ(current, datetime);
+    EXPECT_EQ(stallsLogged(log), 0u);
+}
+
 TEST_F(ControlServerLoadTest, WhatClosedConnectionsHeldGoesBackWhileOthersStay)
 {
     StallTime time(stack.monitor);

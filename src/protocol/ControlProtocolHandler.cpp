@@ -323,6 +323,14 @@ ControlProtocolHandler::LargePlace ControlProtocolHandler::largePlace() const
     return _receiving && _receivingShare.large() ? LargePlace::has : LargePlace::none;
 }
 
+uint64_t ControlProtocolHandler::bytesLacking() const
+{
+    if (_waitingCost == 0)
+        return 0;
+    // Held at its header, which the monitor still keeps, or halfway.
+    return _receiving ? _expectedSize - _buffer.size() : headerSize + _expectedSize;
+}
+
 void ControlProtocolHandler::notePeakLocked(bool withIncoming)
 {
     const uint64_t held = requestBytesLocked() + _outbox.held() + (withIncoming ? _receivingShare.bytes() : 0);

@@ -100,6 +100,7 @@ public:
     bool receiving() const override { return (_receiving || _headerStarted) && _waitingCost == 0; }
     uint64_t progress() const override { return _progress; }
     LargePlace largePlace() const override;
+    uint64_t bytesLacking() const override;
 
     // A reply could not be written: the peer's framing is lost, the
     // connection is shut down and nothing more of it runs.

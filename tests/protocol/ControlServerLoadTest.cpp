@@ -809,3 +809,73 @@ TEST_F(ControlServerSmallHoldTest, AReplyLargerThanItsConnectionMayHoldIsKeptWho
     EXPECT_EQ(log.count("Extraction built"), static_cast<size_t>(requests));
     EXPECT_FALSE(log.contains("Failed to send data"));
 }
+
+namespace {
+
+// The same server, where each connection may hold 16 KiB: a message of a few
+// dozen kilobytes needs the large place, and fits whole in the socket's
+// buffers while its connection is not read.
+class ControlServerTinyHoldTest : public ControlServerLoadTest {
+protected:
+    void SetUp() override
+    {
+        stack.holdLimit = 16u << 10;
+        ControlServerLoadTest::SetUp();
+    }
+};
+
+} // namespace
+
+TEST_F(ControlServerTinyHoldTest, AMessageWhoseClientStoppedShortOfItsEndKeepsNoOneWaitingForTheLargePlace)
+{
+    StallTime time(stack.monitor);
+    const RequestBudget& budget = RequestBudget::shared();
+    // The large place taken by a message of 1 MiB, 8 KiB of it sent, then a
+    // step of it (4 KiB) in each two thirds of the stall limit.
+    Upload holding(stack.port());
+    ASSERT_TRUE(holding.connected());
+    BytesRead bytesRead(log);
+    const std::string start = SocketTest::header(1u << 20) + std::string(8u << 10, '\0');
+    ASSERT_TRUE(holding.send(start));
+    ASSERT_TRUE(SocketTest::eventually([&] { return bytesRead() >= start.size(); }));
+    EXPECT_FALSE(budget.largeFree());
+    auto waits = [&](const std::string& message) {
+        return SocketTest::countStartingWith(log, "Message of " + std::to_string(message.size() - 8) + " bytes waits");
+    };
+
+    // Half a message that needs the place, and the client stops sending:
+    // the connection goes at once, and the holder keeps the place past the
+    // hand-over limit.
+    Upload gone(stack.port());
+    ASSERT_TRUE(gone.connected());
+    const std::string cut = ControlClient::framed(setCurrentDatetime(ControlServerStack::lower + 3600, 24u << 10));
+    ASSERT_TRUE(gone.send(cut.substr(0, cut.size() / 2)));
+    ASSERT_TRUE(gone.client.shutdownSending());
+    EXPECT_TRUE(gone.client.closedByPeer());
+    EXPECT_EQ(waits(cut), 1u);
+    for (int k = 0; k < 5; ++k)
+        ASSERT_TRUE(drip(holding, bytesRead, 4096)) << k;
+    EXPECT_EQ(handOversLogged(log), 0u);
+    EXPECT_FALSE(budget.largeFree());
+
+    // A client whose whole message waits in the socket when it stops still
+    // counts: the holder is closed past the limit, and the message runs and
+    // is answered.
+    Upload done(stack.port());
+    ASSERT_TRUE(done.connected());
+    const uint64_t datetime = ControlServerStack::lower + 13 * 3600;
+    const std::string whole = ControlClient::framed(setCurrentDatetime(datetime, 20u << 10));
+    ASSERT_TRUE(done.send(whole + ControlClient::framed(command(API::OpCode::GetCurrentDatetime))));
+    ASSERT_TRUE(done.client.shutdownSending());
+    ASSERT_TRUE(SocketTest::eventually([&] { return waits(whole) == 1; }));
+    int drips = 0;
+    while (drips < 10 && handOversLogged(log) == 0 && drip(holding, bytesRead, 4096))
+        ++drips;
+    ASSERT_EQ(handOversLogged(log), 1u);
+    EXPECT_TRUE(holding.client.closedByPeer());
+    std::string reply;
+    uint64_t current = 0;
+    ASSERT_TRUE(done.client.readReply(reply) && readDatetime(reply, current));
+    EXPECT_EQ(current, datetime);
+    EXPECT_EQ(stallsLogged(log), 0u);
+}

@@ -237,7 +237,9 @@ bool ControlProtocolHandler::admit(uint64_t cost)
         // Two messages past their room never wait for each other halfway:
         // one at a time has the large place.
         admitted = room == Room::within || (room == Room::large && _receivingShare.claimLarge());
-        _waitsForLarge = room == Room::large && !admitted;
+        // Taken within its room (a connection given up): it waits no more.
+        if (admitted && !_receivingShare.large())
+            _receivingShare.leaveLine();
         if (admitted && _receivingShare.grow(cost)) {
             _waitingCost = 0;
             notePeakLocked(true);
@@ -279,14 +281,17 @@ bool ControlProtocolHandler::pausedLocked() const
     return replies > 0 && (replies >= _unreadLimit || _queuedBytes + replies > _holdLimit);
 }
 
-bool ControlProtocolHandler::mayResume() const
+bool ControlProtocolHandler::mayResume()
 {
     if (_waitingCost == 0)
         return true;
     {
         std::lock_guard lock(_mutex);
         const Room room = roomLocked(_waitingCost);
-        if (room == Room::none || (room == Room::large && !_budget->largeFree()))
+        // A message held while its connection's requests ran may need the
+        // large place now: it takes it, or its turn in line for it, from
+        // here on.
+        if (room == Room::none || (room == Room::large && !_receivingShare.claimLarge()))
             return false;
     }
     return _budget->fits(_waitingCost);
@@ -309,9 +314,21 @@ bool ControlProtocolHandler::pending() const
 
 ControlProtocolHandler::LargePlace ControlProtocolHandler::largePlace() const
 {
-    if (_waitingCost > 0 && _waitsForLarge)
-        return LargePlace::waits;
+    if (_waitingCost > 0) {
+        // As the room stands now: a message held while its connection's
+        // requests ran waits for the large place once they have.
+        std::lock_guard lock(_mutex);
+        return roomLocked(_waitingCost) == Room::large ? LargePlace::waits : LargePlace::none;
+    }
     return _receiving && _receivingShare.large() ? LargePlace::has : LargePlace::none;
+}
+
+uint64_t ControlProtocolHandler::bytesLacking() const
+{
+    if (_waitingCost == 0)
+        return 0;
+    // Held at its header, which the monitor still keeps, or halfway.
+    return _receiving ? _expectedSize - _buffer.size() : headerSize + _expectedSize;
 }
 
 void ControlProtocolHandler::notePeakLocked(bool withIncoming)
@@ -607,7 +624,6 @@ bool ControlProtocolHandler::detach(std::function<void()> whenIdle)
     resetMessage();
     _headerStarted = false;
     _waitingCost = 0;
-    _waitsForLarge = false;
     std::lock_guard lock(_mutex);
     _detached = true;
     if (idleLocked())

@@ -95,11 +95,12 @@ public:
     bool writable(int64_t fd) override;
     std::chrono::steady_clock::time_point lastActivity() const override;
     bool holdsInput() const override { return _waitingCost > 0; }
-    bool mayResume() const override;
+    bool mayResume() override;
     bool pending() const override;
     bool receiving() const override { return (_receiving || _headerStarted) && _waitingCost == 0; }
     uint64_t progress() const override { return _progress; }
     LargePlace largePlace() const override;
+    uint64_t bytesLacking() const override;
 
     // A reply could not be written: the peer's framing is lost, the
     // connection is shut down and nothing more of it runs.
@@ -189,7 +190,6 @@ private:
     std::vector<uint8_t> _buffer;
     BudgetShare _receivingShare;
     uint64_t _waitingCost = 0; // bytes the message waits for to go on
-    bool _waitsForLarge = false; // those bytes wait for the large place
     uint64_t _progress = 0;
     uint64_t _stepBytes = 0; // received since the last step
     bool _broken = false;

@@ -43,9 +43,16 @@ public:
     // True while a message, at its header or halfway, waits for room (what
     // the connection or all connections may hold is full): the monitor keeps
     // the bytes not taken and reads no more of the connection until
-    // mayResume.
+    // mayResume, which it asks at each pass of its loop. A message that has
+    // come to wait for the large place takes its turn in line for it there.
     virtual bool holdsInput() const { return false; }
-    virtual bool mayResume() const { return true; }
+    virtual bool mayResume() { return true; }
+    // While input is held: the bytes of the stream, from the first one not
+    // taken, that its message still needs to be whole (0 when not known). A
+    // held connection whose peer has stopped sending short of that is closed
+    // as if read to its end: its message could never run, and must keep no
+    // one waiting for the large place.
+    virtual uint64_t bytesLacking() const { return 0; }
     // Whether a message is coming in (from its header's first byte on),
     // requests of the connection are queued or running, or replies wait to
     // be written: such a connection is not taken for a newcomer unless it

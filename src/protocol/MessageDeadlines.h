@@ -15,8 +15,9 @@ namespace Vorlanex {
 //   a message and sending nothing, or a trickle, holds nothing for good;
 // - the message that has the large place may keep another waiting for it for
 //   the hand-over limit at most, counted from when it had the place and the
-//   other waited: past it, it is closed and the place goes on, so that one
-//   slow client cannot keep every other large message waiting. While nobody
+//   other waited: past it, it is closed and the place goes on (to the
+//   message waiting longest: the budget gives it in turn), so that one slow
+//   client cannot keep every other large message waiting. While nobody
 //   waits, it has no limit but the first rule.
 // The time a connection is not read (held) counts for neither.
 //

@@ -1,5 +1,8 @@
 #include "protocol/RequestBudget.h"
 
+#include <algorithm>
+#include <new>
+
 namespace Vorlanex {
 
 RequestBudget& RequestBudget::shared()
@@ -31,15 +34,46 @@ void RequestBudget::give(uint64_t bytes)
     _held.fetch_sub(bytes);
 }
 
-bool RequestBudget::claimLarge()
+bool RequestBudget::claimLarge(uint64_t& ticket)
 {
-    bool expected = false;
-    return _large.compare_exchange_strong(expected, true);
+    std::lock_guard lock(_largeMutex);
+    // A share without a ticket comes after every one that has.
+    if (!_large && (_line.empty() || _line.front() == ticket)) {
+        if (ticket != 0)
+            _line.pop_front();
+        ticket = 0;
+        _large = true;
+        return true;
+    }
+    if (ticket == 0) {
+        try {
+            _line.push_back(_lastTicket + 1);
+            ticket = ++_lastTicket;
+        } catch (const std::bad_alloc&) {
+            // It stays out of line until its next try.
+        }
+    }
+    return false;
+}
+
+void RequestBudget::leaveLine(uint64_t ticket)
+{
+    std::lock_guard lock(_largeMutex);
+    auto found = std::find(_line.begin(), _line.end(), ticket);
+    if (found != _line.end())
+        _line.erase(found);
 }
 
 void RequestBudget::releaseLarge()
 {
+    std::lock_guard lock(_largeMutex);
     _large = false;
+}
+
+bool RequestBudget::largeFree() const
+{
+    std::lock_guard lock(_largeMutex);
+    return !_large;
 }
 
 BudgetShare& BudgetShare::operator=(BudgetShare&& other) noexcept
@@ -49,9 +83,11 @@ BudgetShare& BudgetShare::operator=(BudgetShare&& other) noexcept
         _budget = other._budget;
         _bytes = other._bytes;
         _large = other._large;
+        _ticket = other._ticket;
         other._budget = nullptr;
         other._bytes = 0;
         other._large = false;
+        other._ticket = 0;
     }
     return *this;
 }
@@ -67,12 +103,20 @@ bool BudgetShare::grow(uint64_t bytes)
 bool BudgetShare::claimLarge()
 {
     if (!_large && _budget != nullptr)
-        _large = _budget->claimLarge();
+        _large = _budget->claimLarge(_ticket);
     return _large;
+}
+
+void BudgetShare::leaveLine()
+{
+    if (_budget != nullptr && _ticket != 0)
+        _budget->leaveLine(_ticket);
+    _ticket = 0;
 }
 
 void BudgetShare::reset()
 {
+    leaveLine();
     if (_budget != nullptr) {
         if (_bytes > 0)
             _budget->give(_bytes);

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <mutex>
 
 namespace Vorlanex {
 
@@ -13,7 +15,9 @@ namespace Vorlanex {
 //
 // Besides, one message at a time may be larger than its connection may hold
 // (the large place), so that two such messages never wait for each other
-// halfway through.
+// halfway through. The messages that wait for it take it in the order they
+// came to wait: one that comes later, even while the place is free, never
+// takes it before them.
 class RequestBudget {
 public:
     // Room for what every connection may hold of its own (20 x 32 MiB) and for
@@ -35,10 +39,14 @@ public:
     bool fits(uint64_t bytes) const;
     void give(uint64_t bytes);
 
-    // The large place: false while another message has it.
-    bool claimLarge();
+    // The large place, for the holder of ticket (0: none yet). Taken when it
+    // is free and no earlier ticket waits; otherwise false, and a share
+    // without a ticket gets one, at the end of the line.
+    bool claimLarge(uint64_t& ticket);
+    // The ticket's holder no longer waits.
+    void leaveLine(uint64_t ticket);
     void releaseLarge();
-    bool largeFree() const { return !_large.load(); }
+    bool largeFree() const;
 
     uint64_t held() const { return _held.load(); }
     uint64_t limit() const { return _limit; }
@@ -46,7 +54,10 @@ public:
 private:
     const uint64_t _limit;
     std::atomic<uint64_t> _held{0};
-    std::atomic<bool> _large{false};
+    mutable std::mutex _largeMutex;
+    bool _large = false;
+    std::deque<uint64_t> _line; // tickets waiting, oldest first
+    uint64_t _lastTicket = 0;
 };
 
 // Bytes taken from a budget, given back when the share goes: the share
@@ -59,11 +70,12 @@ public:
     BudgetShare(RequestBudget* budget, uint64_t bytes) : _budget(budget), _bytes(bytes) {}
     ~BudgetShare() { reset(); }
     BudgetShare(BudgetShare&& other) noexcept
-        : _budget(other._budget), _bytes(other._bytes), _large(other._large)
+        : _budget(other._budget), _bytes(other._bytes), _large(other._large), _ticket(other._ticket)
     {
         other._budget = nullptr;
         other._bytes = 0;
         other._large = false;
+        other._ticket = 0;
     }
     BudgetShare& operator=(BudgetShare&& other) noexcept;
     BudgetShare(const BudgetShare&) = delete;
@@ -73,7 +85,10 @@ public:
     // not fit.
     bool grow(uint64_t bytes);
     // Takes the budget's large place for this share; true when it has it.
+    // Otherwise the share waits in line for it from then on.
     bool claimLarge();
+    // The share waits for the large place no more.
+    void leaveLine();
     void reset();
 
     uint64_t bytes() const { return _bytes; }
@@ -83,6 +98,7 @@ private:
     RequestBudget* _budget = nullptr;
     uint64_t _bytes = 0;
     bool _large = false;
+    uint64_t _ticket = 0; // its place in the large place's line
 };
 
 } // namespace Vorlanex

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <system_error>
 #include <unistd.h>
@@ -175,11 +176,13 @@ bool SocketsMonitorImpl::subscribe(int64_t fd, IProtocolHandler* handler, Connec
     watch->handler = handler;
     watch->factory = std::move(factory);
     watch->buffer = buffer;
-    // No EPOLLRDHUP: a peer that shuts down its sending side after a request
-    // still expects the reply. Its read of 0 ends the connection's input, and
-    // the handler's pending work keeps the descriptor until the reply is out.
+    // A peer that shuts down its sending side after a request still expects
+    // the reply: its read of 0 ends the connection's input, and the handler's
+    // pending work keeps the descriptor until the reply is out. EPOLLRDHUP
+    // only tells a connection not read now (held) that its peer has stopped.
     // Connections also report room to write, for the replies kept waiting.
-    watch->registration.events = handler != nullptr ? EPOLLIN | EPOLLOUT | EPOLLET : EPOLLIN | EPOLLET;
+    watch->registration.events =
+        handler != nullptr ? EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET : EPOLLIN | EPOLLET;
     // Never 0, the wake pipe's, even after the count wraps round.
     if (++_lastGeneration == 0)
         _lastGeneration = 1;
@@ -469,6 +472,8 @@ void SocketsMonitorImpl::dispatch(const epoll_event& event)
         logMessage(LogLevel::warn, kSource, "Reacted on an unmonitored socket ({}).", fd);
         return;
     }
+    if ((event.events & EPOLLRDHUP) != 0)
+        found->second.peerStopped = true;
     if ((event.events & EPOLLOUT) != 0 && found->second.handler != nullptr && !found->second.handler->writable(fd)) {
         closeWatched(fd);
         return;
@@ -523,11 +528,28 @@ void SocketsMonitorImpl::resumeHeld()
         auto found = _watches.find(fd);
         if (found == _watches.end())
             continue;
-        if (found->second.handler->mayResume())
+        if (found->second.handler->mayResume()) {
             _turn.add(fd);
-        else
+        } else if (cutShort(fd, found->second)) {
+            logMessage(LogLevel::debug, kSource,
+                       "Connection {} closed: its client stopped sending before its message was whole", fd);
+            closeWatched(fd, Ending::graceful);
+        } else {
             _held.add(fd);
+        }
     }
+}
+
+bool SocketsMonitorImpl::cutShort(int fd, const Watch& watch)
+{
+    if (!watch.peerStopped)
+        return false;
+    const uint64_t lacking = watch.handler->bytesLacking();
+    // The peer's end comes after all it sent: the socket holds the rest.
+    int queued = 0;
+    if (lacking == 0 || ::ioctl(fd, FIONREAD, &queued) != 0 || queued < 0)
+        return false;
+    return watch.buffer->count + static_cast<uint64_t>(queued) < lacking;
 }
 
 int SocketsMonitorImpl::closeOverdue()

@@ -48,7 +48,9 @@ class IProtocolHandler;
 // A connection whose handler holds a message header back (the requests
 // waiting to run fill its share or the budget of all connections) is not read
 // until the handler may resume; its client waits on a full socket. Held
-// connections are looked at every holdPoll while any is held.
+// connections are looked at every holdPoll while any is held; one whose peer
+// has stopped sending short of the message held back is closed then, as it
+// would be once read to its end.
 //
 // When every place is taken, a new client takes the place of the connection
 // quiet longest (nothing sent either way): one with nothing pending (no
@@ -120,6 +122,7 @@ private:
         epoll_event registration{};
         uint32_t generation = 0;
         bool held = false; // its handler holds back the bytes kept in buffer
+        bool peerStopped = false; // the peer sends no more: its end is queued
         MessageDeadlines::Track deadlines;
     };
     // A closed connection waiting for its handler's pending work; a free
@@ -170,6 +173,9 @@ private:
     // connection was closed.
     bool deliver(int fd, Watch& watch, uint64_t n);
     void resumeHeld();
+    // A held connection whose peer has stopped sending before the message
+    // held back could be whole.
+    bool cutShort(int fd, const Watch& watch);
     // Closes the connections whose message breaks a time rule; the
     // milliseconds until the next one may, or -1 when no rule runs.
     int closeOverdue();

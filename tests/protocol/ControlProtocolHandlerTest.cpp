@@ -177,6 +177,20 @@ protected:
     }
     int feed(const std::vector<uint8_t>& bytes, size_t chunk = 4096) { return feed(*handler, bytes, chunk); }
 
+    // Offers bytes from..to of wire as the monitor does, keeping nothing;
+    // returns how far the connection took them.
+    uint64_t offer(ControlProtocolHandler& target, const std::vector<uint8_t>& wire, uint64_t from, uint64_t to)
+    {
+        while (from < to) {
+            uint64_t consumed = 0;
+            target.parseStream(fds[0], wire.data(), from, to - from, consumed);
+            if (consumed == 0)
+                break;
+            from += consumed;
+        }
+        return from;
+    }
+
     // What target's count says it holds, and what dropping all it holds
     // frees on the heap, measured when nothing else runs: its workers have
     // stopped (so its job has checked every request), and the main thread
@@ -723,18 +737,6 @@ TEST_F(ControlProtocolHandlerTest, AMessagePastItsConnectionsRoomTakesTheLargePl
         return std::make_unique<EchoHandler>(&pool, &engine, ControlProtocolHandler::maxQueuedBytes,
                                              ControlProtocolHandler::maxUnreadReplyBytes, &budget, room);
     };
-    // Offers bytes from..to of wire as the monitor does, keeping nothing;
-    // returns how far the connection took them.
-    auto offer = [&](EchoHandler& target, const std::vector<uint8_t>& wire, uint64_t from, uint64_t to) {
-        while (from < to) {
-            uint64_t consumed = 0;
-            target.parseStream(fds[0], wire.data(), from, to - from, consumed);
-            if (consumed == 0)
-                break;
-            from += consumed;
-        }
-        return from;
-    };
     const std::vector<uint8_t> first = framed(setCurrentDatetime(1, 256u << 10));
     const std::vector<uint8_t> second = framed(setCurrentDatetime(2, 256u << 10));
     std::unique_ptr<EchoHandler> a = connection();
@@ -775,6 +777,54 @@ TEST_F(ControlProtocolHandlerTest, AMessagePastItsConnectionsRoomTakesTheLargePl
     EXPECT_EQ(a->executed(), (std::vector<uint64_t>{1}));
     EXPECT_EQ(b->executed(), (std::vector<uint64_t>{2}));
     EXPECT_EQ(c->executed(), (std::vector<uint64_t>{3, 4}));
+    ASSERT_TRUE(waitUntil([&] { return budget.held() == 0 && budget.largeFree(); }));
+}
+
+TEST_F(ControlProtocolHandlerTest, TheLargePlaceGoesToTheMessagesInTheOrderTheyCameToWaitForIt)
+{
+    pauseMainThread = true;
+    RequestBudget budget;
+    constexpr uint64_t room = 64u << 10;
+    auto connection = [&] {
+        return std::make_unique<EchoHandler>(&pool, &engine, ControlProtocolHandler::maxQueuedBytes,
+                                             ControlProtocolHandler::maxUnreadReplyBytes, &budget, room);
+    };
+    std::vector<std::vector<uint8_t>> messages;
+    std::vector<std::unique_ptr<EchoHandler>> connections;
+    std::vector<uint64_t> took;
+    for (uint64_t k = 0; k < 4; ++k) {
+        messages.push_back(framed(setCurrentDatetime(k + 1, 256u << 10)));
+        connections.push_back(connection());
+    }
+    // The first has the place; the second and the third wait for it, in
+    // that order; the third leaves the line.
+    for (size_t k = 0; k < 3; ++k)
+        took.push_back(offer(*connections[k], messages[k], 0, 100u << 10));
+    EXPECT_EQ(took[0], 100u << 10);
+    EXPECT_TRUE(connections[1]->holdsInput());
+    EXPECT_TRUE(connections[2]->holdsInput());
+    EXPECT_EQ(connections[1]->largePlace(), IProtocolHandler::LargePlace::waits);
+    connections[2].reset();
+
+    // The place comes free while the second is not read: the fourth, coming
+    // then, waits behind it.
+    EXPECT_EQ(offer(*connections[0], messages[0], took[0], messages[0].size()), messages[0].size());
+    pauseMainThread = false;
+    EXPECT_EQ(nextDatetime(), 1);
+    ASSERT_TRUE(waitUntil([&] { return budget.largeFree(); }));
+    pauseMainThread = true;
+    took.push_back(offer(*connections[3], messages[3], 0, 100u << 10));
+    EXPECT_LT(took[3], 100u << 10);
+    EXPECT_TRUE(budget.largeFree());
+    EXPECT_FALSE(connections[3]->mayResume());
+    EXPECT_TRUE(connections[1]->mayResume());
+    EXPECT_EQ(offer(*connections[1], messages[1], took[1], messages[1].size()), messages[1].size());
+    EXPECT_FALSE(connections[3]->mayResume());
+    pauseMainThread = false;
+    EXPECT_EQ(nextDatetime(), 2);
+    ASSERT_TRUE(waitUntil([&] { return connections[3]->mayResume(); }));
+    EXPECT_EQ(offer(*connections[3], messages[3], took[3], messages[3].size()), messages[3].size());
+    EXPECT_EQ(nextDatetime(), 4);
     ASSERT_TRUE(waitUntil([&] { return budget.held() == 0 && budget.largeFree(); }));
 }
 

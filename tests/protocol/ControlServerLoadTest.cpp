@@ -41,9 +41,7 @@ void passStallTime(std::chrono::milliseconds time)
 constexpr auto stallLimit = SocketsMonitorImpl::stallLimit;
 constexpr auto handOverLimit = SocketsMonitorImpl::handOverLimit;
 
-// A guard against a hang for the steps that move tens of megabytes, which a
-// loaded machine under the sanitizers takes long to read, 4 KiB at a time.
-constexpr auto kHeavyDeadline = std::chrono::minutes(4);
+using SocketTest::kHeavyDeadline;
 
 size_t warnings(const TestSupport::LogCapture& log, const std::string& part)
 {
@@ -200,20 +198,52 @@ protected:
     static constexpr size_t largeReply = 4u << 20;
 
     // The large place taken by holder's message, which announces the largest
-    // size and brings 33 MiB, past its connection's 32 MiB; then waiting's
-    // message of 40 MiB, setting datetime, waits for the place, the rest of
-    // it sent in the background on a full socket.
-    void contestLargePlace(Upload& holder, Upload& waiting, uint64_t datetime)
+    // size and brings 33 MiB, past its connection's 32 MiB; once the server
+    // has read them all.
+    void takeLargePlace(Upload& holder, BytesRead& bytesRead)
     {
-        ASSERT_TRUE(holder.connected() && waiting.connected());
-        ASSERT_TRUE(holder.send(SocketTest::header(ControlProtocolHandler::maxMessageSize) +
-                                std::string(33u << 20, '\0')));
+        ASSERT_TRUE(holder.connected());
+        const std::string start =
+            SocketTest::header(ControlProtocolHandler::maxMessageSize) + std::string(33u << 20, '\0');
+        ASSERT_TRUE(holder.send(start));
+        ASSERT_TRUE(SocketTest::eventually([&] { return bytesRead() >= start.size(); }, kHeavyDeadline));
+    }
+
+    // A message of 40 MiB setting datetime, after what comes before it,
+    // sent in the background on a full socket; once it waits at 16 MiB.
+    void pushWaiting(Upload& waiting, uint64_t datetime, const std::string& before = {})
+    {
+        ASSERT_TRUE(waiting.connected());
         const std::string message = ControlClient::framed(setCurrentDatetime(datetime, 40u << 20));
         const std::string waits = "Message of " + std::to_string(message.size() - 8) + " bytes waits for ";
-        waiting.sendInBackground(message);
+        waiting.sendInBackground(before + message);
         ASSERT_TRUE(SocketTest::eventually([&] { return SocketTest::countStartingWith(log, waits) == 1; },
                                            kHeavyDeadline));
         EXPECT_EQ(SocketTest::countStartingWith(log, "Message of "), 1u);
+    }
+
+    // The large place taken by holder; then waiting's message waits for it.
+    // The monitor has seen the holder's last step by then: the waiting
+    // message's 16 MiB took it many passes.
+    void contestLargePlace(Upload& holder, Upload& waiting, uint64_t datetime)
+    {
+        BytesRead bytesRead(log);
+        ASSERT_NO_FATAL_FAILURE(takeLargePlace(holder, bytesRead));
+        ASSERT_NO_FATAL_FAILURE(pushWaiting(waiting, datetime));
+    }
+
+    // size bytes more of the message holding the large place (by default
+    // 1 MiB, the 1024th of the largest size), read whole, then two thirds of
+    // the stall limit pass; false once it is closed for keeping another
+    // waiting. No other connection may be read meanwhile.
+    bool drip(Upload& dripping, BytesRead& bytesRead, size_t size = 1u << 20)
+    {
+        const std::string drop(size, '\0');
+        const uint64_t read = bytesRead();
+        passStallTime(stallLimit * 2 / 3);
+        return dripping.send(drop) && SocketTest::eventually([&] {
+                   return bytesRead() >= read + drop.size() || handOversLogged(log) > 0;
+               });
     }
 
     // Installed before the server's threads start, and gone after them.
@@ -553,12 +583,11 @@ TEST_F(ControlServerLoadTest, AMessageHeldForTheLargePlaceIsNotTakenForStalled)
     ASSERT_NO_FATAL_FAILURE(contestLargePlace(holder, waiting, datetime));
 
     // However long it waits, only the one that sends nothing is closed, by
-    // the first rule it breaks; the other goes on once the place is free.
-    ASSERT_TRUE(SocketTest::eventually([&] {
-        passStallTime(stallLimit * 10);
-        stack.monitor.trigger();
-        return stallsLogged(log) > 0;
-    }));
+    // the first rule it breaks; the other goes on once the place is free,
+    // and no more time passes from then on.
+    passStallTime(stallLimit * 10);
+    stack.monitor.trigger();
+    ASSERT_TRUE(SocketTest::eventually([&] { return stallsLogged(log) > 0; }));
     EXPECT_TRUE(holder.client.closedByPeer());
     EXPECT_TRUE(waiting.sentInBackground());
     uint64_t current = 0;
@@ -618,24 +647,13 @@ TEST_F(ControlServerLoadTest, TheLargePlaceIsHeldAsLongAsNeededButKeepsAnotherWa
     // thirds of the stall limit, each read whole before the time moves on:
     // it keeps to that rule.
     Upload dripping(stack.port());
-    ASSERT_TRUE(dripping.connected());
-    const std::string start = SocketTest::header(ControlProtocolHandler::maxMessageSize) + std::string(33u << 20, '\0');
-    ASSERT_TRUE(dripping.send(start));
     BytesRead bytesRead(log);
-    ASSERT_TRUE(SocketTest::eventually([&] { return bytesRead() >= start.size(); }, kHeavyDeadline));
-    const std::string drop(1u << 20, '\0');
-    auto drip = [&] {
-        const uint64_t read = bytesRead();
-        passStallTime(stallLimit * 2 / 3);
-        return dripping.send(drop) && SocketTest::eventually([&] {
-                   return bytesRead() >= read + drop.size() || handOversLogged(log) > 0;
-               });
-    };
+    ASSERT_NO_FATAL_FAILURE(takeLargePlace(dripping, bytesRead));
 
     // Nobody waits: it keeps the place for twice the hand-over limit.
     const RequestBudget& budget = RequestBudget::shared();
     for (int k = 0; k < 6; ++k)
-        ASSERT_TRUE(drip()) << k;
+        ASSERT_TRUE(drip(dripping, bytesRead)) << k;
     EXPECT_FALSE(budget.largeFree());
     EXPECT_EQ(handOversLogged(log) + stallsLogged(log), 0u);
 
@@ -643,19 +661,47 @@ TEST_F(ControlServerLoadTest, TheLargePlaceIsHeldAsLongAsNeededButKeepsAnotherWa
     // hand-over limit, and is closed past it.
     Upload waiting(stack.port());
     const uint64_t datetime = ControlServerStack::lower + 7 * 3600;
-    const std::string message = ControlClient::framed(setCurrentDatetime(datetime, 40u << 20));
-    const std::string waits = "Message of " + std::to_string(message.size() - 8) + " bytes waits for ";
-    waiting.sendInBackground(message);
-    ASSERT_TRUE(
-        SocketTest::eventually([&] { return SocketTest::countStartingWith(log, waits) == 1; }, kHeavyDeadline));
+    ASSERT_NO_FATAL_FAILURE(pushWaiting(waiting, datetime));
     int drips = 0;
-    while (drips < 10 && handOversLogged(log) == 0 && drip())
+    while (drips < 10 && handOversLogged(log) == 0 && drip(dripping, bytesRead))
         ++drips;
-    EXPECT_EQ(handOversLogged(log), 1u);
+    ASSERT_EQ(handOversLogged(log), 1u);
     EXPECT_GE(drips * (stallLimit * 2 / 3), handOverLimit);
     EXPECT_TRUE(dripping.client.closedByPeer());
     ASSERT_TRUE(waiting.sentInBackground());
     uint64_t current = 0;
+    ASSERT_TRUE(readsDatetime(waiting.client, current));
+    EXPECT_EQ(current, datetime);
+    EXPECT_EQ(stallsLogged(log), 0u);
+}
+
+TEST_F(ControlServerLoadTest, AMessageThatNeedsTheLargePlaceOnlyOnceItsRequestsHaveRunIsHandedItToo)
+{
+    StallTime time(stack.monitor);
+    Upload dripping(stack.port());
+    BytesRead bytesRead(log);
+    ASSERT_NO_FATAL_FAILURE(takeLargePlace(dripping, bytesRead));
+
+    // A request, and a push behind it sent before its reply came: at 16 MiB
+    // the push waits for its connection's room while the request waits for
+    // the main thread, and for the large place only once it has run.
+    Upload waiting(stack.port());
+    const uint64_t datetime = ControlServerStack::lower + 11 * 3600;
+    stack.holdFrames(true);
+    ASSERT_NO_FATAL_FAILURE(pushWaiting(waiting, datetime, ControlClient::framed(command(API::OpCode::GetCurrentDatetime))));
+    stack.holdFrames(false);
+    std::string reply;
+    uint64_t current = 0;
+    ASSERT_TRUE(waiting.client.readReply(reply) && readDatetime(reply, current));
+    EXPECT_NE(current, datetime);
+
+    // It keeps the drip to the hand-over limit all the same.
+    int drips = 0;
+    while (drips < 10 && handOversLogged(log) == 0 && drip(dripping, bytesRead))
+        ++drips;
+    ASSERT_EQ(handOversLogged(log), 1u);
+    EXPECT_TRUE(dripping.client.closedByPeer());
+    ASSERT_TRUE(waiting.sentInBackground());
     ASSERT_TRUE(readsDatetime(waiting.client, current));
     EXPECT_EQ(current, datetime);
     EXPECT_EQ(stallsLogged(log), 0u);
@@ -762,4 +808,74 @@ TEST_F(ControlServerSmallHoldTest, AReplyLargerThanItsConnectionMayHoldIsKeptWho
     }
     EXPECT_EQ(log.count("Extraction built"), static_cast<size_t>(requests));
     EXPECT_FALSE(log.contains("Failed to send data"));
+}
+
+namespace {
+
+// The same server, where each connection may hold 16 KiB: a message of a few
+// dozen kilobytes needs the large place, and fits whole in the socket's
+// buffers while its connection is not read.
+class ControlServerTinyHoldTest : public ControlServerLoadTest {
+protected:
+    void SetUp() override
+    {
+        stack.holdLimit = 16u << 10;
+        ControlServerLoadTest::SetUp();
+    }
+};
+
+} // namespace
+
+TEST_F(ControlServerTinyHoldTest, AMessageWhoseClientStoppedShortOfItsEndKeepsNoOneWaitingForTheLargePlace)
+{
+    StallTime time(stack.monitor);
+    const RequestBudget& budget = RequestBudget::shared();
+    // The large place taken by a message of 1 MiB, 8 KiB of it sent, then a
+    // step of it (4 KiB) in each two thirds of the stall limit.
+    Upload holding(stack.port());
+    ASSERT_TRUE(holding.connected());
+    BytesRead bytesRead(log);
+    const std::string start = SocketTest::header(1u << 20) + std::string(8u << 10, '\0');
+    ASSERT_TRUE(holding.send(start));
+    ASSERT_TRUE(SocketTest::eventually([&] { return bytesRead() >= start.size(); }));
+    EXPECT_FALSE(budget.largeFree());
+    auto waits = [&](const std::string& message) {
+        return SocketTest::countStartingWith(log, "Message of " + std::to_string(message.size() - 8) + " bytes waits");
+    };
+
+    // Half a message that needs the place, and the client stops sending:
+    // the connection goes at once, and the holder keeps the place past the
+    // hand-over limit.
+    Upload gone(stack.port());
+    ASSERT_TRUE(gone.connected());
+    const std::string cut = ControlClient::framed(setCurrentDatetime(ControlServerStack::lower + 3600, 24u << 10));
+    ASSERT_TRUE(gone.send(cut.substr(0, cut.size() / 2)));
+    ASSERT_TRUE(gone.client.shutdownSending());
+    EXPECT_TRUE(gone.client.closedByPeer());
+    EXPECT_EQ(waits(cut), 1u);
+    for (int k = 0; k < 5; ++k)
+        ASSERT_TRUE(drip(holding, bytesRead, 4096)) << k;
+    EXPECT_EQ(handOversLogged(log), 0u);
+    EXPECT_FALSE(budget.largeFree());
+
+    // A client whose whole message waits in the socket when it stops still
+    // counts: the holder is closed past the limit, and the message runs and
+    // is answered.
+    Upload done(stack.port());
+    ASSERT_TRUE(done.connected());
+    const uint64_t datetime = ControlServerStack::lower + 13 * 3600;
+    const std::string whole = ControlClient::framed(setCurrentDatetime(datetime, 20u << 10));
+    ASSERT_TRUE(done.send(whole + ControlClient::framed(command(API::OpCode::GetCurrentDatetime))));
+    ASSERT_TRUE(done.client.shutdownSending());
+    ASSERT_TRUE(SocketTest::eventually([&] { return waits(whole) == 1; }));
+    int drips = 0;
+    while (drips < 10 && handOversLogged(log) == 0 && drip(holding, bytesRead, 4096))
+        ++drips;
+    ASSERT_EQ(handOversLogged(log), 1u);
+    EXPECT_TRUE(holding.client.closedByPeer());
+    std::string reply;
+    uint64_t current = 0;
+    ASSERT_TRUE(done.client.readReply(reply) && readDatetime(reply, current));
+    EXPECT_EQ(current, datetime);
+    EXPECT_EQ(stallsLogged(log), 0u);
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <arpa/inet.h>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -33,6 +34,10 @@ using Clock = std::chrono::steady_clock;
 
 // Every wait of these tests ends here at the latest.
 constexpr auto kDeadline = 30s;
+// The guard of the steps that move tens of megabytes, which a loaded machine
+// under the sanitizers takes long to read, 4 KiB at a time; every send of
+// the tests included.
+constexpr auto kHeavyDeadline = 4min;
 // Longer announced bodies make the handler's stream broken.
 constexpr uint64_t kMaxMessage = 1 << 20;
 
@@ -283,11 +288,22 @@ inline int connectTo(uint16_t port, int family = AF_INET)
     return fd;
 }
 
+// False when the bytes have not all gone by the heavy deadline, or the
+// connection failed: a peer that stops reading fails the test, never hangs it.
 inline bool writeAll(int fd, const std::string& bytes)
 {
+    const auto deadline = Clock::now() + kHeavyDeadline;
     size_t sent = 0;
     while (sent < bytes.size()) {
-        ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        pollfd watched{fd, POLLOUT, 0};
+        if (left <= 0)
+            return false;
+        if (::poll(&watched, 1, static_cast<int>(left)) < 0 && errno != EINTR)
+            return false;
+        ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+            continue;
         if (n <= 0)
             return false;
         sent += static_cast<size_t>(n);

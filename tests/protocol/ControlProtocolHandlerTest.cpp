@@ -151,6 +151,15 @@ protected:
             ::close(fd);
     }
 
+    // A connection of its own that takes its messages from the budget and
+    // may hold holdLimit bytes.
+    std::unique_ptr<EchoHandler> connectionOn(RequestBudget& budget,
+                                              uint64_t holdLimit = ControlProtocolHandler::maxHeldBytes)
+    {
+        return std::make_unique<EchoHandler>(&pool, &engine, ControlProtocolHandler::maxQueuedBytes,
+                                             ControlProtocolHandler::maxUnreadReplyBytes, &budget, holdLimit);
+    }
+
     // Hands bytes to the handler as the monitor does, chunk by chunk,
     // keeping what it did not take for the next chunk. Returns how many
     // messages were completed and handed on.
@@ -685,10 +694,7 @@ TEST_F(ControlProtocolHandlerTest, AnAnnouncedMessageHoldsOnlyWhatHasComeAndOthe
     // A budget a header of the largest size would fill on its own.
     pauseMainThread = true;
     RequestBudget budget(4u << 20);
-    auto connection = [&] {
-        return std::make_unique<EchoHandler>(&pool, &engine, ControlProtocolHandler::maxQueuedBytes,
-                                             ControlProtocolHandler::maxUnreadReplyBytes, &budget);
-    };
+    auto connection = [&] { return connectionOn(budget); };
     std::unique_ptr<EchoHandler> announcing = connection();
     std::vector<uint8_t> header(8);
     for (int i = 7, shift = 0; i >= 0; --i, shift += 8)
@@ -733,10 +739,7 @@ TEST_F(ControlProtocolHandlerTest, AMessagePastItsConnectionsRoomTakesTheLargePl
     pauseMainThread = true;
     RequestBudget budget;
     constexpr uint64_t room = 64u << 10;
-    auto connection = [&] {
-        return std::make_unique<EchoHandler>(&pool, &engine, ControlProtocolHandler::maxQueuedBytes,
-                                             ControlProtocolHandler::maxUnreadReplyBytes, &budget, room);
-    };
+    auto connection = [&] { return connectionOn(budget, room); };
     const std::vector<uint8_t> first = framed(setCurrentDatetime(1, 256u << 10));
     const std::vector<uint8_t> second = framed(setCurrentDatetime(2, 256u << 10));
     std::unique_ptr<EchoHandler> a = connection();
@@ -785,10 +788,7 @@ TEST_F(ControlProtocolHandlerTest, TheLargePlaceGoesToTheMessagesInTheOrderTheyC
     pauseMainThread = true;
     RequestBudget budget;
     constexpr uint64_t room = 64u << 10;
-    auto connection = [&] {
-        return std::make_unique<EchoHandler>(&pool, &engine, ControlProtocolHandler::maxQueuedBytes,
-                                             ControlProtocolHandler::maxUnreadReplyBytes, &budget, room);
-    };
+    auto connection = [&] { return connectionOn(budget, room); };
     std::vector<std::vector<uint8_t>> messages;
     std::vector<std::unique_ptr<EchoHandler>> connections;
     std::vector<uint64_t> took;

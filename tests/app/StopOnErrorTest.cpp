@@ -90,4 +90,3 @@ TEST(StopOnErrorTest, AnExceptionStopsTheThreadsBeforeWhatTheyUseGoes)
     EXPECT_EQ(errors.str(), "Vorlanex stopped on an unexpected error: lost\n");
     EXPECT_EQ(events.all(), (std::vector<std::string>{"released", "gone"}));
 }
-

@@ -688,7 +688,8 @@ TEST_F(ControlServerLoadTest, AMessageThatNeedsTheLargePlaceOnlyOnceItsRequestsH
     Upload waiting(stack.port());
     const uint64_t datetime = ControlServerStack::lower + 11 * 3600;
     stack.holdFrames(true);
-    ASSERT_NO_FATAL_FAILURE(pushWaiting(waiting, datetime, ControlClient::framed(command(API::OpCode::GetCurrentDatetime))));
+    const std::string request = ControlClient::framed(command(API::OpCode::GetCurrentDatetime));
+    ASSERT_NO_FATAL_FAILURE(pushWaiting(waiting, datetime, request));
     stack.holdFrames(false);
     std::string reply;
     uint64_t current = 0;

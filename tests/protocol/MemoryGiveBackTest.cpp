@@ -1,19 +1,17 @@
 #include "protocol/MemoryGiveBack.h"
 
+#include "SocketTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
-#include <functional>
 #include <mutex>
-#include <thread>
 
 using namespace Vorlanex;
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr auto kGuard = 60s; // against a hang only
 
 // A trim that the test lets end.
 class HeldTrim {
@@ -29,7 +27,7 @@ public:
     bool waitStarted(int count)
     {
         std::unique_lock lock(_mutex);
-        return _changed.wait_for(lock, kGuard, [&] { return _started >= count; });
+        return _changed.wait_for(lock, SocketTest::kDeadline, [&] { return _started >= count; });
     }
     int started()
     {
@@ -50,17 +48,6 @@ private:
     bool _released = false;
 };
 
-bool eventually(const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + kGuard;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
 } // namespace
 
 TEST(MemoryGiveBackTest, OneTrimServesEveryConnectionThatClosedBeforeItRan)
@@ -79,7 +66,7 @@ TEST(MemoryGiveBackTest, OneTrimServesEveryConnectionThatClosedBeforeItRan)
         for (int k = 0; k < 11; ++k)
             giveBack.closed(MemoryGiveBack::threshold);
         trim.release();
-        ASSERT_TRUE(eventually([&] { return giveBack.given() == 2; }));
+        ASSERT_TRUE(SocketTest::eventually([&] { return giveBack.given() == 2; }));
         EXPECT_EQ(trim.started(), 2);
         // Below the threshold again.
         giveBack.closed(MemoryGiveBack::threshold - 1);

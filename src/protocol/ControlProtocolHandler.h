@@ -99,6 +99,7 @@ public:
     bool pending() const override;
     bool receiving() const override { return (_receiving || _headerStarted) && _waitingCost == 0; }
     uint64_t progress() const override { return _progress; }
+    uint64_t bytesReceived() const override { return _receiving ? _buffer.size() : 0; }
     LargePlace largePlace() const override;
     uint64_t bytesLacking() const override;
 

@@ -65,11 +65,15 @@ public:
     // a message and sending nothing, or a trickle, holds nothing for good.
     virtual bool receiving() const { return false; }
     virtual uint64_t progress() const { return 0; }
+    // The bytes of the message coming in received so far: the pace of the
+    // one that has the large place is judged on them while others wait.
+    virtual uint64_t bytesReceived() const { return 0; }
 
     // Where the message coming in stands with the large place, the one room
     // that all connections share for a message past what its own connection
     // may hold: it has the place, or waits for it (the connection is then
-    // held). The monitor closes a holder that keeps another waiting too long.
+    // held). The monitor closes a holder whose bytes come too slowly while
+    // another waits.
     enum class LargePlace { none, has, waits };
     virtual LargePlace largePlace() const { return LargePlace::none; }
 };

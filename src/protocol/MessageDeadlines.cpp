@@ -7,7 +7,7 @@ namespace Vorlanex {
 void MessageDeadlines::begin(Clock::time_point now)
 {
     _now = now;
-    _firstWait.reset();
+    _someoneWaits = false;
     _next = Clock::duration::max();
 }
 
@@ -25,6 +25,7 @@ void MessageDeadlines::see(Track& track, const IProtocolHandler& handler, bool h
             track.progressSince = _now;
         }
     }
+    track.received = handler.bytesReceived();
     LargePlace place = handler.largePlace();
     if (held && place == LargePlace::has)
         place = LargePlace::none;
@@ -32,24 +33,37 @@ void MessageDeadlines::see(Track& track, const IProtocolHandler& handler, bool h
         track.place = place;
         track.placeSince = _now;
     }
-    if (place == LargePlace::waits && (!_firstWait || track.placeSince < *_firstWait))
-        _firstWait = track.placeSince;
+    if (place == LargePlace::waits)
+        _someoneWaits = true;
 }
 
-MessageDeadlines::Breach MessageDeadlines::judge(const Track& track)
+MessageDeadlines::Breach MessageDeadlines::judge(Track& track)
 {
     if (track.receiving) {
         const Clock::duration quiet = _now - track.progressSince;
-        if (quiet > _stallLimit)
+        if (quiet > _limits.stall)
             return Breach::stalled;
-        _next = std::min(_next, _stallLimit - quiet);
+        _next = std::min(_next, _limits.stall - quiet);
     }
-    if (track.place == LargePlace::has && _firstWait) {
-        const Clock::duration kept = _now - std::max(track.placeSince, *_firstWait);
-        if (kept > _handOverLimit)
-            return Breach::keptWaiting;
-        _next = std::min(_next, _handOverLimit - kept);
+    if (track.place != LargePlace::has || !_someoneWaits) {
+        track.paced = false;
+        return Breach::none;
     }
+    if (!track.paced) {
+        track.paced = true;
+        track.paceSince = _now;
+        track.receivedAtPaceStart = track.received;
+    }
+    Clock::duration spent = _now - track.paceSince;
+    if (spent >= _limits.paceSpan) {
+        if (brought(track) < paceQuota())
+            return Breach::tooSlow;
+        // Kept to the pace: the next span starts here.
+        track.paceSince = _now;
+        track.receivedAtPaceStart = track.received;
+        spent = Clock::duration::zero();
+    }
+    _next = std::min(_next, _limits.paceSpan - spent);
     return Breach::none;
 }
 
@@ -58,6 +72,25 @@ std::optional<MessageDeadlines::Clock::duration> MessageDeadlines::untilNext() c
     if (_next == Clock::duration::max())
         return std::nullopt;
     return _next;
+}
+
+uint64_t MessageDeadlines::paceQuota() const
+{
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(_limits.paceSpan).count();
+    return _limits.paceBytesPerSecond * static_cast<uint64_t>(std::max<int64_t>(millis, 0)) / 1000;
+}
+
+uint64_t MessageDeadlines::pace(const Track& track) const
+{
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(_now - track.paceSince).count();
+    if (millis <= 0)
+        return 0;
+    return brought(track) * 1000 / static_cast<uint64_t>(millis);
+}
+
+uint64_t MessageDeadlines::brought(const Track& track)
+{
+    return track.received > track.receivedAtPaceStart ? track.received - track.receivedAtPaceStart : 0;
 }
 
 } // namespace Vorlanex

@@ -13,12 +13,13 @@ namespace Vorlanex {
 // - a message (or its header) that has begun must make progress: one that
 //   takes no step for the stall limit is closed, so that a client announcing
 //   a message and sending nothing, or a trickle, holds nothing for good;
-// - the message that has the large place may keep another waiting for it for
-//   the hand-over limit at most, counted from when it had the place and the
-//   other waited: past it, it is closed and the place goes on (to the
-//   message waiting longest: the budget gives it in turn), so that one slow
-//   client cannot keep every other large message waiting. While nobody
-//   waits, it has no limit but the first rule.
+// - the message that has the large place keeps it as long as its bytes keep
+//   coming at a sound pace, however many messages wait for the place; while
+//   another waits, it must bring the pace's bytes in each span (counted from
+//   the first pass that saw both), or it is closed and the place goes on (to
+//   the message waiting longest: the budget gives it in turn), so that a
+//   slow client cannot keep every other large message waiting. While nobody
+//   waits, it has no rule but the first.
 // The time a connection is not read (held) counts for neither.
 //
 // A pass: begin, see every connection, then judge every connection.
@@ -27,7 +28,16 @@ public:
     using Clock = std::chrono::steady_clock;
     using LargePlace = IProtocolHandler::LargePlace;
 
-    enum class Breach { none, stalled, keptWaiting };
+    // A loopback or LAN upload brings megabytes a second even on a loaded
+    // machine; a holder that brings less than a tenth of that while another
+    // waits is closed within a span.
+    struct Limits {
+        Clock::duration stall = std::chrono::seconds(30);
+        uint64_t paceBytesPerSecond = 512ull << 10;
+        Clock::duration paceSpan = std::chrono::seconds(30);
+    };
+
+    enum class Breach { none, stalled, tooSlow };
 
     // What is kept of one connection from pass to pass.
     struct Track {
@@ -35,34 +45,41 @@ public:
         bool receiving = false;
         uint64_t progress = 0;
         Clock::time_point progressSince{};
+        uint64_t received = 0; // bytes of the message coming in
         LargePlace place = LargePlace::none;
         Clock::time_point placeSince{};
+        // While it has the place and another waits: the span being judged.
+        bool paced = false;
+        Clock::time_point paceSince{};
+        uint64_t receivedAtPaceStart = 0;
     };
 
-    MessageDeadlines(Clock::duration stallLimit, Clock::duration handOverLimit)
-        : _stallLimit(stallLimit), _handOverLimit(handOverLimit)
-    {
-    }
+    explicit MessageDeadlines(const Limits& limits) : _limits(limits) {}
 
     void begin(Clock::time_point now);
     // Brings track up to date with what handler shows now; held: the monitor
     // does not read the connection now.
     void see(Track& track, const IProtocolHandler& handler, bool held);
     // Once every connection was seen: the rule this one breaks, if any.
-    Breach judge(const Track& track);
+    Breach judge(Track& track);
     // Once every connection was judged: the time until the next one may
     // break a rule, or nullopt when no rule runs.
     std::optional<Clock::duration> untilNext() const;
 
-    Clock::duration stallLimit() const { return _stallLimit; }
-    Clock::duration handOverLimit() const { return _handOverLimit; }
+    // The bytes a holder must bring in each span while another waits.
+    uint64_t paceQuota() const;
+    // What a holder closed as too slow brought per second in its last span.
+    uint64_t pace(const Track& track) const;
+
+    const Limits& limits() const { return _limits; }
 
 private:
-    const Clock::duration _stallLimit;
-    const Clock::duration _handOverLimit;
+    // What the holder brought since its span began.
+    static uint64_t brought(const Track& track);
+
+    const Limits _limits;
     Clock::time_point _now{};
-    // Since when the message waiting longest for the large place waits.
-    std::optional<Clock::time_point> _firstWait;
+    bool _someoneWaits = false;
     Clock::duration _next = Clock::duration::max();
 };
 

@@ -46,7 +46,6 @@ public:
     // The ticket's holder no longer waits.
     void leaveLine(uint64_t ticket);
     void releaseLarge();
-    bool largeFree() const;
 
     uint64_t held() const { return _held.load(); }
     uint64_t limit() const { return _limit; }
@@ -54,7 +53,7 @@ public:
 private:
     const uint64_t _limit;
     std::atomic<uint64_t> _held{0};
-    mutable std::mutex _largeMutex;
+    std::mutex _largeMutex;
     bool _large = false;
     std::deque<uint64_t> _line; // tickets waiting, oldest first
     uint64_t _lastTicket = 0;

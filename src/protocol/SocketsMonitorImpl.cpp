@@ -556,41 +556,34 @@ int SocketsMonitorImpl::closeOverdue()
 {
     _deadlines.begin(_stallClock.load()());
     for (auto& [fd, watch] : _watches) {
-        if (watch.handler != nullptr)
-            _deadlines.see(watch.deadlines, *watch.handler, watch.held);
+        if (watch.handler == nullptr)
+            continue;
+        const IProtocolHandler::LargePlace before = watch.deadlines.place;
+        _deadlines.see(watch.deadlines, *watch.handler, watch.held);
+        if (watch.deadlines.place != before && watch.deadlines.place != IProtocolHandler::LargePlace::none)
+            logMessage(LogLevel::debug, kSource, "Connection {} {} the large place", fd,
+                       watch.deadlines.place == IProtocolHandler::LargePlace::has ? "has" : "waits for");
     }
-    FdList stalled;
-    FdList keptWaiting;
+    FdList overdue;
     for (auto& [fd, watch] : _watches) {
         if (watch.handler == nullptr)
             continue;
-        switch (_deadlines.judge(watch.deadlines)) {
-        case MessageDeadlines::Breach::stalled:
-            stalled.add(static_cast<int>(fd));
-            break;
-        case MessageDeadlines::Breach::keptWaiting:
-            keptWaiting.add(static_cast<int>(fd));
-            break;
-        case MessageDeadlines::Breach::none:
-            break;
+        const MessageDeadlines::Breach breach = _deadlines.judge(watch.deadlines);
+        if (breach == MessageDeadlines::Breach::stalled) {
+            logMessage(LogLevel::warn, kSource, "Connection {} closed: its message made no progress for {} s", fd,
+                       std::chrono::duration_cast<std::chrono::seconds>(_deadlines.limits().stall).count());
+        } else if (breach == MessageDeadlines::Breach::tooSlow) {
+            logMessage(LogLevel::warn, kSource,
+                       "Connection {} closed: its message came at {} KiB/s, under {} KiB/s, while another waited "
+                       "for the large place",
+                       fd, _deadlines.pace(watch.deadlines) >> 10, _deadlines.limits().paceBytesPerSecond >> 10);
+        } else {
+            continue;
         }
+        overdue.add(static_cast<int>(fd));
     }
-    auto seconds = [](Clock::duration limit) {
-        return std::chrono::duration_cast<std::chrono::seconds>(limit).count();
-    };
-    while (!stalled.empty()) {
-        const int fd = stalled.takeFront();
-        logMessage(LogLevel::warn, kSource, "Connection {} closed: its message made no progress for {} s", fd,
-                   seconds(_deadlines.stallLimit()));
-        closeWatched(fd, Ending::abandoned);
-    }
-    while (!keptWaiting.empty()) {
-        const int fd = keptWaiting.takeFront();
-        logMessage(LogLevel::warn, kSource,
-                   "Connection {} closed: its message kept another waiting for the large place for {} s", fd,
-                   seconds(_deadlines.handOverLimit()));
-        closeWatched(fd, Ending::abandoned);
-    }
+    while (!overdue.empty())
+        closeWatched(overdue.takeFront(), Ending::abandoned);
     const std::optional<Clock::duration> next = _deadlines.untilNext();
     if (!next)
         return -1;
@@ -709,6 +702,16 @@ void SocketsMonitorImpl::accept(int fd, Watch& watch)
             std::perror("accept");
             return;
         }
+        // Every place taken and none may go: the newcomer is turned away
+        // before anything is made for it, with one line saying why.
+        if (_pool.available() == 0 && !makeRoom()) {
+            logMessage(LogLevel::warn, kSource,
+                       "New client refused: every place is taken by a connection with work in hand or heard from "
+                       "within {} ms",
+                       _newcomerGrace.load());
+            closeClient(client);
+            continue;
+        }
         bool ok = false;
         IProtocolHandler* handler = nullptr;
         try {
@@ -722,8 +725,6 @@ void SocketsMonitorImpl::accept(int fd, Watch& watch)
             ok = false;
         }
         if (ok && handler != nullptr) {
-            if (_pool.available() == 0)
-                makeRoom();
             if (!subscribe(client, handler, {})) {
                 delete handler;
                 closeClient(client);

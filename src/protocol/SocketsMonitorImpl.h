@@ -57,9 +57,11 @@ class IProtocolHandler;
 // message coming in, no request or reply) once it has been quiet for the
 // newcomer grace, any once it has been idle for more than the idle limit.
 //
+// When no place can be made, the newcomer is closed with one warning line.
+//
 // The messages coming in keep to time rules (MessageDeadlines): one that
 // makes no progress for the stall limit is closed, and so is one that has the
-// large place and keeps another waiting for it past the hand-over limit.
+// large place and falls below the pace while another waits for it.
 class SocketsMonitorImpl : public virtual ISocketsMonitor {
 public:
     static constexpr size_t bufferCount = 20;
@@ -70,15 +72,15 @@ public:
     static constexpr std::chrono::milliseconds idleLimit{60000};
     static constexpr std::chrono::milliseconds newcomerGrace{1000};
     static constexpr std::chrono::milliseconds holdPoll{10};
-    static constexpr std::chrono::milliseconds stallLimit{30000};
-    static constexpr std::chrono::milliseconds handOverLimit{60000};
 
     using Clock = std::chrono::steady_clock;
 
     using BufferPool = SequentialBufferPool<bufferCount, bufferCapacity>;
     using Buffer = BufferPool::Buffer;
 
-    SocketsMonitorImpl() = default;
+    // limits: the time rules of the messages coming in (the program's by
+    // default).
+    explicit SocketsMonitorImpl(const MessageDeadlines::Limits& limits = {}) : _deadlines(limits) {}
     // Closes what is left and deletes the remaining handlers: the worker
     // threads that may still use them must have ended, and run must have
     // returned.
@@ -110,8 +112,7 @@ public:
     // How long a connection with nothing pending must have been quiet to give
     // its place to a new client.
     void setNewcomerGrace(std::chrono::milliseconds grace) { _newcomerGrace = grace.count(); }
-    // The time the stall and hand-over limits are measured in (steady_clock's
-    // by default).
+    // The time the message rules are measured in (steady_clock's by default).
     void setStallClock(Clock::time_point (*now)()) { _stallClock = now; }
 
 private:
@@ -184,8 +185,8 @@ private:
     void closeWatched(int64_t fd, Ending ending = Ending::abandoned);
     void detachConnection(int fd, uint32_t generation, IProtocolHandler* handler, Buffer* buffer);
     Closing* closingOf(int fd);
-    // Every place is taken: closes the connection idle longest if it has been
-    // idle over the limit. True when a place is free then.
+    // Every place is taken: closes the connection quiet longest if it may go
+    // for a newcomer. True when a place is free then.
     bool makeRoom();
     std::function<void()> idleNotice(int fd);
     void reclaimIdle();
@@ -220,7 +221,7 @@ private:
     std::atomic<int64_t> _idleLimit{idleLimit.count()};
     std::atomic<int64_t> _newcomerGrace{newcomerGrace.count()};
     std::atomic<Clock::time_point (*)()> _stallClock{&Clock::now};
-    MessageDeadlines _deadlines{stallLimit, handOverLimit};
+    MessageDeadlines _deadlines;
 };
 
 } // namespace Vorlanex

@@ -102,6 +102,14 @@ bool waitUntil(const std::function<bool()>& done)
     return true;
 }
 
+// Whether the large place is free with nobody in line for it: a claim that
+// takes it gives it straight back, one that does not leaves the line.
+bool largePlaceFree(RequestBudget& budget)
+{
+    BudgetShare probe(&budget, 0);
+    return probe.claimLarge();
+}
+
 size_t countStartingWith(const TestSupport::LogCapture& log, const std::string& prefix)
 {
     auto lines = log.lines();
@@ -747,7 +755,7 @@ TEST_F(ControlProtocolHandlerTest, AMessagePastItsConnectionsRoomTakesTheLargePl
 
     // Both past their room halfway: the first goes on, the second waits.
     EXPECT_EQ(offer(*a, first, 0, 100u << 10), 100u << 10);
-    EXPECT_FALSE(budget.largeFree());
+    EXPECT_EQ(a->largePlace(), IProtocolHandler::LargePlace::has);
     const uint64_t bTook = offer(*b, second, 0, 100u << 10);
     EXPECT_LT(bTook, 100u << 10);
     EXPECT_TRUE(b->holdsInput());
@@ -770,7 +778,7 @@ TEST_F(ControlProtocolHandlerTest, AMessagePastItsConnectionsRoomTakesTheLargePl
     const uint64_t cTook = offer(*c, third, 0, third.size());
     EXPECT_LT(cTook, third.size());
     EXPECT_TRUE(c->holdsInput());
-    EXPECT_TRUE(budget.largeFree());
+    EXPECT_TRUE(largePlaceFree(budget));
     EXPECT_FALSE(c->mayResume());
     pauseMainThread = false;
     EXPECT_EQ(nextDatetime(), 3);
@@ -780,7 +788,7 @@ TEST_F(ControlProtocolHandlerTest, AMessagePastItsConnectionsRoomTakesTheLargePl
     EXPECT_EQ(a->executed(), (std::vector<uint64_t>{1}));
     EXPECT_EQ(b->executed(), (std::vector<uint64_t>{2}));
     EXPECT_EQ(c->executed(), (std::vector<uint64_t>{3, 4}));
-    ASSERT_TRUE(waitUntil([&] { return budget.held() == 0 && budget.largeFree(); }));
+    ASSERT_TRUE(waitUntil([&] { return budget.held() == 0 && largePlaceFree(budget); }));
 }
 
 TEST_F(ControlProtocolHandlerTest, TheLargePlaceGoesToTheMessagesInTheOrderTheyCameToWaitForIt)
@@ -811,11 +819,11 @@ TEST_F(ControlProtocolHandlerTest, TheLargePlaceGoesToTheMessagesInTheOrderTheyC
     EXPECT_EQ(offer(*connections[0], messages[0], took[0], messages[0].size()), messages[0].size());
     pauseMainThread = false;
     EXPECT_EQ(nextDatetime(), 1);
-    ASSERT_TRUE(waitUntil([&] { return budget.largeFree(); }));
+    // Its request has run and given the place back.
+    ASSERT_TRUE(waitUntil([&] { return connections[0]->heldBytes() == 0; }));
     pauseMainThread = true;
     took.push_back(offer(*connections[3], messages[3], 0, 100u << 10));
     EXPECT_LT(took[3], 100u << 10);
-    EXPECT_TRUE(budget.largeFree());
     EXPECT_FALSE(connections[3]->mayResume());
     EXPECT_TRUE(connections[1]->mayResume());
     EXPECT_EQ(offer(*connections[1], messages[1], took[1], messages[1].size()), messages[1].size());
@@ -825,7 +833,7 @@ TEST_F(ControlProtocolHandlerTest, TheLargePlaceGoesToTheMessagesInTheOrderTheyC
     ASSERT_TRUE(waitUntil([&] { return connections[3]->mayResume(); }));
     EXPECT_EQ(offer(*connections[3], messages[3], took[3], messages[3].size()), messages[3].size());
     EXPECT_EQ(nextDatetime(), 4);
-    ASSERT_TRUE(waitUntil([&] { return budget.held() == 0 && budget.largeFree(); }));
+    ASSERT_TRUE(waitUntil([&] { return budget.held() == 0 && largePlaceFree(budget); }));
 }
 
 TEST_F(ControlProtocolHandlerTest, WhatAClientThatDoesNotReadLeavesStaysWithinItsConnectionsLimit)

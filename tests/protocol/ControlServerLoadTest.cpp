@@ -24,8 +24,8 @@ using FramingTest::setCurrentDatetime;
 
 namespace {
 
-// The time the monitor measures its stall and hand-over limits in, moved on
-// by the tests alone.
+// The time the monitor measures its message rules in, moved on by the tests
+// alone.
 std::atomic<int64_t> stallTime{0};
 
 SocketsMonitorImpl::Clock::time_point stallClock()
@@ -38,62 +38,74 @@ void passStallTime(std::chrono::milliseconds time)
     stallTime += std::chrono::nanoseconds(time).count();
 }
 
-constexpr auto stallLimit = SocketsMonitorImpl::stallLimit;
-constexpr auto handOverLimit = SocketsMonitorImpl::handOverLimit;
+constexpr auto stallLimit = std::chrono::duration_cast<std::chrono::milliseconds>(MessageDeadlines::Limits{}.stall);
+
+// What the monitor's lines tell, followed from where the last look stopped,
+// so that a test polling it copies only the lines that are new.
+class MonitorLog {
+public:
+    explicit MonitorLog(const TestSupport::LogCapture& log) : _log(log) {}
+
+    // The bytes read from every connection.
+    uint64_t bytesRead() { return update().bytes; }
+    size_t reads() { return update().reads; }
+    // Connections closed by the stall rule, and by the pace rule.
+    size_t stalls() { return update().stalls; }
+    size_t tooSlow() { return update().tooSlow; }
+    // Passes that saw a connection take the large place, or wait for it.
+    size_t placesTaken() { return update().taken; }
+    size_t placesAwaited() { return update().awaited; }
+
+private:
+    struct Counts {
+        uint64_t bytes = 0;
+        size_t reads = 0;
+        size_t stalls = 0;
+        size_t tooSlow = 0;
+        size_t taken = 0;
+        size_t awaited = 0;
+    };
+
+    static bool has(const std::string& message, const std::string& part)
+    {
+        return message.find(part) != std::string::npos;
+    }
+
+    const Counts& update()
+    {
+        const std::string read = "Read data from fd ";
+        for (const auto& line : _log.linesFrom(_seen)) {
+            ++_seen;
+            const std::string& message = line.message;
+            if (message.compare(0, read.size(), read) == 0) {
+                // "Read data from fd F: ROOM N => ..."
+                std::istringstream fields(message.substr(message.find(':') + 1));
+                uint64_t room = 0;
+                uint64_t n = 0;
+                fields >> room >> n;
+                _counts.bytes += n;
+                ++_counts.reads;
+            } else if (line.level == "warn" && has(message, "its message made no progress")) {
+                ++_counts.stalls;
+            } else if (line.level == "warn" && has(message, "while another waited for the large place")) {
+                ++_counts.tooSlow;
+            } else if (has(message, " has the large place")) {
+                ++_counts.taken;
+            } else if (has(message, " waits for the large place")) {
+                ++_counts.awaited;
+            }
+        }
+        return _counts;
+    }
+
+    const TestSupport::LogCapture& _log;
+    size_t _seen = 0;
+    Counts _counts;
+};
 
 using SocketTest::kHeavyDeadline;
 
-size_t warnings(const TestSupport::LogCapture& log, const std::string& part)
-{
-    const auto lines = log.lines();
-    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const auto& line) {
-        return line.message.find(part) != std::string::npos && line.level == "warn";
-    }));
-}
-
-size_t stallsLogged(const TestSupport::LogCapture& log)
-{
-    return warnings(log, "its message made no progress");
-}
-
-size_t handOversLogged(const TestSupport::LogCapture& log)
-{
-    return warnings(log, "kept another waiting for the large place");
-}
-
-size_t readsLogged(const TestSupport::LogCapture& log)
-{
-    return SocketTest::countStartingWith(log, "Read data from fd ");
-}
-
-// The bytes the monitor has read, as its lines tell, followed line by line.
-class BytesRead {
-public:
-    explicit BytesRead(const TestSupport::LogCapture& log) : _log(log) {}
-    uint64_t operator()()
-    {
-        const std::string prefix = "Read data from fd ";
-        for (const auto& line : _log.linesFrom(_seen)) {
-            ++_seen;
-            if (line.message.compare(0, prefix.size(), prefix) != 0)
-                continue;
-            // "Read data from fd F: ROOM N => ..."
-            std::istringstream fields(line.message.substr(line.message.find(':') + 1));
-            uint64_t room = 0;
-            uint64_t n = 0;
-            fields >> room >> n;
-            _bytes += n;
-        }
-        return _bytes;
-    }
-
-private:
-    const TestSupport::LogCapture& _log;
-    size_t _seen = 0;
-    uint64_t _bytes = 0;
-};
-
-// The monitor's limits run on the test's time while it lives; its own clock
+// The monitor's rules run on the test's time while it lives; its own clock
 // comes back however the test ends.
 class StallTime {
 public:
@@ -149,6 +161,9 @@ private:
 // The whole control server on loopback, as the program runs it.
 class ControlServerLoadTest : public ::testing::Test {
 protected:
+    // limits: the monitor's rules for the messages coming in.
+    explicit ControlServerLoadTest(const MessageDeadlines::Limits& limits = {}) : stack(limits) {}
+
     void SetUp() override
     {
         std::string error;
@@ -186,69 +201,141 @@ protected:
         return SocketTest::eventually([&] { return client.connect(stack.port()) && answers(client); });
     }
 
-    // An extraction of 4 MB: every GetExtraction reply is that large, and a
-    // few fill any socket's buffers.
-    void prepareLargeExtraction()
+    // An extraction whose every GetExtraction reply takes bytes.
+    void prepareExtraction(uint32_t bytes)
     {
         ExtractionBucket& bucket = stack.engine.extractions[RenderableId(true, 1, 12, 1, 7, 3)];
-        bucket.image.allocate(1024, 1024, 1, 4, nullptr);
+        bucket.image.allocate(bytes / 4096, 1024, 1, 4, nullptr);
         bucket.image.dataType = Image::Float32;
         bucket.image.filled = true;
     }
-    static constexpr size_t largeReply = 4u << 20;
 
-    // The large place taken by holder's message, which announces the largest
-    // size and brings 33 MiB, past its connection's 32 MiB; once the server
-    // has read them all.
-    void takeLargePlace(Upload& holder, BytesRead& bytesRead)
+    // Warning lines that end with text, looked for once.
+    size_t warningsEndingWith(const std::string& text) const
     {
-        ASSERT_TRUE(holder.connected());
-        const std::string start =
-            SocketTest::header(ControlProtocolHandler::maxMessageSize) + std::string(33u << 20, '\0');
-        ASSERT_TRUE(holder.send(start));
-        ASSERT_TRUE(SocketTest::eventually([&] { return bytesRead() >= start.size(); }, kHeavyDeadline));
-    }
-
-    // A message of 40 MiB setting datetime, after what comes before it,
-    // sent in the background on a full socket; once it waits at 16 MiB.
-    void pushWaiting(Upload& waiting, uint64_t datetime, const std::string& before = {})
-    {
-        ASSERT_TRUE(waiting.connected());
-        const std::string message = ControlClient::framed(setCurrentDatetime(datetime, 40u << 20));
-        const std::string waits = "Message of " + std::to_string(message.size() - 8) + " bytes waits for ";
-        waiting.sendInBackground(before + message);
-        ASSERT_TRUE(SocketTest::eventually([&] { return SocketTest::countStartingWith(log, waits) == 1; },
-                                           kHeavyDeadline));
-        EXPECT_EQ(SocketTest::countStartingWith(log, "Message of "), 1u);
-    }
-
-    // The large place taken by holder; then waiting's message waits for it.
-    // The monitor has seen the holder's last step by then: the waiting
-    // message's 16 MiB took it many passes.
-    void contestLargePlace(Upload& holder, Upload& waiting, uint64_t datetime)
-    {
-        BytesRead bytesRead(log);
-        ASSERT_NO_FATAL_FAILURE(takeLargePlace(holder, bytesRead));
-        ASSERT_NO_FATAL_FAILURE(pushWaiting(waiting, datetime));
-    }
-
-    // size bytes more of the message holding the large place (by default
-    // 1 MiB, the 1024th of the largest size), read whole, then two thirds of
-    // the stall limit pass; false once it is closed for keeping another
-    // waiting. No other connection may be read meanwhile.
-    bool drip(Upload& dripping, BytesRead& bytesRead, size_t size = 1u << 20)
-    {
-        const std::string drop(size, '\0');
-        const uint64_t read = bytesRead();
-        passStallTime(stallLimit * 2 / 3);
-        return dripping.send(drop) && SocketTest::eventually([&] {
-                   return bytesRead() >= read + drop.size() || handOversLogged(log) > 0;
-               });
+        const auto lines = log.lines();
+        return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const auto& line) {
+            return line.level == "warn" && line.message.size() >= text.size() &&
+                   line.message.compare(line.message.size() - text.size(), text.size(), text) == 0;
+        }));
     }
 
     // Installed before the server's threads start, and gone after them.
     LogCapture log;
+    MonitorLog monitorLog{log};
     ControlServerStack stack;
+};
+
+// The same server, where each connection may hold 256 KiB, so that a message
+// past that needs the large place, and whose holder must bring 8 KiB a second
+// (240 KiB in each 30 s span) while another waits for it: the rules of the
+// program, scaled down so that a test moves a few megabytes at most.
+class ControlServerLargePlaceTest : public ControlServerLoadTest {
+protected:
+    static constexpr uint64_t room = 256u << 10;
+    static constexpr uint64_t pace = 8u << 10;
+    static constexpr auto span = std::chrono::seconds(30);
+
+    explicit ControlServerLargePlaceTest(uint64_t hold = room)
+        : ControlServerLoadTest(MessageDeadlines::Limits{stallLimit, pace, span})
+    {
+        stack.holdLimit = hold;
+    }
+
+    // A message setting datetime, of size bytes.
+    static std::string pushed(uint64_t datetime, uint32_t size)
+    {
+        return ControlClient::framed(setCurrentDatetime(datetime, size));
+    }
+
+    // The first bytes of holder's message (a header announcing announced
+    // bytes and 160 KiB of zeros by default) take the large place, once the
+    // monitor has seen it.
+    void takeLargePlace(Upload& holder, const std::string& start)
+    {
+        ASSERT_TRUE(holder.connected());
+        const size_t taken = monitorLog.placesTaken();
+        ASSERT_TRUE(holder.send(start));
+        ASSERT_TRUE(SocketTest::eventually([&] { return monitorLog.placesTaken() > taken; }));
+    }
+    void takeLargePlace(Upload& holder, uint64_t announced = 4u << 20)
+    {
+        takeLargePlace(holder, SocketTest::header(announced) + std::string(160u << 10, '\0'));
+    }
+
+    // A message of 1 MiB setting datetime, after what comes before it, sent
+    // in the background on a full socket; once it waits for room.
+    void pushWaiting(Upload& waiting, uint64_t datetime, const std::string& before = {})
+    {
+        ASSERT_TRUE(waiting.connected());
+        const std::string message = pushed(datetime, 1u << 20);
+        const std::string waits = "Message of " + std::to_string(message.size() - 8) + " bytes waits for ";
+        const size_t waited = SocketTest::countStartingWith(log, waits);
+        waiting.sendInBackground(before + message);
+        ASSERT_TRUE(SocketTest::eventually([&] { return SocketTest::countStartingWith(log, waits) > waited; }));
+    }
+
+    // The rest of a message, chunk bytes at a time after each second of the
+    // test's time; false once the connection is closed for it. Each chunk is
+    // read whole before the time moves on.
+    bool upload(Upload& uploading, const std::string& rest, size_t chunk)
+    {
+        for (size_t at = 0; at < rest.size(); at += chunk) {
+            const uint64_t read = monitorLog.bytesRead();
+            const std::string part = rest.substr(at, chunk);
+            passStallTime(std::chrono::seconds(1));
+            if (!uploading.send(part) || !SocketTest::eventually([&] {
+                    return monitorLog.bytesRead() >= read + part.size() || monitorLog.tooSlow() + monitorLog.stalls() > 0;
+                }))
+                return false;
+            if (monitorLog.tooSlow() + monitorLog.stalls() > 0)
+                return false;
+        }
+        return true;
+    }
+
+    // 4 KiB (a step of the holder's 4 MiB) after each 20 s of the test's time,
+    // each read whole, until the holder is closed by the pace rule, or limit
+    // drops; the drops sent.
+    int dripUntilTooSlow(Upload& dripping, int limit)
+    {
+        const std::string drop(4096, '\0');
+        int drops = 0;
+        while (drops < limit && monitorLog.tooSlow() == 0) {
+            const uint64_t read = monitorLog.bytesRead();
+            passStallTime(std::chrono::seconds(20));
+            if (!dripping.send(drop) || !SocketTest::eventually([&] {
+                    return monitorLog.bytesRead() >= read + drop.size() || monitorLog.tooSlow() > 0;
+                }))
+                break;
+            ++drops;
+        }
+        return drops;
+    }
+};
+
+// Where each connection may hold 16 KiB: a message of a few dozen kilobytes
+// needs the large place, and fits whole in the socket's buffers while its
+// connection is not read.
+class ControlServerTinyHoldTest : public ControlServerLargePlaceTest {
+protected:
+    ControlServerTinyHoldTest() : ControlServerLargePlaceTest(16u << 10) {}
+};
+
+// Where each connection may hold 1 MiB.
+class ControlServerSmallHoldTest : public ControlServerLoadTest {
+protected:
+    ControlServerSmallHoldTest() { stack.holdLimit = 1u << 20; }
+};
+
+// Where a connection's requests wait once its client leaves 1 MiB of replies
+// unread, and every GetExtraction is answered with 512 KiB: a client that
+// does not read fills its socket and its limit with a few replies.
+class ControlServerSmallRepliesTest : public ControlServerLoadTest {
+protected:
+    static constexpr uint32_t reply = 512u << 10;
+
+    ControlServerSmallRepliesTest() { stack.unreadLimit = 1u << 20; }
 };
 
 } // namespace
@@ -271,9 +358,15 @@ TEST_F(ControlServerLoadTest, NineteenClientsAreServedTheTwentiethOnlyOnceOneLea
         EXPECT_TRUE(client.readReply(reply));
     }
 
-    ControlClient twentieth = connected();
-    EXPECT_TRUE(twentieth.closedByPeer());
-    EXPECT_TRUE(log.contains("No buffer available in the pool!", "error"));
+    // Newcomers are turned away, each with one line saying why.
+    for (int k = 0; k < 3; ++k) {
+        ControlClient refused = connected();
+        EXPECT_TRUE(refused.closedByPeer()) << k;
+    }
+    EXPECT_EQ(SocketTest::countStartingWith(log, "New client refused: every place is taken by a connection with work "
+                                                 "in hand or heard from within 3600000 ms"),
+              3u);
+    EXPECT_FALSE(log.contains("No buffer available in the pool!"));
 
     clients.front().close();
     ControlClient late;
@@ -313,12 +406,13 @@ TEST_F(ControlServerLoadTest, ClientsLeavingMidRequestOrBeforeTheirRepliesHarmNo
     EXPECT_TRUE(answers(steady));
 }
 
-TEST_F(ControlServerLoadTest, ClientsThatDoNotReadHoldUpNoOneAndLoseNoReply)
+TEST_F(ControlServerSmallRepliesTest, ClientsThatDoNotReadHoldUpNoOneAndLoseNoReply)
 {
-    prepareLargeExtraction();
-    // More of them than there are workers, each asking for 64 MB of replies.
+    prepareExtraction(reply);
+    // More of them than there are workers, each asking for 16 MiB of
+    // replies: several times what their sockets take.
     constexpr int stalled = 4;
-    constexpr int requests = 16;
+    constexpr int requests = 32;
     ControlClient other = connected();
     std::vector<ControlClient> readers;
     for (int s = 0; s < stalled; ++s) {
@@ -336,9 +430,9 @@ TEST_F(ControlServerLoadTest, ClientsThatDoNotReadHoldUpNoOneAndLoseNoReply)
     // They read at last: every reply comes, whole and in order.
     for (auto& client : readers) {
         for (int k = 0; k < requests; ++k) {
-            std::string reply;
-            ASSERT_TRUE(client.readReply(reply)) << "reply " << k;
-            EXPECT_GT(reply.size(), largeReply);
+            std::string body;
+            ASSERT_TRUE(client.readReply(body)) << "reply " << k;
+            EXPECT_GT(body.size(), reply);
         }
     }
     EXPECT_EQ(log.count("Extraction built"), static_cast<size_t>(stalled * requests));
@@ -460,9 +554,9 @@ TEST_F(ControlServerLoadTest, TenThousandBackToBackRequestsAreAnsweredInOrder)
     EXPECT_TRUE(client.quiet(100));
 }
 
-TEST_F(ControlServerLoadTest, ShutDownWaitsForNoClientNorForTheirQueuedRequests)
+TEST_F(ControlServerSmallRepliesTest, ShutDownWaitsForNoClientNorForTheirQueuedRequests)
 {
-    prepareLargeExtraction();
+    prepareExtraction(reply);
     // Clients that never read, with requests still queued behind their
     // replies, and one in the middle of a request.
     std::vector<ControlClient> clients;
@@ -508,7 +602,8 @@ TEST_F(ControlServerLoadTest, ClientThatStopsSendingStillGetsEveryReply)
 
 TEST_F(ControlServerLoadTest, ClientThatStopsSendingStillGetsRepliesLargerThanTheSocketTakes)
 {
-    prepareLargeExtraction();
+    constexpr uint32_t largeReply = 4u << 20;
+    prepareExtraction(largeReply);
     ControlClient client = connected();
     constexpr int requests = 8;
     for (int k = 0; k < requests; ++k)
@@ -542,14 +637,14 @@ TEST_F(ControlServerLoadTest, AnnouncedMessagesLockNobodyOutAndThoseThatStallAre
     // each. The announcing client, silent since, stalls meanwhile.
     ControlClient dripping = connected();
     ASSERT_TRUE(dripping.sendRaw(SocketTest::header(200)));
-    for (int k = 0; k < 20 && stallsLogged(log) < 2; ++k) {
-        const size_t reads = readsLogged(log);
+    for (int k = 0; k < 20 && monitorLog.stalls() < 2; ++k) {
+        const size_t reads = monitorLog.reads();
         passStallTime(stallLimit / 3);
         if (!dripping.sendRaw("x"))
             break;
-        ASSERT_TRUE(SocketTest::eventually([&] { return readsLogged(log) > reads || stallsLogged(log) == 2; }));
+        ASSERT_TRUE(SocketTest::eventually([&] { return monitorLog.reads() > reads || monitorLog.stalls() == 2; }));
     }
-    EXPECT_EQ(stallsLogged(log), 2u);
+    EXPECT_EQ(monitorLog.stalls(), 2u);
     EXPECT_TRUE(dripping.closedByPeer());
     EXPECT_TRUE(announcing.closedByPeer());
     EXPECT_TRUE(SocketTest::eventually([&] { return budget.held() == 0; }));
@@ -559,9 +654,9 @@ TEST_F(ControlServerLoadTest, AnnouncedMessagesLockNobodyOutAndThoseThatStallAre
     ControlClient slow = connected();
     const std::string request = ControlClient::framed(setCurrentDatetime(ControlServerStack::lower + 7200, 20000));
     for (size_t at = 0; at < request.size(); at += 5000) {
-        const size_t reads = readsLogged(log);
+        const size_t reads = monitorLog.reads();
         ASSERT_TRUE(slow.sendRaw(request.substr(at, 5000)));
-        ASSERT_TRUE(SocketTest::eventually([&] { return readsLogged(log) > reads; }));
+        ASSERT_TRUE(SocketTest::eventually([&] { return monitorLog.reads() > reads; }));
         passStallTime(stallLimit * 2 / 3);
     }
     std::string reply;
@@ -569,52 +664,55 @@ TEST_F(ControlServerLoadTest, AnnouncedMessagesLockNobodyOutAndThoseThatStallAre
     ASSERT_TRUE(slow.send(command(API::OpCode::GetCurrentDatetime)));
     ASSERT_TRUE(slow.readReply(reply) && readDatetime(reply, datetime));
     EXPECT_EQ(datetime, ControlServerStack::lower + 7200);
-    EXPECT_EQ(stallsLogged(log), 2u);
+    EXPECT_EQ(monitorLog.stalls(), 2u);
     for (auto& client : others)
         EXPECT_TRUE(answers(client));
 }
 
-TEST_F(ControlServerLoadTest, AMessageHeldForTheLargePlaceIsNotTakenForStalled)
+TEST_F(ControlServerLargePlaceTest, AMessageHeldForTheLargePlaceIsNotTakenForStalled)
 {
     StallTime time(stack.monitor);
     Upload holder(stack.port());
     Upload waiting(stack.port());
     const uint64_t datetime = ControlServerStack::lower + 3 * 3600;
-    ASSERT_NO_FATAL_FAILURE(contestLargePlace(holder, waiting, datetime));
+    ASSERT_NO_FATAL_FAILURE(takeLargePlace(holder));
+    ASSERT_NO_FATAL_FAILURE(pushWaiting(waiting, datetime));
 
     // However long it waits, only the one that sends nothing is closed, by
     // the first rule it breaks; the other goes on once the place is free,
     // and no more time passes from then on.
     passStallTime(stallLimit * 10);
     stack.monitor.trigger();
-    ASSERT_TRUE(SocketTest::eventually([&] { return stallsLogged(log) > 0; }));
+    ASSERT_TRUE(SocketTest::eventually([&] { return monitorLog.stalls() > 0; }));
     EXPECT_TRUE(holder.client.closedByPeer());
     EXPECT_TRUE(waiting.sentInBackground());
     uint64_t current = 0;
     ASSERT_TRUE(readsDatetime(waiting.client, current));
     EXPECT_EQ(current, datetime);
-    EXPECT_EQ(stallsLogged(log), 1u);
-    EXPECT_EQ(handOversLogged(log), 0u);
+    EXPECT_EQ(monitorLog.stalls(), 1u);
+    EXPECT_EQ(monitorLog.tooSlow(), 0u);
 }
 
-TEST_F(ControlServerLoadTest, ALargeMessageMustBringItsShareOfBytesInEachStallLimit)
+TEST_F(ControlServerLargePlaceTest, ALargeMessageMustBringItsShareOfBytesInEachStallLimit)
 {
     StallTime time(stack.monitor);
     Upload dripping(stack.port());
     Upload waiting(stack.port());
     const uint64_t datetime = ControlServerStack::lower + 5 * 3600;
-    ASSERT_NO_FATAL_FAILURE(contestLargePlace(dripping, waiting, datetime));
+    // The largest message: its steps are of 1 MiB.
+    ASSERT_NO_FATAL_FAILURE(takeLargePlace(dripping, ControlProtocolHandler::maxMessageSize));
+    ASSERT_NO_FATAL_FAILURE(pushWaiting(waiting, datetime));
 
     // 4 KiB before each two thirds of the limit: far less than a 1024th of
     // what it announced.
-    for (int k = 0; k < 10 && stallsLogged(log) == 0; ++k) {
-        const size_t reads = readsLogged(log);
+    for (int k = 0; k < 10 && monitorLog.stalls() == 0; ++k) {
+        const size_t reads = monitorLog.reads();
         passStallTime(stallLimit * 2 / 3);
         if (!dripping.send(std::string(4096, '\0')))
             break;
-        ASSERT_TRUE(SocketTest::eventually([&] { return readsLogged(log) > reads || stallsLogged(log) == 1; }));
+        ASSERT_TRUE(SocketTest::eventually([&] { return monitorLog.reads() > reads || monitorLog.stalls() == 1; }));
     }
-    EXPECT_EQ(stallsLogged(log), 1u);
+    EXPECT_EQ(monitorLog.stalls(), 1u);
     EXPECT_TRUE(dripping.client.closedByPeer());
     // The large place goes to the message waiting for it.
     ASSERT_TRUE(waiting.sentInBackground());
@@ -622,90 +720,166 @@ TEST_F(ControlServerLoadTest, ALargeMessageMustBringItsShareOfBytesInEachStallLi
     ASSERT_TRUE(readsDatetime(waiting.client, current));
     EXPECT_EQ(current, datetime);
 
-    // A message of 8 MiB bringing a little more than a 1024th of itself in
-    // each two thirds of the limit goes on to its end.
+    // A message of 2 MiB bringing a little more than a 1024th of itself in
+    // each two thirds of the limit goes on to its end: nobody waits.
     Upload steady(stack.port());
-    const std::string request = ControlClient::framed(setCurrentDatetime(datetime + 60, 8u << 20));
+    const std::string request = pushed(datetime + 60, 2u << 20);
     const size_t share = request.size() / 1000;
     for (size_t k = 0; k < 5; ++k) {
-        const size_t reads = readsLogged(log);
+        const size_t reads = monitorLog.reads();
         ASSERT_TRUE(steady.send(request.substr(k * share, share)));
-        ASSERT_TRUE(SocketTest::eventually([&] { return readsLogged(log) > reads; }));
+        ASSERT_TRUE(SocketTest::eventually([&] { return monitorLog.reads() > reads; }));
         passStallTime(stallLimit * 2 / 3);
     }
     ASSERT_TRUE(steady.send(request.substr(5 * share)));
     ASSERT_TRUE(readsDatetime(steady.client, current));
     EXPECT_EQ(current, datetime + 60);
-    EXPECT_EQ(stallsLogged(log), 1u);
-    EXPECT_EQ(handOversLogged(log), 0u);
+    EXPECT_EQ(monitorLog.stalls(), 1u);
+    EXPECT_EQ(monitorLog.tooSlow(), 0u);
 }
 
-TEST_F(ControlServerLoadTest, TheLargePlaceIsHeldAsLongAsNeededButKeepsAnotherWaitingAMinuteAtMost)
+TEST_F(ControlServerLargePlaceTest, MessagesComingAtASoundPaceKeepTheLargePlaceInTurnHoweverLongAndManyWait)
 {
     StallTime time(stack.monitor);
-    // The largest message, 33 MiB of it, then 1 MiB (its 1024th) in each two
-    // thirds of the stall limit, each read whole before the time moves on:
-    // it keeps to that rule.
+    // Messages of 2.5 MiB, whose rest comes at 32 KiB a second, four times
+    // the pace: each takes over a minute.
+    constexpr uint32_t size = 5u << 19;
+    constexpr size_t perSecond = 32u << 10;
+    constexpr size_t start = 160u << 10;
+    const uint64_t t = ControlServerStack::lower;
+    const std::string first = pushed(t + 3600, size);
+    const std::string second = pushed(t + 7200, size);
+    const std::string third = pushed(t + 10800, 512u << 10);
+    const std::string again = pushed(t + 14400, size);
+
+    // The first has the place; the second waits, and the third, whole, behind it.
+    Upload a(stack.port());
+    Upload b(stack.port());
+    Upload c(stack.port());
+    ASSERT_NO_FATAL_FAILURE(takeLargePlace(a, first.substr(0, start)));
+    ASSERT_TRUE(b.connected() && b.send(second.substr(0, start)));
+    ASSERT_TRUE(SocketTest::eventually([&] { return monitorLog.placesAwaited() == 1; }));
+    ASSERT_TRUE(c.connected());
+    c.sendInBackground(third + ControlClient::framed(command(API::OpCode::GetCurrentDatetime)));
+    ASSERT_TRUE(SocketTest::eventually([&] { return monitorLog.placesAwaited() == 2; }));
+
+    ASSERT_TRUE(upload(a, first.substr(start), perSecond));
+    uint64_t current = 0;
+    ASSERT_TRUE(readsDatetime(a.client, current));
+    EXPECT_EQ(current, t + 3600);
+
+    // Then the first comes back behind the others while the second takes
+    // its minute and more.
+    ASSERT_TRUE(a.send(again.substr(0, start)));
+    ASSERT_TRUE(SocketTest::eventually([&] { return monitorLog.placesAwaited() == 3; }));
+    ASSERT_TRUE(upload(b, second.substr(start), perSecond));
+    std::string reply;
+    ASSERT_TRUE(c.sentInBackground());
+    ASSERT_TRUE(c.client.readReply(reply) && readDatetime(reply, current));
+    EXPECT_EQ(current, t + 10800);
+    ASSERT_TRUE(upload(a, again.substr(start), perSecond));
+    ASSERT_TRUE(readsDatetime(a.client, current));
+    EXPECT_EQ(current, t + 14400);
+    EXPECT_EQ(monitorLog.tooSlow() + monitorLog.stalls(), 0u);
+}
+
+TEST_F(ControlServerLargePlaceTest, AMessageBelowThePaceKeepsTheLargePlaceUntilAnotherWaitsAndASpanMoreAtMost)
+{
+    StallTime time(stack.monitor);
+    // The holder's 4 MiB come 4 KiB (a step) in each 20 s: it keeps to the
+    // stall rule, far below the pace.
     Upload dripping(stack.port());
-    BytesRead bytesRead(log);
-    ASSERT_NO_FATAL_FAILURE(takeLargePlace(dripping, bytesRead));
+    ASSERT_NO_FATAL_FAILURE(takeLargePlace(dripping));
 
-    // Nobody waits: it keeps the place for twice the hand-over limit.
-    const RequestBudget& budget = RequestBudget::shared();
-    for (int k = 0; k < 6; ++k)
-        ASSERT_TRUE(drip(dripping, bytesRead)) << k;
-    EXPECT_FALSE(budget.largeFree());
-    EXPECT_EQ(handOversLogged(log) + stallsLogged(log), 0u);
+    // Nobody waits: it keeps the place for two minutes.
+    EXPECT_EQ(dripUntilTooSlow(dripping, 6), 6);
+    EXPECT_EQ(monitorLog.tooSlow() + monitorLog.stalls(), 0u);
 
-    // Another message waits for the place: the drip goes on for the
-    // hand-over limit, and is closed past it.
+    // Another message waits for the place: the holder is closed at the
+    // first pass a span after, and the place goes on.
     Upload waiting(stack.port());
     const uint64_t datetime = ControlServerStack::lower + 7 * 3600;
     ASSERT_NO_FATAL_FAILURE(pushWaiting(waiting, datetime));
-    int drips = 0;
-    while (drips < 10 && handOversLogged(log) == 0 && drip(dripping, bytesRead))
-        ++drips;
-    ASSERT_EQ(handOversLogged(log), 1u);
-    EXPECT_GE(drips * (stallLimit * 2 / 3), handOverLimit);
+    EXPECT_EQ(dripUntilTooSlow(dripping, 10), 2);
+    ASSERT_EQ(monitorLog.tooSlow(), 1u);
+    EXPECT_EQ(warningsEndingWith("its message came at 0 KiB/s, under 8 KiB/s, while another waited for the large place"),
+              1u);
     EXPECT_TRUE(dripping.client.closedByPeer());
     ASSERT_TRUE(waiting.sentInBackground());
     uint64_t current = 0;
     ASSERT_TRUE(readsDatetime(waiting.client, current));
     EXPECT_EQ(current, datetime);
-    EXPECT_EQ(stallsLogged(log), 0u);
+    EXPECT_EQ(monitorLog.stalls(), 0u);
 }
 
-TEST_F(ControlServerLoadTest, AMessageThatNeedsTheLargePlaceOnlyOnceItsRequestsHaveRunIsHandedItToo)
+TEST_F(ControlServerLargePlaceTest, AWaiterWhoseClientFellSilentTakesItsTurnAndLeavesByTheStallRule)
+{
+    StallTime time(stack.monitor);
+    const uint64_t datetime = ControlServerStack::lower + 17 * 3600;
+    // 2.5 MiB, whose rest comes at four times the pace: over a minute.
+    const std::string holding = pushed(datetime - 60, 5u << 19);
+    Upload holder(stack.port());
+    ASSERT_NO_FATAL_FAILURE(takeLargePlace(holder, holding.substr(0, 160u << 10)));
+    // Half a message, then nothing: its client neither sends nor leaves.
+    Upload silent(stack.port());
+    ASSERT_TRUE(silent.connected() && silent.send(SocketTest::header(512u << 10) + std::string(160u << 10, '\0')));
+    ASSERT_TRUE(SocketTest::eventually([&] { return monitorLog.placesAwaited() == 1; }));
+    Upload next(stack.port());
+    ASSERT_NO_FATAL_FAILURE(pushWaiting(next, datetime));
+
+    // The holder keeps its pace: it is not closed for them.
+    ASSERT_TRUE(upload(holder, holding.substr(160u << 10), 32u << 10));
+    // The silent one has the place next, and makes no progress.
+    ASSERT_TRUE(SocketTest::eventually([&] { return monitorLog.placesTaken() == 2; }));
+    passStallTime(stallLimit + std::chrono::seconds(1));
+    stack.monitor.trigger();
+    ASSERT_TRUE(SocketTest::eventually([&] { return monitorLog.stalls() == 1; }));
+    EXPECT_TRUE(silent.client.closedByPeer());
+    ASSERT_TRUE(next.sentInBackground());
+    uint64_t current = 0;
+    ASSERT_TRUE(readsDatetime(next.client, current));
+    EXPECT_EQ(current, datetime);
+    EXPECT_EQ(monitorLog.tooSlow(), 0u);
+}
+
+TEST_F(ControlServerLargePlaceTest, AMessageThatNeedsTheLargePlaceOnlyOnceItsRequestsHaveRunTakesItsTurnInLine)
 {
     StallTime time(stack.monitor);
     Upload dripping(stack.port());
-    BytesRead bytesRead(log);
-    ASSERT_NO_FATAL_FAILURE(takeLargePlace(dripping, bytesRead));
+    ASSERT_NO_FATAL_FAILURE(takeLargePlace(dripping));
 
-    // A request, and a push behind it sent before its reply came: at 16 MiB
-    // the push waits for its connection's room while the request waits for
-    // the main thread, and for the large place only once it has run.
-    Upload waiting(stack.port());
+    // A request, and a push behind it sent before its reply came: the push
+    // waits for its connection's room while the request waits for the main
+    // thread, and for the large place only once it has run.
+    Upload first(stack.port());
     const uint64_t datetime = ControlServerStack::lower + 11 * 3600;
     stack.holdFrames(true);
     const std::string request = ControlClient::framed(command(API::OpCode::GetCurrentDatetime));
-    ASSERT_NO_FATAL_FAILURE(pushWaiting(waiting, datetime, request));
+    ASSERT_NO_FATAL_FAILURE(pushWaiting(first, datetime, request));
+    EXPECT_EQ(monitorLog.placesAwaited(), 0u);
     stack.holdFrames(false);
     std::string reply;
     uint64_t current = 0;
-    ASSERT_TRUE(waiting.client.readReply(reply) && readDatetime(reply, current));
+    ASSERT_TRUE(first.client.readReply(reply) && readDatetime(reply, current));
     EXPECT_NE(current, datetime);
+    ASSERT_TRUE(SocketTest::eventually([&] { return monitorLog.placesAwaited() == 1; }));
 
-    // It keeps the drip to the hand-over limit all the same.
-    int drips = 0;
-    while (drips < 10 && handOversLogged(log) == 0 && drip(dripping, bytesRead))
-        ++drips;
-    ASSERT_EQ(handOversLogged(log), 1u);
+    // Another comes to wait after it: it has the place after it.
+    Upload later(stack.port());
+    ASSERT_NO_FATAL_FAILURE(pushWaiting(later, datetime + 60));
+    ASSERT_TRUE(SocketTest::eventually([&] { return monitorLog.placesAwaited() == 2; }));
+    EXPECT_EQ(dripUntilTooSlow(dripping, 10), 2);
+    ASSERT_EQ(monitorLog.tooSlow(), 1u);
     EXPECT_TRUE(dripping.client.closedByPeer());
-    ASSERT_TRUE(waiting.sentInBackground());
-    ASSERT_TRUE(readsDatetime(waiting.client, current));
-    EXPECT_EQ(current, datetime);
-    EXPECT_EQ(stallsLogged(log), 0u);
+    ASSERT_TRUE(first.sentInBackground());
+    ASSERT_TRUE(later.sentInBackground());
+    ASSERT_TRUE(readsDatetime(first.client, current));
+    ASSERT_TRUE(readsDatetime(later.client, current));
+    // Both have run, in the order they came to wait.
+    ControlClient other = connected();
+    ASSERT_TRUE(readsDatetime(other, current));
+    EXPECT_EQ(current, datetime + 60);
+    EXPECT_EQ(monitorLog.stalls(), 0u);
 }
 
 TEST_F(ControlServerLoadTest, WhatClosedConnectionsHeldGoesBackWhileOthersStay)
@@ -753,8 +927,10 @@ TEST_F(ControlServerLoadTest, AnUploadInProgressKeepsItsPlaceWhenANewcomerComes)
     ASSERT_TRUE(upload.connected());
     const uint64_t datetime = ControlServerStack::lower + 9 * 3600;
     const std::string message = ControlClient::framed(setCurrentDatetime(datetime, 1u << 20));
-    ASSERT_TRUE(upload.send(message.substr(0, message.size() / 2)));
-    ASSERT_TRUE(SocketTest::eventually([&] { return RequestBudget::shared().held() > 0; }));
+    const std::string half = message.substr(0, message.size() / 2);
+    ASSERT_TRUE(upload.send(half));
+    // All of it read before anyone else speaks.
+    ASSERT_TRUE(SocketTest::eventually([&] { return monitorLog.bytesRead() == half.size(); }));
     std::vector<ControlClient> clients;
     for (int k = 0; k < 18; ++k) {
         clients.push_back(connected());
@@ -772,23 +948,10 @@ TEST_F(ControlServerLoadTest, AnUploadInProgressKeepsItsPlaceWhenANewcomerComes)
     EXPECT_EQ(current, datetime);
 }
 
-namespace {
-
-// The same server, where each connection may hold 1 MiB.
-class ControlServerSmallHoldTest : public ControlServerLoadTest {
-protected:
-    void SetUp() override
-    {
-        stack.holdLimit = 1u << 20;
-        ControlServerLoadTest::SetUp();
-    }
-};
-
-} // namespace
-
 TEST_F(ControlServerSmallHoldTest, AReplyLargerThanItsConnectionMayHoldIsKeptWholeAndTheNextWaitsForTheClient)
 {
-    prepareLargeExtraction();
+    constexpr uint32_t largeReply = 4u << 20;
+    prepareExtraction(largeReply);
     ControlClient client = connected();
     constexpr int requests = 8;
     for (int k = 0; k < requests; ++k)
@@ -811,42 +974,20 @@ TEST_F(ControlServerSmallHoldTest, AReplyLargerThanItsConnectionMayHoldIsKeptWho
     EXPECT_FALSE(log.contains("Failed to send data"));
 }
 
-namespace {
-
-// The same server, where each connection may hold 16 KiB: a message of a few
-// dozen kilobytes needs the large place, and fits whole in the socket's
-// buffers while its connection is not read.
-class ControlServerTinyHoldTest : public ControlServerLoadTest {
-protected:
-    void SetUp() override
-    {
-        stack.holdLimit = 16u << 10;
-        ControlServerLoadTest::SetUp();
-    }
-};
-
-} // namespace
-
 TEST_F(ControlServerTinyHoldTest, AMessageWhoseClientStoppedShortOfItsEndKeepsNoOneWaitingForTheLargePlace)
 {
     StallTime time(stack.monitor);
-    const RequestBudget& budget = RequestBudget::shared();
     // The large place taken by a message of 1 MiB, 8 KiB of it sent, then a
-    // step of it (4 KiB) in each two thirds of the stall limit.
+    // step of it (4 KiB) in each 20 s: below the pace.
     Upload holding(stack.port());
-    ASSERT_TRUE(holding.connected());
-    BytesRead bytesRead(log);
-    const std::string start = SocketTest::header(1u << 20) + std::string(8u << 10, '\0');
-    ASSERT_TRUE(holding.send(start));
-    ASSERT_TRUE(SocketTest::eventually([&] { return bytesRead() >= start.size(); }));
-    EXPECT_FALSE(budget.largeFree());
+    ASSERT_NO_FATAL_FAILURE(takeLargePlace(holding, SocketTest::header(1u << 20) + std::string(8u << 10, '\0')));
     auto waits = [&](const std::string& message) {
         return SocketTest::countStartingWith(log, "Message of " + std::to_string(message.size() - 8) + " bytes waits");
     };
 
     // Half a message that needs the place, and the client stops sending:
-    // the connection goes at once, and the holder keeps the place past the
-    // hand-over limit.
+    // the connection goes at once, and the holder keeps the place as if
+    // nobody had come.
     Upload gone(stack.port());
     ASSERT_TRUE(gone.connected());
     const std::string cut = ControlClient::framed(setCurrentDatetime(ControlServerStack::lower + 3600, 24u << 10));
@@ -854,13 +995,11 @@ TEST_F(ControlServerTinyHoldTest, AMessageWhoseClientStoppedShortOfItsEndKeepsNo
     ASSERT_TRUE(gone.client.shutdownSending());
     EXPECT_TRUE(gone.client.closedByPeer());
     EXPECT_EQ(waits(cut), 1u);
-    for (int k = 0; k < 5; ++k)
-        ASSERT_TRUE(drip(holding, bytesRead, 4096)) << k;
-    EXPECT_EQ(handOversLogged(log), 0u);
-    EXPECT_FALSE(budget.largeFree());
+    EXPECT_EQ(dripUntilTooSlow(holding, 5), 5);
+    EXPECT_EQ(monitorLog.tooSlow(), 0u);
 
     // A client whose whole message waits in the socket when it stops still
-    // counts: the holder is closed past the limit, and the message runs and
+    // counts: the holder is closed a span after, and the message runs and
     // is answered.
     Upload done(stack.port());
     ASSERT_TRUE(done.connected());
@@ -869,14 +1008,12 @@ TEST_F(ControlServerTinyHoldTest, AMessageWhoseClientStoppedShortOfItsEndKeepsNo
     ASSERT_TRUE(done.send(whole + ControlClient::framed(command(API::OpCode::GetCurrentDatetime))));
     ASSERT_TRUE(done.client.shutdownSending());
     ASSERT_TRUE(SocketTest::eventually([&] { return waits(whole) == 1; }));
-    int drips = 0;
-    while (drips < 10 && handOversLogged(log) == 0 && drip(holding, bytesRead, 4096))
-        ++drips;
-    ASSERT_EQ(handOversLogged(log), 1u);
+    EXPECT_EQ(dripUntilTooSlow(holding, 10), 2);
+    ASSERT_EQ(monitorLog.tooSlow(), 1u);
     EXPECT_TRUE(holding.client.closedByPeer());
     std::string reply;
     uint64_t current = 0;
     ASSERT_TRUE(done.client.readReply(reply) && readDatetime(reply, current));
     EXPECT_EQ(current, datetime);
-    EXPECT_EQ(stallsLogged(log), 0u);
+    EXPECT_EQ(monitorLog.stalls(), 0u);
 }

@@ -28,7 +28,9 @@ namespace Vorlanex::TestSupport {
 // hold it and run frames itself.
 class ControlServerStack {
 public:
-    ControlServerStack() = default;
+    // limits: the monitor's rules for the messages coming in (the program's
+    // by default).
+    explicit ControlServerStack(const MessageDeadlines::Limits& limits = {}) : monitor(limits) {}
     ~ControlServerStack() { stop(); }
     ControlServerStack(const ControlServerStack&) = delete;
     ControlServerStack& operator=(const ControlServerStack&) = delete;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <vector>
@@ -32,10 +33,19 @@ public:
     Clock::time_point lastActivity() const override { return {}; }
     bool receiving() const override { return isReceiving; }
     uint64_t progress() const override { return steps; }
+    uint64_t bytesReceived() const override { return bytes; }
     LargePlace largePlace() const override { return place; }
+
+    // Bytes more of the message, and its steps as a message of size takes them.
+    void bring(uint64_t more, uint64_t size = 1ull << 30)
+    {
+        bytes += more;
+        steps = 1 + bytes / std::max<uint64_t>(4096, size / 1024);
+    }
 
     bool isReceiving = false;
     uint64_t steps = 0;
+    uint64_t bytes = 0;
     LargePlace place = LargePlace::none;
     bool held = false;
     MessageDeadlines::Track track;
@@ -55,7 +65,8 @@ protected:
         return breaches;
     }
 
-    MessageDeadlines rules{30s, 60s};
+    // The program's own limits.
+    MessageDeadlines rules{MessageDeadlines::Limits{}};
     Incoming first;
     Incoming second;
     Incoming third;
@@ -94,56 +105,97 @@ TEST_F(MessageDeadlinesTest, AMessageMustTakeAStepInEachStallLimitWhileItIsRead)
     EXPECT_FALSE(rules.untilNext().has_value());
 }
 
-TEST_F(MessageDeadlinesTest, TheLargePlaceKeepsAnotherWaitingForTheHandOverLimitAtMost)
+TEST_F(MessageDeadlinesTest, AHolderAtASoundPaceKeepsTheLargePlaceHoweverManyWaitAndOneBelowItLosesIt)
 {
-    // The holder brings its bytes in time; nobody waits for hours.
+    EXPECT_EQ(rules.paceQuota(), 15u << 20); // 512 KiB/s over 30 s
+
+    // 1 GiB at 4.6 MB/s, seen by passes a few seconds apart, with a pause of
+    // twenty seconds (a loaded machine): the second waits from 10 s on, the
+    // third from 20 s, for the four minutes it takes.
     first.isReceiving = true;
     first.place = LargePlace::has;
-    for (int minute = 0; minute <= 180; minute += 1) {
-        first.steps = static_cast<uint64_t>(minute);
-        ASSERT_EQ(pass(std::chrono::minutes(minute))[0], Breach::none) << minute;
+    for (int t = 0; first.bytes < (1ull << 30); t += 3) {
+        if (t < 100 || t >= 120)
+            first.bring(3 * 4600000);
+        second.held = third.held = true;
+        second.place = t >= 10 ? LargePlace::waits : LargePlace::none;
+        third.place = t >= 20 ? LargePlace::waits : LargePlace::none;
+        ASSERT_EQ(pass(std::chrono::seconds(t))[0], Breach::none) << t;
     }
 
-    // Then a message waits (held) from three hours on; the second and the
-    // third come later and change nothing.
-    const auto start = 3h;
-    second.held = true;
-    second.place = LargePlace::waits;
-    EXPECT_EQ(pass(start + 1s)[0], Breach::none);
-    EXPECT_EQ(rules.untilNext(), 29s); // the stall limit comes first
-    third.held = true;
-    third.place = LargePlace::waits;
-    first.steps = 1000;
-    EXPECT_EQ(pass(start + 30s), (std::vector<Breach>{Breach::none, Breach::none, Breach::none}));
-    first.steps = 1001;
-    EXPECT_EQ(pass(start + 59s)[0], Breach::none);
-    EXPECT_EQ(rules.untilNext(), 2s);
-    EXPECT_EQ(pass(start + 61s)[0], Breach::none);
-    EXPECT_EQ(pass(start + 61s + 1ms), (std::vector<Breach>{Breach::keptWaiting, Breach::none, Breach::none}));
-
-    // The second takes the place: its minute counts from then, though the
-    // third waited before.
-    first.place = LargePlace::none;
-    first.isReceiving = false;
+    // The second takes the place: 33 MiB at once, then 1 MiB every 28 s, a
+    // step of the largest message (the stall rule is kept). It came while the
+    // third waited: the first span passes, the second does not.
+    first = Incoming{};
     second.held = false;
     second.isReceiving = true;
     second.place = LargePlace::has;
-    const auto taken = start + 62s;
+    const auto taken = 300s;
     EXPECT_EQ(pass(taken)[1], Breach::none);
-    second.steps = 1;
-    EXPECT_EQ(pass(taken + 29s)[1], Breach::none);
-    second.steps = 2;
-    EXPECT_EQ(pass(taken + 58s)[1], Breach::none);
-    EXPECT_EQ(pass(taken + 60s + 1ms)[1], Breach::keptWaiting);
+    EXPECT_EQ(rules.untilNext(), 30s);
+    second.bring(33u << 20);
+    EXPECT_EQ(pass(taken + 1s)[1], Breach::none);
+    second.bring(1u << 20);
+    EXPECT_EQ(pass(taken + 28s)[1], Breach::none);
+    EXPECT_EQ(rules.untilNext(), 2s);
+    EXPECT_EQ(pass(taken + 30s)[1], Breach::none); // 34 MiB in the first span
+    second.bring(1u << 20);
+    EXPECT_EQ(pass(taken + 56s)[1], Breach::none);
+    EXPECT_EQ(pass(taken + 60s), (std::vector<Breach>{Breach::none, Breach::tooSlow, Breach::none}));
+    EXPECT_EQ(rules.pace(second.track), (1u << 20) / 30);
 
-    // A holder held back by the budget is not read: it keeps the place
-    // meanwhile, and its minute starts again once it is read.
-    second.held = true;
-    EXPECT_EQ(pass(taken + 200s)[1], Breach::none);
-    second.held = false;
-    for (const auto t : {210s, 239s, 268s}) {
-        ++second.steps;
-        EXPECT_EQ(pass(taken + t)[1], Breach::none) << t.count();
+    // The same drip with nobody waiting keeps the place for an hour; a
+    // waiter then has it closed one span after it came.
+    third = Incoming{};
+    second = Incoming{};
+    second.isReceiving = true;
+    second.place = LargePlace::has;
+    const auto start = 400s;
+    second.bring(33u << 20);
+    for (auto t = 0s; t <= 3600s; t += 28s) {
+        second.bring(1u << 20);
+        ASSERT_EQ(pass(start + t)[1], Breach::none) << t.count();
     }
-    EXPECT_EQ(pass(taken + 270s + 1ms)[1], Breach::keptWaiting);
+    third.held = true;
+    third.place = LargePlace::waits;
+    const auto came = start + 3601s;
+    EXPECT_EQ(pass(came)[1], Breach::none);
+    second.bring(1u << 20);
+    EXPECT_EQ(pass(came + 29s)[1], Breach::none);
+    EXPECT_EQ(pass(came + 30s)[1], Breach::tooSlow);
+}
+
+TEST_F(MessageDeadlinesTest, ThePaceIsJudgedOnlyWhileTheHolderIsReadAndAnotherWaits)
+{
+    first.isReceiving = true;
+    first.place = LargePlace::has;
+    second.held = true;
+    second.place = LargePlace::waits;
+    EXPECT_EQ(pass(0s)[0], Breach::none);
+    first.bring(1u << 20);
+
+    // The waiter leaves: nothing is judged, and its successor starts a span
+    // of its own.
+    second.place = LargePlace::none;
+    EXPECT_EQ(pass(20s)[0], Breach::none);
+    EXPECT_EQ(rules.untilNext(), 30s); // the stall rule's
+    second.place = LargePlace::waits;
+    first.bring(1u << 20);
+    EXPECT_EQ(pass(25s)[0], Breach::none);
+    EXPECT_EQ(pass(54s)[0], Breach::none);
+    EXPECT_EQ(pass(55s)[0], Breach::tooSlow);
+
+    // A holder not read (held back by the budget) keeps the place meanwhile,
+    // however long, and its span starts again once it is read.
+    first = Incoming{};
+    first.isReceiving = true;
+    first.place = LargePlace::has;
+    EXPECT_EQ(pass(100s)[0], Breach::none);
+    first.held = true;
+    EXPECT_EQ(pass(200s)[0], Breach::none);
+    first.held = false;
+    EXPECT_EQ(pass(210s)[0], Breach::none);
+    first.bring(15u << 20);
+    EXPECT_EQ(pass(240s)[0], Breach::none); // its quota, just
+    EXPECT_EQ(pass(270s)[0], Breach::tooSlow);
 }

@@ -34,10 +34,10 @@ using Clock = std::chrono::steady_clock;
 
 // Every wait of these tests ends here at the latest.
 constexpr auto kDeadline = 30s;
-// The guard of the steps that move tens of megabytes, which a loaded machine
-// under the sanitizers takes long to read, 4 KiB at a time; every send of
-// the tests included.
-constexpr auto kHeavyDeadline = 4min;
+// The guard of the steps that move megabytes, which a loaded machine under
+// the sanitizers takes seconds to read, 4 KiB at a time; every send of the
+// tests included. Reached only by a hang, well inside ctest's time-out.
+constexpr auto kHeavyDeadline = 2min;
 // Longer announced bodies make the handler's stream broken.
 constexpr uint64_t kMaxMessage = 1 << 20;
 

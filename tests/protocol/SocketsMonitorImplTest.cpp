@@ -20,6 +20,9 @@ using namespace SocketTest;
 
 namespace {
 
+// The one line of a newcomer turned away for want of a place.
+const std::string refusal = "New client refused: every place is taken";
+
 // A real monitor thread run by a real sockets manager, listening on the
 // loopback interface for the recording protocol.
 class SocketsMonitorImplTest : public ::testing::Test {
@@ -178,7 +181,7 @@ TEST_F(SocketsMonitorImplTest, TwentiethDescriptorIsRefusedUntilAConnectionLeave
     int refused = client();
     ASSERT_GE(refused, 0);
     EXPECT_TRUE(seesEndOfStream(refused));
-    EXPECT_TRUE(log.contains("No buffer available in the pool!", "error"));
+    EXPECT_EQ(countStartingWith(log, refusal), 1u);
     EXPECT_TRUE(recorder.waitFor([&] { return recorder.alive == 19; }));
 
     close(watched.front());
@@ -186,7 +189,7 @@ TEST_F(SocketsMonitorImplTest, TwentiethDescriptorIsRefusedUntilAConnectionLeave
     int accepted = client();
     ASSERT_GE(accepted, 0);
     EXPECT_GE(roundTrip(accepted, "back in"), 0);
-    EXPECT_EQ(log.count("No buffer available in the pool!"), 1u);
+    EXPECT_EQ(countStartingWith(log, refusal), 1u);
     // Every other connection still works.
     EXPECT_GE(roundTrip(watched.back(), "still here"), 0);
 }
@@ -288,7 +291,7 @@ TEST_F(SocketsMonitorImplTest, BusyConnectionKeepsDescriptorAndSlotUntilIdle)
     int waiting = client();
     ASSERT_GE(waiting, 0);
     EXPECT_TRUE(seesEndOfStream(waiting));
-    EXPECT_EQ(log.count("No buffer available in the pool!"), 1u);
+    EXPECT_EQ(countStartingWith(log, refusal), 1u);
 
     RecordingHandler* handler = nullptr;
     {
@@ -307,7 +310,7 @@ TEST_F(SocketsMonitorImplTest, BusyConnectionKeepsDescriptorAndSlotUntilIdle)
     int accepted = client();
     ASSERT_GE(accepted, 0);
     EXPECT_GE(roundTrip(accepted, "slot freed"), 0);
-    EXPECT_EQ(log.count("No buffer available in the pool!"), 1u);
+    EXPECT_EQ(countStartingWith(log, refusal), 1u);
 }
 
 TEST_F(SocketsMonitorImplTest, StopClosesEverythingAndRefusesNewConnections)

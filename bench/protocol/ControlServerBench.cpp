@@ -159,6 +159,33 @@ void BM_RoundTripBehindFloodersAndNonReaders(benchmark::State& state)
 }
 BENCHMARK(BM_RoundTripBehindFloodersAndNonReaders)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// How fast the server takes in a message past its connection's 32 MiB (the
+// large place's road), pushed in one go over loopback, against the pace a
+// holder of the place must keep while others wait for it: the client's own
+// speed, not the server's, sets the pace.
+void BM_LargeMessageIntake(benchmark::State& state)
+{
+    ControlClient client;
+    if (!client.connect(server->port())) {
+        state.SkipWithError("could not connect");
+        return;
+    }
+    const uint32_t size = static_cast<uint32_t>(state.range(0)) << 20;
+    const std::string push =
+        ControlClient::framed(FramingTest::setCurrentDatetime(ControlServerStack::lower + 3600, size));
+    const std::string sync = ControlClient::framed(FramingTest::command(API::OpCode::GetCurrentDatetime));
+    std::string reply;
+    for (auto _ : state) {
+        if (!client.sendRaw(push) || !roundTrip(client, sync, reply)) {
+            state.SkipWithError("no reply after the push");
+            break;
+        }
+    }
+    state.counters["MB/s"] = benchmark::Counter(static_cast<double>(state.iterations() * push.size()) / 1.0e6,
+                                                benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LargeMessageIntake)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Checking the requests of the outside report that alias one table or string
 // many times: refused once their budget is spent, before anything is copied.
 void BM_CheckAliasedRequest(benchmark::State& state)

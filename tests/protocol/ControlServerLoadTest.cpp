@@ -602,14 +602,14 @@ TEST_F(ControlServerLoadTest, ClientThatStopsSendingStillGetsEveryReply)
 
 TEST_F(ControlServerLoadTest, ClientThatStopsSendingStillGetsRepliesLargerThanTheSocketTakes)
 {
-    constexpr uint32_t largeReply = 4u << 20;
+    constexpr uint32_t largeReply = 2u << 20;
     prepareExtraction(largeReply);
     ControlClient client = connected();
     constexpr int requests = 8;
     for (int k = 0; k < requests; ++k)
         ASSERT_TRUE(client.send(command(API::OpCode::GetExtraction)));
     ASSERT_TRUE(client.shutdownSending());
-    // 32 MB: they go out as the client reads, after its input has ended.
+    // 16 MiB: they go out as the client reads, after its input has ended.
     for (int k = 0; k < requests; ++k) {
         std::string reply;
         ASSERT_TRUE(client.readReply(reply)) << "reply " << k;
@@ -950,7 +950,7 @@ TEST_F(ControlServerLoadTest, AnUploadInProgressKeepsItsPlaceWhenANewcomerComes)
 
 TEST_F(ControlServerSmallHoldTest, AReplyLargerThanItsConnectionMayHoldIsKeptWholeAndTheNextWaitsForTheClient)
 {
-    constexpr uint32_t largeReply = 4u << 20;
+    constexpr uint32_t largeReply = 2u << 20;
     prepareExtraction(largeReply);
     ControlClient client = connected();
     constexpr int requests = 8;

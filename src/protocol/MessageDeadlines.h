@@ -28,9 +28,9 @@ public:
     using Clock = std::chrono::steady_clock;
     using LargePlace = IProtocolHandler::LargePlace;
 
-    // A loopback or LAN upload brings megabytes a second even on a loaded
-    // machine; a holder that brings less than a tenth of that while another
-    // waits is closed within a span.
+    // An upload over loopback or a LAN brings megabytes a second even on a
+    // loaded machine, eight times the pace and more; a holder below the pace
+    // while another waits is closed at the end of the span.
     struct Limits {
         Clock::duration stall = std::chrono::seconds(30);
         uint64_t paceBytesPerSecond = 512ull << 10;

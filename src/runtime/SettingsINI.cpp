@@ -222,8 +222,9 @@ bool SettingsINI::load(Settings& settings, const std::string& path)
     loaded.vsync = flag("rendering", "vsync");
     loaded.antialiasing = flag("rendering", "antialiasing");
     loaded.antialiasingType = get("rendering", "antialiasingType");
-    // Only multisampling is made; any other kind draws without antialiasing.
-    if (!loaded.antialiasingType.empty() && loaded.antialiasingType != "msaa")
+    // Only multisampling is made; any other kind draws without antialiasing,
+    // and so does none at all where antialiasing is asked for.
+    if (loaded.antialiasingType != "msaa" && (loaded.antialiasing || !loaded.antialiasingType.empty()))
         replaced("rendering", "antialiasingType", loaded.antialiasingType, "msaa", "no antialiasing");
     const std::string samples = get("rendering", "antialiasingFactor"); // missing: no multisampling
     loaded.antialiasingFactor = static_cast<uint8_t>(

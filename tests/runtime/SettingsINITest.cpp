@@ -253,6 +253,30 @@ TEST_F(SettingsINITest, UnknownValuesAreTakenAsTheDefaultWithAWarning)
     }
 }
 
+// Antialiasing asked for with no type draws without it, as an unknown type does.
+TEST_F(SettingsINITest, AntialiasingWithoutATypeWarnsAsAnUnknownTypeDoes)
+{
+    const std::string warning =
+        "Unknown value for antialiasingType in [rendering]: '' (accepted: msaa); no antialiasing is used instead";
+    struct Case {
+        const char* lines;
+        size_t warnings;
+    };
+    const Case cases[] = {
+        {"antialiasing = true\nantialiasingType =\n", 1},
+        {"antialiasing = true\n", 1},
+        {"antialiasing = true\nantialiasingType = msaa\n", 0},
+        {"antialiasing = false\nantialiasingType =\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        log.clear();
+        ASSERT_TRUE(loadText(std::string("[rendering]\nwindowWidth = 640\nwindowHeight = 480\n") + c.lines +
+                             "[timeline]\nminYear = 2000\nmaxYear = 2001\n"));
+        EXPECT_EQ(log.count(warning), c.warnings);
+    }
+}
+
 TEST_F(SettingsINITest, BadFilesFailWithoutTouchingTheRecord)
 {
     const std::vector<std::string> broken{

@@ -42,7 +42,8 @@ bool MapRenderer::initialize(const std::string& rendererName, int width, int hei
     if (rendererName == "OpenGLES2")
         type = OGL::ContextType::OpenGLES2;
     else if (rendererName != "OpenGL3")
-        logMessage(LogLevel::info, kSource, "Unknown renderer name:  {}, default renderer used.", rendererName);
+        logMessage(LogLevel::info, kSource, "Unknown renderer name:  {}, default renderer used.",
+                   Vorlanex::shownValue(rendererName));
 
     map = std::make_unique<MapMain>();
     if (!map->initialize(type, width, height, resources)) {

@@ -8,8 +8,9 @@
 
 namespace Vorlanex {
 
-MemoryGiveBack::MemoryGiveBack(std::function<void()> giveBack, Clock::duration gather)
-    : _giveBack(giveBack ? std::move(giveBack) : [] { ::malloc_trim(0); }), _gather(gather)
+MemoryGiveBack::MemoryGiveBack(std::function<void()> giveBack, Now now)
+    : _giveBack(giveBack ? std::move(giveBack) : [] { ::malloc_trim(0); }),
+      _now(now ? std::move(now) : Now(Clock::now))
 {
 }
 
@@ -20,6 +21,7 @@ MemoryGiveBack::~MemoryGiveBack()
         _stopping = true;
     }
     _wake.notify_all();
+    _waiting.notify_all();
     if (_thread.joinable())
         _thread.join();
 }
@@ -60,18 +62,54 @@ uint64_t MemoryGiveBack::given() const
     return _given;
 }
 
+void MemoryGiveBack::catchUp()
+{
+    std::unique_lock lock(_mutex);
+    if (!_thread.joinable())
+        return;
+    const uint64_t asked = ++_catchUps;
+    _wake.notify_all();
+    _waiting.wait(lock, [&] { return _stopping || _caughtUp >= asked; });
+}
+
+void MemoryGiveBack::settled()
+{
+    _caughtUp = _catchUps;
+    _waiting.notify_all();
+}
+
+template <typename Done>
+bool MemoryGiveBack::waitUntil(std::unique_lock<std::mutex>& lock, Clock::time_point deadline, Done done)
+{
+    for (;;) {
+        if (done())
+            return true;
+        const Clock::time_point now = _now();
+        if (now >= deadline)
+            return false;
+        settled();
+        // Timed by the steady clock, whatever the object's: a wait that ends
+        // early or late only has the clock read again.
+        _wake.wait_for(lock, deadline - now);
+    }
+}
+
 void MemoryGiveBack::loop()
 {
     std::unique_lock lock(_mutex);
     for (;;) {
-        _wake.wait(lock, [this] { return _stopping || _freed >= threshold; });
+        while (!_stopping && _freed < threshold) {
+            settled();
+            _wake.wait(lock);
+        }
         // Those that close meanwhile are given back with it: it waits until
-        // none has closed for the gathering time (at most eight times that),
-        // so that it does not walk the heaps while they are being freed.
-        const Clock::time_point latest = Clock::now() + 8 * _gather;
-        for (uint64_t seen = _closures; !_stopping && Clock::now() < latest; seen = _closures) {
-            const Clock::time_point quiet = std::min(Clock::now() + _gather, latest);
-            if (!_wake.wait_until(lock, quiet, [&] { return _stopping || _closures != seen; }))
+        // none has closed for the gathering time (for the longest gathering
+        // at most), so that it does not walk the heaps while they are being
+        // freed.
+        const Clock::time_point latest = _now() + longestGathering;
+        for (uint64_t seen = _closures; !_stopping; seen = _closures) {
+            const Clock::time_point quiet = std::min(_now() + gathering, latest);
+            if (!waitUntil(lock, quiet, [&] { return _stopping || _closures != seen; }))
                 break;
         }
         if (_stopping)

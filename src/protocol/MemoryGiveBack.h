@@ -22,13 +22,17 @@ namespace Vorlanex {
 class MemoryGiveBack {
 public:
     using Clock = std::chrono::steady_clock;
+    using Now = std::function<Clock::time_point()>;
 
     static constexpr uint64_t threshold = 16ull << 20;
     static constexpr std::chrono::milliseconds gathering{250};
+    // However often connections close, a trim due waits no longer than this.
+    static constexpr std::chrono::milliseconds longestGathering = 8 * gathering;
 
     // giveBack is the trim (malloc_trim by default), run on the object's own
-    // thread, which starts when the first trim is due.
-    explicit MemoryGiveBack(std::function<void()> giveBack = {}, Clock::duration gather = gathering);
+    // thread, which starts when the first trim is due. now is the clock the
+    // gathering is timed with.
+    explicit MemoryGiveBack(std::function<void()> giveBack = {}, Now now = Clock::now);
     // Waits for the trim under way, if one runs; a trim due is not run.
     ~MemoryGiveBack();
     MemoryGiveBack(const MemoryGiveBack&) = delete;
@@ -43,16 +47,28 @@ public:
     // Trims run so far.
     uint64_t given() const;
 
+    // Has the thread act on the clock's time and on the closures so far, and
+    // returns once it waits again (a trim that was due has then run). A clock
+    // other than the steady one does not wake the thread when it moves.
+    void catchUp();
+
 private:
     void loop();
+    // Waits until done() or the clock reaches deadline; false on the deadline.
+    template <typename Done>
+    bool waitUntil(std::unique_lock<std::mutex>& lock, Clock::time_point deadline, Done done);
+    void settled();
 
     const std::function<void()> _giveBack;
-    const Clock::duration _gather;
+    const Now _now;
     mutable std::mutex _mutex;
     std::condition_variable _wake;
+    std::condition_variable _waiting;
     uint64_t _freed = 0; // held by the connections closed since the last trim began
     uint64_t _closures = 0;
     uint64_t _given = 0;
+    uint64_t _catchUps = 0;
+    uint64_t _caughtUp = 0; // catch-ups asked before the thread last went to wait
     bool _stopping = false;
     std::thread _thread;
 };

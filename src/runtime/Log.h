@@ -39,6 +39,11 @@ void logMessage(const std::string& level, const std::string& source, fmt::format
     }
 }
 
+// A value as a report line shows it: a long one is cut, never inside a UTF-8
+// character, so that a name of a hundred thousand characters still makes a
+// line one can read.
+std::string shownValue(const std::string& value);
+
 // Writes "[source] text" on standard error; used by reportError and reportWarning.
 void writeErrorLine(const std::string& source, const std::string& text);
 

@@ -52,20 +52,6 @@ constexpr int64_t kLastYear = 9999;
 // From 1970 to the end of 9999: the widest window the timeline can hold.
 constexpr int64_t kMaxSeconds = 253402300800;
 
-// A value as a report line shows it: a long one is cut, so that a name of a
-// hundred thousand characters still makes a line one can read.
-std::string shown(const std::string& value)
-{
-    constexpr size_t kShownBytes = 64;
-    if (value.size() <= kShownBytes)
-        return value;
-    size_t cut = kShownBytes;
-    // Never inside a UTF-8 character.
-    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80)
-        --cut;
-    return fmt::format("{}... ({} bytes)", value.substr(0, cut), value.size());
-}
-
 // A value its key does not know is taken as the default it has always meant,
 // which stored files may rely on; a warning line says which key, which value
 // and what is used instead.
@@ -73,7 +59,7 @@ void replaced(const char* section, const char* key, const std::string& value, co
               const char* used)
 {
     reportWarning(kSource, "Unknown value for {} in [{}]: '{}' (accepted: {}); {} is used instead", key, section,
-                  shown(value), accepted, used);
+                  shownValue(value), accepted, used);
 }
 
 // Reads the values that have an accepted range, and reports each one outside
@@ -125,7 +111,7 @@ public:
 
     void invalid(const char* section, const char* key, const std::string& value, const std::string& accepted)
     {
-        reportError(kSource, "Invalid value for {} in [{}]: '{}' (accepted: {})", key, section, shown(value),
+        reportError(kSource, "Invalid value for {} in [{}]: '{}' (accepted: {})", key, section, shownValue(value),
                     accepted);
         ok = false;
     }
@@ -236,8 +222,9 @@ bool SettingsINI::load(Settings& settings, const std::string& path)
     loaded.vsync = flag("rendering", "vsync");
     loaded.antialiasing = flag("rendering", "antialiasing");
     loaded.antialiasingType = get("rendering", "antialiasingType");
-    // Only multisampling is made; any other kind draws without antialiasing.
-    if (!loaded.antialiasingType.empty() && loaded.antialiasingType != "msaa")
+    // Only multisampling is made; any other kind draws without antialiasing,
+    // and so does none at all where antialiasing is asked for.
+    if (loaded.antialiasingType != "msaa" && (loaded.antialiasing || !loaded.antialiasingType.empty()))
         replaced("rendering", "antialiasingType", loaded.antialiasingType, "msaa", "no antialiasing");
     const std::string samples = get("rendering", "antialiasingFactor"); // missing: no multisampling
     loaded.antialiasingFactor = static_cast<uint8_t>(

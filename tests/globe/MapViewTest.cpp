@@ -384,6 +384,10 @@ TEST_F(MapViewTest, AnUnknownRendererNameFallsBackAndOpenGLES2IsRefused)
     Vorlanex::TestSupport::LogCapture log;
     ASSERT_TRUE(renderer->initialize("Vulkan", kSize, kSize, &colormaps, &resources, 1.f));
     EXPECT_TRUE(log.contains("Unknown renderer name:  Vulkan, default renderer used."));
+    // A long name is cut, so that the line stays one can read.
+    ASSERT_TRUE(renderer->initialize(std::string(100000, 'V'), kSize, kSize, &colormaps, &resources, 1.f));
+    EXPECT_TRUE(log.contains("Unknown renderer name:  " + std::string(64, 'V') +
+                             "... (100000 bytes), default renderer used."));
     EXPECT_FALSE(renderer->initialize("OpenGLES2", kSize, kSize, &colormaps, &resources, 1.f));
     EXPECT_EQ(renderer->map, nullptr);
 }

@@ -65,6 +65,14 @@ const char* kFullFile = "\xEF\xBB\xBF# demo\n"
                         "address = 10.0.0.1\n"
                         "port = 7001\n";
 
+std::string repeated(const std::string& text, size_t times)
+{
+    std::string result;
+    for (size_t k = 0; k < times; ++k)
+        result += text;
+    return result;
+}
+
 // The keys without which nothing could be shown: the window and the years.
 const std::string kRequired = "[rendering]\nwindowWidth = 640\nwindowHeight = 480\n"
                               "[timeline]\nminYear = 2000\nmaxYear = 2001\n";
@@ -195,6 +203,15 @@ TEST_F(SettingsINITest, UnknownValuesAreTakenAsTheDefaultWithAWarning)
         {"rendering", "glRenderer", "", "glRenderer in [rendering]: '' " + renderer},
         {"rendering", "glRenderer", std::string(100000, 'G'),
          "glRenderer in [rendering]: '" + std::string(64, 'G') + "... (100000 bytes)' " + renderer},
+        // Cut at 64 bytes, or before the character that byte falls in.
+        {"rendering", "glRenderer", std::string(63, 'G') + repeated("\u00e9", 100),
+         "glRenderer in [rendering]: '" + std::string(63, 'G') + "... (263 bytes)' " + renderer},
+        {"rendering", "glRenderer", std::string(62, 'G') + repeated("\u00e9", 100),
+         "glRenderer in [rendering]: '" + std::string(62, 'G') + "\u00e9... (262 bytes)' " + renderer},
+        {"rendering", "glRenderer", std::string(62, 'G') + repeated("\u20ac", 100),
+         "glRenderer in [rendering]: '" + std::string(62, 'G') + "... (362 bytes)' " + renderer},
+        {"rendering", "glRenderer", std::string(61, 'G') + repeated("\U0001d11e", 100),
+         "glRenderer in [rendering]: '" + std::string(61, 'G') + "... (461 bytes)' " + renderer},
         {"rendering", "glRenderer", "OpenGL3", ""},
         {"rendering", "vsync", "maybe", "vsync in [rendering]: 'maybe' " + flag},
         {"rendering", "vsync", "1", "vsync in [rendering]: '1' " + flag},
@@ -233,6 +250,30 @@ TEST_F(SettingsINITest, UnknownValuesAreTakenAsTheDefaultWithAWarning)
         if (std::string(c.key) == "glRenderer") {
             EXPECT_EQ(settings.glRenderer, c.value);
         }
+    }
+}
+
+// Antialiasing asked for with no type draws without it, as an unknown type does.
+TEST_F(SettingsINITest, AntialiasingWithoutATypeWarnsAsAnUnknownTypeDoes)
+{
+    const std::string warning =
+        "Unknown value for antialiasingType in [rendering]: '' (accepted: msaa); no antialiasing is used instead";
+    struct Case {
+        const char* lines;
+        size_t warnings;
+    };
+    const Case cases[] = {
+        {"antialiasing = true\nantialiasingType =\n", 1},
+        {"antialiasing = true\n", 1},
+        {"antialiasing = true\nantialiasingType = msaa\n", 0},
+        {"antialiasing = false\nantialiasingType =\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        log.clear();
+        ASSERT_TRUE(loadText(std::string("[rendering]\nwindowWidth = 640\nwindowHeight = 480\n") + c.lines +
+                             "[timeline]\nminYear = 2000\nmaxYear = 2001\n"));
+        EXPECT_EQ(log.count(warning), c.warnings);
     }
 }
 

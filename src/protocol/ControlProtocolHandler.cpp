@@ -42,8 +42,10 @@ static_assert(SocketsMonitorImpl::bufferCount * ControlProtocolHandler::maxHeldB
 } // namespace
 
 ControlProtocolHandler::ControlProtocolHandler(ThreadsPool* workers, Engine* engine, uint64_t queueLimit,
-                                               uint64_t unreadLimit, RequestBudget* budget, uint64_t holdLimit)
-    : _budget(budget != nullptr ? budget : &RequestBudget::shared()), _holdLimit(holdLimit), _workers(workers),
+                                               uint64_t unreadLimit, RequestBudget* budget, uint64_t holdLimit,
+                                               MemoryGiveBack* giveBack)
+    : _budget(budget != nullptr ? budget : &RequestBudget::shared()),
+      _giveBack(giveBack != nullptr ? giveBack : &MemoryGiveBack::shared()), _holdLimit(holdLimit), _workers(workers),
       _engine(engine), _grunt(engine), _lastReceived(Clock::now().time_since_epoch().count()),
       _turn(std::make_shared<MainThreadTurn>(static_cast<IMainThreadWork*>(this))), _queueLimit(queueLimit),
       _unreadLimit(unreadLimit)
@@ -68,7 +70,7 @@ ControlProtocolHandler::~ControlProtocolHandler()
     _receivingShare.reset();
     // What it held is free now, whole or cut short: the allocator keeps it
     // unless asked.
-    MemoryGiveBack::shared().closed(_peakHeld);
+    _giveBack->closed(_peakHeld);
 }
 
 bool ControlProtocolHandler::parseStream(int64_t fd, const uint8_t* data, uint64_t offset, uint64_t count,

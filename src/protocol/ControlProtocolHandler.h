@@ -21,6 +21,7 @@
 namespace Vorlanex {
 
 class Engine;
+class MemoryGiveBack;
 class ThreadsPool;
 
 // One control connection: cuts its bytes into requests (an 8-byte big-endian
@@ -75,10 +76,11 @@ public:
     static constexpr uint64_t progressSteps = 1024;
 
     // Every request takes its bytes from budget (the program's shared one by
-    // default) as they arrive, until it has run.
+    // default) as they arrive, until it has run; what the connection held is
+    // told to giveBack (the program's shared one by default) once it goes.
     ControlProtocolHandler(ThreadsPool* workers, Engine* engine, uint64_t queueLimit = maxQueuedBytes,
                            uint64_t unreadLimit = maxUnreadReplyBytes, RequestBudget* budget = nullptr,
-                           uint64_t holdLimit = maxHeldBytes);
+                           uint64_t holdLimit = maxHeldBytes, MemoryGiveBack* giveBack = nullptr);
     // Drops what is queued and waits for the work in progress (the
     // connection's job, its request on the main thread) to finish.
     ~ControlProtocolHandler() override;
@@ -195,6 +197,7 @@ private:
     uint64_t _stepBytes = 0; // received since the last step
     bool _broken = false;
     RequestBudget* _budget = nullptr;
+    MemoryGiveBack* _giveBack = nullptr;
     const uint64_t _holdLimit;
 
     ThreadsPool* _workers = nullptr;

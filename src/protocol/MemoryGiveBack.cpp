@@ -8,9 +8,9 @@
 
 namespace Vorlanex {
 
-MemoryGiveBack::MemoryGiveBack(std::function<void()> giveBack, Now now)
+MemoryGiveBack::MemoryGiveBack(std::function<void()> giveBack, Now now, uint64_t due)
     : _giveBack(giveBack ? std::move(giveBack) : [] { ::malloc_trim(0); }),
-      _now(now ? std::move(now) : Now(Clock::now))
+      _now(now ? std::move(now) : Now(Clock::now)), _due(due)
 {
 }
 
@@ -44,7 +44,7 @@ void MemoryGiveBack::closed(uint64_t bytes)
                 return;
             ++_closures;
             _freed = bytes > UINT64_MAX - _freed ? UINT64_MAX : _freed + bytes;
-            if (_freed < threshold && !_thread.joinable())
+            if (_freed < _due && !_thread.joinable())
                 return;
             if (!_thread.joinable())
                 _thread = std::thread([this] { loop(); });
@@ -98,7 +98,7 @@ void MemoryGiveBack::loop()
 {
     std::unique_lock lock(_mutex);
     for (;;) {
-        while (!_stopping && _freed < threshold) {
+        while (!_stopping && _freed < _due) {
             settled();
             _wake.wait(lock);
         }

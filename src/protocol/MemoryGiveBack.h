@@ -31,8 +31,9 @@ public:
 
     // giveBack is the trim (malloc_trim by default), run on the object's own
     // thread, which starts when the first trim is due. now is the clock the
-    // gathering is timed with.
-    explicit MemoryGiveBack(std::function<void()> giveBack = {}, Now now = Clock::now);
+    // gathering is timed with; due: the bytes closed connections must have
+    // held for a trim to be due (threshold by default).
+    explicit MemoryGiveBack(std::function<void()> giveBack = {}, Now now = Clock::now, uint64_t due = threshold);
     // Waits for the trim under way, if one runs; a trim due is not run.
     ~MemoryGiveBack();
     MemoryGiveBack(const MemoryGiveBack&) = delete;
@@ -61,6 +62,7 @@ private:
 
     const std::function<void()> _giveBack;
     const Now _now;
+    const uint64_t _due;
     mutable std::mutex _mutex;
     std::condition_variable _wake;
     std::condition_variable _waiting;

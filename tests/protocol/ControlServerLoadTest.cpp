@@ -322,6 +322,12 @@ protected:
     ControlServerTinyHoldTest() : ControlServerLargePlaceTest(16u << 10) {}
 };
 
+// Where what closed connections held goes back once they held 1 MiB.
+class ControlServerGiveBackTest : public ControlServerLoadTest {
+protected:
+    ControlServerGiveBackTest() { stack.giveBackDue = 1u << 20; }
+};
+
 // Where each connection may hold 1 MiB.
 class ControlServerSmallHoldTest : public ControlServerLoadTest {
 protected:
@@ -882,39 +888,38 @@ TEST_F(ControlServerLargePlaceTest, AMessageThatNeedsTheLargePlaceOnlyOnceItsReq
     EXPECT_EQ(monitorLog.stalls(), 0u);
 }
 
-TEST_F(ControlServerLoadTest, WhatClosedConnectionsHeldGoesBackWhileOthersStay)
+TEST_F(ControlServerGiveBackTest, WhatClosedConnectionsHeldGoesBackWhileOthersStay)
 {
     StallTime time(stack.monitor);
     const RequestBudget& budget = RequestBudget::shared();
-    MemoryGiveBack& giveBack = MemoryGiveBack::shared();
-    // A client that pushed a whole 17 MiB message stays throughout.
+    MemoryGiveBack& giveBack = *stack.giveBack;
+    // A client that pushed a whole message of 1.06 MiB stays throughout.
     Upload staying(stack.port());
     ASSERT_TRUE(staying.connected());
-    ASSERT_TRUE(staying.client.send(setCurrentDatetime(ControlServerStack::lower + 60, 17u << 20)));
+    ASSERT_TRUE(staying.client.send(setCurrentDatetime(ControlServerStack::lower + 60, 17u << 16)));
     ASSERT_TRUE(answers(staying.client));
-    const uint64_t given = giveBack.given();
+    EXPECT_EQ(giveBack.given(), 0u);
 
-    // Messages cut short: one of 20 MiB (of 31) is enough for a give-back,
-    // two of 10 MiB (of 12) are together, and none is given back before
-    // their connections close.
+    // Messages cut short: one of 1.25 MiB (of 2) is enough for a give-back,
+    // two of 640 KiB (of 768 KiB) are together, and none is given back
+    // before their connections close.
     for (const auto& [count, announced, sent] :
-         {std::tuple{1, 31u << 20, 20u << 20}, std::tuple{2, 12u << 20, 10u << 20}}) {
+         {std::tuple{1, 2u << 20, 5u << 18}, std::tuple{2, 3u << 18, 5u << 17}}) {
         std::vector<std::unique_ptr<Upload>> cut;
         for (int k = 0; k < count; ++k) {
             cut.push_back(std::make_unique<Upload>(stack.port()));
             ASSERT_TRUE(cut.back()->connected());
             ASSERT_TRUE(cut.back()->send(SocketTest::header(announced) + std::string(sent, '\0')));
         }
-        // Past 16 MiB, or 8, each buffer has grown to the size announced.
-        ASSERT_TRUE(SocketTest::eventually([&] { return budget.held() >= count * uint64_t{announced}; },
-                                           kHeavyDeadline));
-        EXPECT_EQ(giveBack.given(), given + (count == 1 ? 0 : 1));
+        // Past half of it, each buffer has grown to the size announced.
+        ASSERT_TRUE(SocketTest::eventually([&] { return budget.held() >= count * uint64_t{announced}; }));
+        giveBack.catchUp();
+        EXPECT_EQ(giveBack.given(), count == 1 ? 0u : 1u);
         cut.clear();
-        ASSERT_TRUE(SocketTest::eventually([&] { return giveBack.given() == given + (count == 1 ? 1 : 2); }))
-            << count;
+        ASSERT_TRUE(SocketTest::eventually([&] { return giveBack.given() == (count == 1 ? 1u : 2u); })) << count;
     }
     EXPECT_TRUE(answers(staying.client));
-    EXPECT_EQ(giveBack.given(), given + 2);
+    EXPECT_EQ(giveBack.given(), 2u);
 }
 
 TEST_F(ControlServerLoadTest, AnUploadInProgressKeepsItsPlaceWhenANewcomerComes)

@@ -3,6 +3,7 @@
 #include "FreeLoopbackPort.h"
 
 #include "protocol/ControlProtocolHandler.h"
+#include "protocol/MemoryGiveBack.h"
 #include "protocol/SocketFactoryImpl.h"
 #include "protocol/SocketsManager.h"
 #include "protocol/SocketsMonitorImpl.h"
@@ -13,6 +14,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -51,15 +54,17 @@ public:
             error = "the sockets monitor did not start";
             return false;
         }
+        giveBack = std::make_unique<MemoryGiveBack>(std::function<void()>{}, MemoryGiveBack::Clock::now, giveBackDue);
         Engine* served = &engine;
         ThreadsPool* pool = &workers;
         RequestBudget* shared = budget;
+        MemoryGiveBack* trims = giveBack.get();
         uint64_t hold = holdLimit;
         uint64_t queued = queueLimit;
         uint64_t unread = unreadLimit;
         engine.socketsManager.registerProtocol(
-            "VORLANEX_CONTROL", [served, pool, shared, hold, queued, unread]() -> IProtocolHandler* {
-                return new ControlProtocolHandler(pool, served, queued, unread, shared, hold);
+            "VORLANEX_CONTROL", [served, pool, shared, trims, hold, queued, unread]() -> IProtocolHandler* {
+                return new ControlProtocolHandler(pool, served, queued, unread, shared, hold, trims);
             });
         // A port found free may be taken before we bind it: try a few.
         for (int attempt = 0; attempt < 5; ++attempt) {
@@ -107,6 +112,12 @@ public:
         ++frames;
         return ran;
     }
+
+    // What closed connections held goes back through a give-back of the
+    // stack's own, due once they held giveBackDue bytes (set before start;
+    // the program's by default). It outlives every connection.
+    std::unique_ptr<MemoryGiveBack> giveBack;
+    uint64_t giveBackDue = MemoryGiveBack::threshold;
 
     std::atomic<uint64_t> frames{0};
     // What the connections may hold, set before start (the program's by default).

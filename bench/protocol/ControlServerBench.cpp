@@ -36,6 +36,20 @@ bool roundTrip(ControlClient& client, const std::string& framed, std::string& re
     return client.sendRaw(framed) && client.readReply(reply);
 }
 
+// Sends push at each iteration, followed by a GetCurrentDatetime whose reply
+// says the push was carried out.
+void pushEachIteration(benchmark::State& state, ControlClient& client, const std::string& push)
+{
+    const std::string sync = ControlClient::framed(FramingTest::command(API::OpCode::GetCurrentDatetime));
+    std::string reply;
+    for (auto _ : state) {
+        if (!client.sendRaw(push) || !roundTrip(client, sync, reply)) {
+            state.SkipWithError("no reply after the push");
+            break;
+        }
+    }
+}
+
 // Round trips of GetCurrentDatetime, one connection per benchmark thread.
 void BM_GetCurrentDatetimeRoundTrip(benchmark::State& state)
 {
@@ -74,14 +88,7 @@ void BM_AddGranule2048x1024(benchmark::State& state)
     const uint64_t start = (ControlServerStack::lower + 86400) * 1000;
     const std::string push = ControlClient::framed(
         addGranuleRequest(40, 1, "bench://granule/1", width, height, values, start, start + 86400 * 1000));
-    const std::string sync = ControlClient::framed(FramingTest::command(API::OpCode::GetCurrentDatetime));
-    std::string reply;
-    for (auto _ : state) {
-        if (!client.sendRaw(push) || !roundTrip(client, sync, reply)) {
-            state.SkipWithError("no reply after the push");
-            break;
-        }
-    }
+    pushEachIteration(state, client, push);
     state.counters["field_MB/s"] = benchmark::Counter(
         static_cast<double>(state.iterations() * values.size() * sizeof(float)) / 1.0e6, benchmark::Counter::kIsRate);
 }
@@ -173,14 +180,7 @@ void BM_LargeMessageIntake(benchmark::State& state)
     const uint32_t size = static_cast<uint32_t>(state.range(0)) << 20;
     const std::string push =
         ControlClient::framed(FramingTest::setCurrentDatetime(ControlServerStack::lower + 3600, size));
-    const std::string sync = ControlClient::framed(FramingTest::command(API::OpCode::GetCurrentDatetime));
-    std::string reply;
-    for (auto _ : state) {
-        if (!client.sendRaw(push) || !roundTrip(client, sync, reply)) {
-            state.SkipWithError("no reply after the push");
-            break;
-        }
-    }
+    pushEachIteration(state, client, push);
     state.counters["MB/s"] = benchmark::Counter(static_cast<double>(state.iterations() * push.size()) / 1.0e6,
                                                 benchmark::Counter::kIsRate);
 }

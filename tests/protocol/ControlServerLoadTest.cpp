@@ -275,6 +275,15 @@ protected:
         ASSERT_TRUE(SocketTest::eventually([&] { return SocketTest::countStartingWith(log, waits) > waited; }));
     }
 
+    // The waiting message has all gone and run: its client reads its datetime.
+    void expectRan(Upload& waiting, uint64_t datetime)
+    {
+        ASSERT_TRUE(waiting.sentInBackground());
+        uint64_t current = 0;
+        ASSERT_TRUE(readsDatetime(waiting.client, current));
+        EXPECT_EQ(current, datetime);
+    }
+
     // The rest of a message, chunk bytes at a time after each second of the
     // test's time; false once the connection is closed for it. Each chunk is
     // read whole before the time moves on.
@@ -691,10 +700,7 @@ TEST_F(ControlServerLargePlaceTest, AMessageHeldForTheLargePlaceIsNotTakenForSta
     stack.monitor.trigger();
     ASSERT_TRUE(SocketTest::eventually([&] { return monitorLog.stalls() > 0; }));
     EXPECT_TRUE(holder.client.closedByPeer());
-    EXPECT_TRUE(waiting.sentInBackground());
-    uint64_t current = 0;
-    ASSERT_TRUE(readsDatetime(waiting.client, current));
-    EXPECT_EQ(current, datetime);
+    ASSERT_NO_FATAL_FAILURE(expectRan(waiting, datetime));
     EXPECT_EQ(monitorLog.stalls(), 1u);
     EXPECT_EQ(monitorLog.tooSlow(), 0u);
 }
@@ -721,10 +727,7 @@ TEST_F(ControlServerLargePlaceTest, ALargeMessageMustBringItsShareOfBytesInEachS
     EXPECT_EQ(monitorLog.stalls(), 1u);
     EXPECT_TRUE(dripping.client.closedByPeer());
     // The large place goes to the message waiting for it.
-    ASSERT_TRUE(waiting.sentInBackground());
-    uint64_t current = 0;
-    ASSERT_TRUE(readsDatetime(waiting.client, current));
-    EXPECT_EQ(current, datetime);
+    ASSERT_NO_FATAL_FAILURE(expectRan(waiting, datetime));
 
     // A message of 2 MiB bringing a little more than a 1024th of itself in
     // each two thirds of the limit goes on to its end: nobody waits.
@@ -738,6 +741,7 @@ TEST_F(ControlServerLargePlaceTest, ALargeMessageMustBringItsShareOfBytesInEachS
         passStallTime(stallLimit * 2 / 3);
     }
     ASSERT_TRUE(steady.send(request.substr(5 * share)));
+    uint64_t current = 0;
     ASSERT_TRUE(readsDatetime(steady.client, current));
     EXPECT_EQ(current, datetime + 60);
     EXPECT_EQ(monitorLog.stalls(), 1u);
@@ -811,10 +815,7 @@ TEST_F(ControlServerLargePlaceTest, AMessageBelowThePaceKeepsTheLargePlaceUntilA
     EXPECT_EQ(warningsEndingWith("its message came at 0 KiB/s, under 8 KiB/s, while another waited for the large place"),
               1u);
     EXPECT_TRUE(dripping.client.closedByPeer());
-    ASSERT_TRUE(waiting.sentInBackground());
-    uint64_t current = 0;
-    ASSERT_TRUE(readsDatetime(waiting.client, current));
-    EXPECT_EQ(current, datetime);
+    ASSERT_NO_FATAL_FAILURE(expectRan(waiting, datetime));
     EXPECT_EQ(monitorLog.stalls(), 0u);
 }
 
@@ -841,10 +842,7 @@ TEST_F(ControlServerLargePlaceTest, AWaiterWhoseClientFellSilentTakesItsTurnAndL
     stack.monitor.trigger();
     ASSERT_TRUE(SocketTest::eventually([&] { return monitorLog.stalls() == 1; }));
     EXPECT_TRUE(silent.client.closedByPeer());
-    ASSERT_TRUE(next.sentInBackground());
-    uint64_t current = 0;
-    ASSERT_TRUE(readsDatetime(next.client, current));
-    EXPECT_EQ(current, datetime);
+    ASSERT_NO_FATAL_FAILURE(expectRan(next, datetime));
     EXPECT_EQ(monitorLog.tooSlow(), 0u);
 }
 

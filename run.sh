@@ -4,7 +4,8 @@
 # -v debug for every log line). The viewer logs warnings and errors only.
 # Without a display the viewer runs on a virtual one until it has drawn its
 # first frame (at most VORLANEX_SCREENSHOT_DELAY seconds, 120 by default), a
-# screenshot of that frame is saved, and the script stops.
+# screenshot of its window is saved, and the script stops; a viewer that only
+# prints its help (--help) gives its own status.
 set -euo pipefail
 cd "$(dirname "$0")"
 

@@ -106,6 +106,16 @@ void SelectionCallbacks::onGranulePicked(const RenderableId& id, bool selected)
         kind = NanoguiContextualMenu::Polygon;
     } else {
         logMessage(LogLevel::debug, kSource, "Granule selected");
+        // Picked between a new datetime and the frame that takes its granule
+        // off the globe: it is gone, and the click found nothing.
+        if (!_application.engine.isRendered(id)) {
+            logMessage(LogLevel::debug, kSource, "Granule {}/{} is no longer in the time window: nothing selected",
+                       id.granuleSourceId, id.granuleId);
+            if (_renderer.map != nullptr)
+                _renderer.map->selectionManager->clearSelection();
+            giveGlobeInput();
+            return;
+        }
         if (!_application.engine.getPickedObjectInfo(id, info)) {
             logMessage(LogLevel::error, kSource, "Could not retrieve picked object info");
             giveGlobeInput();
@@ -144,14 +154,11 @@ void SelectionCallbacks::onContextualMenuClosed()
 {
     _tree.shapeEdition = false;
     SelectionManager* selection = _renderer.map != nullptr ? _renderer.map->selectionManager.get() : nullptr;
-    if (selection != nullptr && selection->selected != nullptr) {
-        Pickable* object = selection->selected;
-        if (object == selection->hovered)
-            object->hovered = true;
-        object->state = Pickable::Normal;
-        const RenderableId id = object->id;
-        selection->selected = nullptr;
-        if (selection->selectionCallback)
+    if (selection != nullptr) {
+        const Pickable* object = selection->selected;
+        const RenderableId id = object != nullptr ? object->id : RenderableId();
+        selection->clearSelection();
+        if (object != nullptr && selection->selectionCallback)
             selection->selectionCallback(id, false);
     }
     NanoguiContextualMenu& menu = _tree.contextualMenu;

@@ -201,6 +201,12 @@ bool Engine::getPickedObjectInfo(const RenderableId& id, GranuleInfo& info)
     return true;
 }
 
+bool Engine::isRendered(const RenderableId& id) const
+{
+    auto granules = renderedGranules.find(id.collection());
+    return granules != renderedGranules.end() && findGranule(granules->second, id) != nullptr;
+}
+
 bool Engine::createExtractionData()
 {
     if (renderSet == nullptr)

@@ -78,6 +78,8 @@ public:
     // What the granule dialog shows of a picked renderable; fields found before
     // a failure keep their values.
     bool getPickedObjectInfo(const RenderableId& id, GranuleInfo& info);
+    // Whether the granule of id is one of the time window's rendered ones.
+    bool isRendered(const RenderableId& id) const;
     // Prepares one extraction bucket per renderable shown.
     bool createExtractionData();
     // Tells the processing server, over a fresh connection, what to do next.

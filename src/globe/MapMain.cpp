@@ -313,6 +313,14 @@ bool MapMain::onCursorPos(int x, int y)
     return true;
 }
 
+void MapMain::hoverAt(int x, int y)
+{
+    cursor = {x, y};
+    glm::vec3 point(0.f);
+    const bool hit = scene->screenToGlobe(viewport, cursor, point);
+    activeEventManager->onCursorPos({x, viewport.y - 1 - y}, hit, point);
+}
+
 bool MapMain::onScroll(double dx, double dy)
 {
     bool taken = scene->onScroll(dx, dy);

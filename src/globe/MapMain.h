@@ -58,6 +58,9 @@ public:
     bool onMouseButton(int button, int action, int mods);
     bool onCursorPos(int x, int y);
     bool onScroll(double dx, double dy);
+    // A pointer move while the camera is held still: only the cursor and what
+    // it hovers follow, so that a click picks what is under the pointer.
+    void hoverAt(int x, int y);
 
     // The scene keeps the data set until it is pruned or replaced.
     void addDataSet(std::shared_ptr<DataSet> dataSet, const Vorlanex::RenderingCfg& cfg);

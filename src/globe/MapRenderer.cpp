@@ -124,12 +124,15 @@ bool MapRenderer::onMouseButton(int button, int action, int mods)
 
 bool MapRenderer::onCursorPos(double x, double y)
 {
-    // Taken without a line: no link of the chain logs pointer moves.
-    if (!mouseEnabled)
-        return true;
     auto scaled = [this](double value) {
         return static_cast<int>(static_cast<float>(static_cast<int>(value)) * pixelRatio);
     };
+    // Taken without a line: no link of the chain logs pointer moves. The
+    // camera stays still, but a click still picks what is under the pointer.
+    if (!mouseEnabled) {
+        map->hoverAt(scaled(x), scaled(y));
+        return true;
+    }
     map->onCursorPos(scaled(x), scaled(y));
     checkResolution();
     return true;

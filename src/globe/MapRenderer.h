@@ -55,7 +55,8 @@ public:
     std::function<void()> extractionRequestCallback;
     float lastMetersPerPixel = 0.f;
     // Off while a picked object's window is open: the globe then takes the
-    // pointer, the wheel and the middle button without acting on them.
+    // wheel and the middle button without acting on them, and pointer moves
+    // without moving the camera; what the pointer hovers still follows it.
     bool mouseEnabled = true;
     // Off while a picked object's window is open: the globe then takes every
     // key without acting on it.

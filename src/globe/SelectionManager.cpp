@@ -6,6 +6,11 @@
 
 void SelectionManager::deselect()
 {
+    if (goneSelection) {
+        const Vorlanex::RenderableId id = *goneSelection;
+        goneSelection.reset();
+        selectionCallback(id, false);
+    }
     if (selected == nullptr)
         return;
     selected->state = Pickable::Normal;
@@ -22,6 +27,9 @@ bool SelectionManager::onMouseButton(int button, int action, int /*mods*/, const
         return false;
 
     Pickable* previous = selected;
+    // The object a gone selection was loaded again as is still the selection.
+    if (previous == nullptr && goneSelection && hovered != nullptr && hovered->id == *goneSelection)
+        previous = hovered;
     deselect();
     if (hovered != nullptr && hovered != previous) {
         hovered->state = Pickable::Selected;
@@ -56,6 +64,17 @@ bool SelectionManager::deleteSelected(Vorlanex::RenderableId& out)
     return true;
 }
 
+void SelectionManager::clearSelection()
+{
+    goneSelection.reset();
+    if (selected == nullptr)
+        return;
+    if (selected == hovered)
+        selected->hovered = true;
+    selected->state = Pickable::Normal;
+    selected = nullptr;
+}
+
 void SelectionManager::select(Pickable* pickable)
 {
     if (selected != nullptr && selected == hovered)
@@ -68,8 +87,10 @@ void SelectionManager::select(Pickable* pickable)
 
 void SelectionManager::forget(const Pickable* pickable)
 {
-    if (selected == pickable)
+    if (selected == pickable && pickable != nullptr) {
+        goneSelection = pickable->id;
         selected = nullptr;
+    }
     if (hovered == pickable)
         hovered = nullptr;
     if (editedObject == pickable)

@@ -3,6 +3,7 @@
 #include "globe/HoverPicking.h"
 
 #include <functional>
+#include <optional>
 
 class Pickable;
 class SceneGraph;
@@ -18,11 +19,17 @@ public:
     bool deleteSelected(Vorlanex::RenderableId& out) override;
     // Makes a freshly finished shape the selection.
     void select(Pickable* pickable);
-    // Forgets an object that leaves the scene.
+    // Forgets an object that leaves the scene. A selection that leaves it
+    // stays the selection by its id (its window may still show it) until the
+    // next click deselects it.
     void forget(const Pickable* pickable);
+    // Nothing is selected any more; the callback is not told.
+    void clearSelection();
 
     Pickable* editedObject = nullptr;
     Pickable* selected = nullptr;
+    // The selection, once its object has left the scene.
+    std::optional<Vorlanex::RenderableId> goneSelection;
     SceneGraph* sceneGraph = nullptr;
     glm::ivec2 pressPosition{-1, -1};
     SelectionCallback selectionCallback;

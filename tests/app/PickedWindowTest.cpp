@@ -1,12 +1,16 @@
 // A picked object's window on the assembled viewer, driven with real input:
 // its buttons act on the granule it shows however the timeline moved since
-// the pick, and what it makes dead on the globe is taken without a red line.
+// the pick, what it makes dead on the globe is taken without a red line, and
+// a click on the globe while it is open picks what is under the pointer.
 #include "AssembledViewer.h"
 #include "WidgetSearch.h"
 
 #include "globe/IScene.h"
 #include "globe/MapMain.h"
 #include "globe/MapRenderer.h"
+#include "globe/Pickable.h"
+#include "globe/SceneContext.h"
+#include "globe/SelectionManager.h"
 #include "ui/views/NanoguiCollectionsControl.h"
 #include "ui/views/NanoguiContextualMenu.h"
 #include "ui/views/NanoguiGranuleDialog.h"
@@ -32,6 +36,14 @@ using namespace Vorlanex;
 
 constexpr uint64_t kMarch9Noon = kMarch7Noon + 2 * 86400;
 const char* const kCentre = "Center the timeline on this granule's datetime";
+
+// At 1280 x 800: a polygon in the sea surface temperature, a point inside it,
+// two points of the field far from it, and the sky.
+const std::vector<std::pair<int, int>> kPolygon{{420, 450}, {520, 440}, {530, 540}, {430, 550}};
+const nanogui::Vector2i kInPolygon(475, 495);
+const nanogui::Vector2i kField(700, 250);
+const nanogui::Vector2i kOtherField(640, 250);
+const nanogui::Vector2i kSky(150, 520);
 
 class PickedWindowTest : public AssembledViewer {
 protected:
@@ -68,13 +80,62 @@ protected:
     }
 
     // A polygon drawn in the ocean and closed with Shift+Enter: its window is open.
-    void drawAPolygon()
+    void drawAPolygon(const std::vector<std::pair<int, int>>& corners = {{600, 330}, {720, 330}, {720, 430},
+                                                                          {600, 430}})
     {
-        for (const auto& [x, y] : {std::pair{600, 330}, {720, 330}, {720, 430}, {600, 430}})
+        for (const auto& [x, y] : corners)
             clickAt(x, y, GLFW_MOUSE_BUTTON_MIDDLE);
         tapKey("Return", true);
         ASSERT_TRUE(loopUntil([&] { return tree().contextualMenu.pane->visible(); }));
         ASSERT_TRUE(tree().contextualMenu.polygonDialog->visible());
+    }
+
+    SelectionManager& selection() { return *globe().map->selectionManager; }
+
+    // A granule of the sea temperature in the time window is on the globe.
+    bool currentFieldShown()
+    {
+        bool found = false;
+        globe().map->sceneContext->index.forEach([&](Pickable* const& entity) {
+            found = found || (entity->id.collection() == kSst.collection && rendered(entity->id));
+        });
+        return found;
+    }
+
+    // The pointer comes to rest on the globe at p: what it hovers there has
+    // been read back, when the globe follows it. It comes in two moves, as a
+    // real one comes in many: a focused text entry takes the first.
+    void restAt(const nanogui::Vector2i& p)
+    {
+        ASSERT_EQ(ui.renderer.findWidget(p), &ui.renderer) << "no panel covers " << p.x() << "," << p.y();
+        moveMouse(p.x() + 1, p.y());
+        moveMouse(p.x(), p.y());
+        loopOnce();
+        ASSERT_TRUE(loopUntil([&] { return !selection().busy; }));
+    }
+
+    // A click after the pointer rested there.
+    void clickGlobe(const nanogui::Vector2i& p, int button = GLFW_MOUSE_BUTTON_LEFT)
+    {
+        ASSERT_NO_FATAL_FAILURE(restAt(p));
+        clickAt(p.x(), p.y(), button);
+        loopOnce();
+    }
+
+    // Which window is open: "granule", "polygon" or "none"; a window shows
+    // the globe's selection.
+    std::string openWindow()
+    {
+        NanoguiContextualMenu& menu = tree().contextualMenu;
+        if (!menu.pane->visible())
+            return selection().selected == nullptr ? "none" : "none, yet something is selected";
+        if (selection().selected == nullptr)
+            return "a window with nothing selected";
+        if (menu.granuleDialog->visible() && selection().selected->id == menu.granuleDialog->pickedId)
+            return "granule";
+        if (menu.polygonDialog->visible() && selection().selected->id == menu.polygonDialog->pickedId)
+            return "polygon";
+        return "a window that is not the selection's";
     }
 };
 
@@ -180,6 +241,125 @@ TEST_F(PickedWindowTest, WhatAnOpenWindowMakesDeadOverTheGlobeIsTakenQuietly)
         loopOnce();
         ASSERT_FALSE(menu.pane->visible());
     }
+}
+
+// With a window open, a click on the globe acts on what is under the pointer
+// at the click, as without one: another object is selected and its window
+// shown, the sky closes the window.
+TEST_F(PickedWindowTest, AClickWhileAWindowIsOpenPicksWhatIsUnderThePointer)
+{
+    engine().timeline.model.setDatetime(kMarch7Noon, false);
+    RenderableId shown;
+    ASSERT_TRUE(showOnGlobe(kSst, shown));
+    glm::vec3 point;
+    ASSERT_FALSE(globe().map->scene->screenToGlobe(globe().map->viewport, {kSky.x(), kSky.y()}, point));
+    ASSERT_NO_FATAL_FAILURE(drawAPolygon(kPolygon));
+    ASSERT_EQ(openWindow(), "polygon");
+    const RenderableId polygon = tree().contextualMenu.polygonDialog->pickedId;
+    log.clear();
+
+    struct Click {
+        const char* name;
+        nanogui::Vector2i at;
+        const char* window;
+    };
+    const Click clicks[] = {
+        {"the polygon's window, a click on the field", kField, "granule"},
+        {"the granule's window, a click on the polygon", kInPolygon, "polygon"},
+        {"the polygon's window, a click on the other side of the field", kOtherField, "granule"},
+        {"the granule's window, a click on the sky", kSky, "none"},
+    };
+    for (const Click& click : clicks) {
+        SCOPED_TRACE(click.name);
+        ASSERT_NO_FATAL_FAILURE(clickGlobe(click.at));
+        EXPECT_EQ(openWindow(), std::string(click.window));
+    }
+    EXPECT_EQ(tree().contextualMenu.polygonDialog->pickedId, polygon);
+    EXPECT_EQ(alarming(), std::vector<std::string>{});
+}
+
+// The timeline moved on while a granule's window was open: the window still
+// shows its granule, and a click on the field selects the granule shown
+// there now; a right click at the last left press does too, and a click on
+// the sky closes the window.
+TEST_F(PickedWindowTest, AfterTheTimelineMovedAClickPicksTheCurrentGranule)
+{
+    RenderableId picked;
+    ASSERT_NO_FATAL_FAILURE(pickTheField(picked));
+    NanoguiContextualMenu& menu = tree().contextualMenu;
+    struct Click {
+        const char* name;
+        nanogui::Vector2i at;
+        int button;
+        const char* window;
+    };
+    // The right click's pixel is the left click's before it.
+    const Click clicks[] = {
+        {"a left click on the field", kOtherField, GLFW_MOUSE_BUTTON_LEFT, "granule"},
+        {"a right click on the field", kOtherField, GLFW_MOUSE_BUTTON_RIGHT, "granule"},
+        {"a left click on the sky", kSky, GLFW_MOUSE_BUTTON_LEFT, "none"},
+    };
+    log.clear();
+    for (const Click& click : clicks) {
+        SCOPED_TRACE(click.name);
+        const RenderableId old = menu.granuleDialog->pickedId;
+        const uint64_t before = engine().timeline.model.current();
+        for (int i = 0; i < 2; ++i)
+            clickOn(*tree().timeline->nextButton());
+        ASSERT_EQ(engine().timeline.model.current(), before + 2 * 86400);
+        ASSERT_TRUE(loopUntil([&] { return !rendered(old) && selection().selected == nullptr; }))
+            << "the window's granule left the globe";
+        if (click.at != kSky) { // on 2025-03-13 the field has no granule
+            ASSERT_TRUE(loopUntil([&] { return currentFieldShown(); }));
+        }
+        ASSERT_TRUE(menu.pane->visible());
+        ASSERT_EQ(menu.granuleDialog->pickedId, old);
+
+        // Away and back, so that the pointer's hover is read again.
+        ASSERT_NO_FATAL_FAILURE(restAt(kSky));
+        ASSERT_NO_FATAL_FAILURE(clickGlobe(click.at, click.button));
+        EXPECT_EQ(openWindow(), std::string(click.window));
+        if (openWindow() == "granule") {
+            EXPECT_NE(menu.granuleDialog->pickedId, old);
+            EXPECT_TRUE(rendered(menu.granuleDialog->pickedId));
+        }
+    }
+    EXPECT_EQ(alarming(), std::vector<std::string>{});
+}
+
+// A click that comes in the same batch of events as a new datetime acts on
+// the granule the pointer hovered, which the frame after takes off the globe:
+// it selects nothing, with no red line, and the next click picks the granule
+// shown there.
+TEST_F(PickedWindowTest, AClickOnAGranuleTheTimelineHasJustTakenOffSelectsNothingQuietly)
+{
+    engine().timeline.model.setDatetime(kMarch7Noon, false);
+    RenderableId shown;
+    ASSERT_TRUE(showOnGlobe(kSst, shown));
+    clickOn(*tree().timeline->datetimeBox());
+    tapKey("a", false, true);
+    type("2025-03-09 12:00:00");
+    ASSERT_NO_FATAL_FAILURE(restAt(kField));
+    ASSERT_NE(selection().hovered, nullptr);
+    const RenderableId hovered = selection().hovered->id;
+    ASSERT_TRUE(rendered(hovered));
+    log.clear();
+
+    tapKey("Return");
+    ASSERT_EQ(engine().timeline.model.current(), kMarch9Noon);
+    ASSERT_FALSE(rendered(hovered));
+    glfwSetTime(glfwGetTime() + 1.0);
+    press(GLFW_MOUSE_BUTTON_LEFT);
+    release(GLFW_MOUSE_BUTTON_LEFT);
+    loopOnce();
+    EXPECT_EQ(openWindow(), "none");
+    EXPECT_EQ(alarming(), std::vector<std::string>{});
+
+    ASSERT_TRUE(loopUntil([&] { return currentFieldShown(); }));
+    ASSERT_NO_FATAL_FAILURE(clickGlobe(kField));
+    EXPECT_EQ(openWindow(), "granule");
+    EXPECT_TRUE(rendered(tree().contextualMenu.granuleDialog->pickedId));
+    EXPECT_EQ(alarming(), std::vector<std::string>{});
 }
 
 } // namespace

@@ -1,13 +1,20 @@
 """What ./run.sh does without a display: scripts/headless-screenshot runs a
-viewer on a virtual display of its own and saves a screenshot once the viewer
-has drawn, however late; it says so plainly, and saves nothing, when no frame
-came within its bound or the viewer stopped first. Stand-in viewers make the
-slow and the silent cases; the real viewer shows that its first frame is seen.
+viewer on a virtual display of its own and saves a screenshot of its window
+once the viewer has drawn, however late; it says so plainly, and saves
+nothing, when no frame came within its bound (a slow screen grab or a display
+that never starts included) or the viewer stopped first; a viewer that only
+prints its help passes its status on; a missing tool is named, with no
+traceback and the earlier screenshot left. Stand-in viewers make the slow and
+the silent cases, a PATH without a tool (or stand-ins of Xvfb and import) the
+missing and the slow tools; the real viewer shows that its first frame is
+seen.
 
 Environment: VORLANEX_BINARY, VORLANEX_WORKSPACE and PYTHONPATH as for
 test_control."""
 
 import os
+import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -25,6 +32,9 @@ WORKSPACE = os.environ.get("VORLANEX_WORKSPACE", "")
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "headless-screenshot")
 # Only a guard against a hung script: the script's own bound comes first.
 GUARD = 280
+# What the script runs, and where this machine has it.
+TOOLS = {name: shutil.which(name) for name in ("Xvfb", "import", "xwininfo")}
+EARLIER = b"a picture of an earlier run"
 
 
 class HeadlessScreenshot(unittest.TestCase):
@@ -35,36 +45,64 @@ class HeadlessScreenshot(unittest.TestCase):
         self.shot = os.path.join(self.scratch, "shot.png")
         self.pid_file = os.path.join(self.scratch, "viewer.pid")
 
-    def run_script(self, seconds, command):
+    def run_script(self, seconds, command, path=None, python=()):
+        """The script without a display; path: the PATH it gets; python: the
+        interpreter (and its options) to run it with, else its own."""
         environment = dict(os.environ)
         environment.pop("DISPLAY", None)
-        return subprocess.run([SCRIPT, self.shot, str(seconds)] + command, env=environment, stdin=subprocess.DEVNULL,
-                              capture_output=True, text=True, timeout=GUARD)
+        if path is not None:
+            environment["PATH"] = path
+        return subprocess.run(list(python) + [SCRIPT, self.shot, str(seconds)] + command, env=environment,
+                              stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=GUARD)
+
+    def tools_dir(self, leave_out=(), stand_ins=None):
+        """A directory of the script's tools, as the only PATH: every one but
+        those left out, with stand-ins (name to shell script) in place of some."""
+        directory = tempfile.mkdtemp(prefix="tools-", dir=self.scratch)
+        for name, where in TOOLS.items():
+            if name in leave_out:
+                continue
+            target = os.path.join(directory, name)
+            if stand_ins and name in stand_ins:
+                with open(target, "w") as script:
+                    script.write("#!/bin/sh\n" + stand_ins[name])
+                os.chmod(target, 0o755)
+            else:
+                os.symlink(where, target)
+        return directory
 
     def stand_in(self, then):
-        """A viewer that records its process id, then runs `then` in its place."""
-        return ["sh", "-c", 'echo $$ > "$0"; ' + then, self.pid_file]
+        """A viewer that records its process id, then runs `then` in its place
+        (on this process's PATH, whatever the script's)."""
+        return ["/bin/sh", "-c", "PATH=" + shlex.quote(os.environ["PATH"]) + '; echo $$ > "$0"; ' + then,
+                self.pid_file]
 
-    def assert_gone(self):
-        with open(self.pid_file) as pid:
-            with self.assertRaises(ProcessLookupError, msg="the viewer was left running"):
+    def assert_gone(self, pid_file=None):
+        with open(pid_file or self.pid_file) as pid:
+            with self.assertRaises(ProcessLookupError, msg="a process was left running"):
                 os.kill(int(pid.read()), 0)
 
-    def assert_drawn(self):
+    def picture(self):
         with Image.open(self.shot) as picture:
-            pixels = numpy.asarray(picture.convert("RGB"))
-        self.assertGreater(int((pixels.max(axis=2) > 0).sum()), 1000)
+            return numpy.asarray(picture.convert("RGB"))
 
-    def test_a_viewer_that_draws_late_is_shot_once_it_has_drawn(self):
+    def assert_drawn(self):
+        self.assertGreater(int((self.picture().max(axis=2) > 0).sum()), 1000)
+
+    def write_earlier(self):
+        with open(self.shot, "wb") as earlier:
+            earlier.write(EARLIER)
+
+    def test_a_viewer_that_draws_late_is_shot_once_it_has_drawn_and_its_window_alone_is_saved(self):
         result = self.run_script(120, self.stand_in("sleep 3; exec xlogo -geometry 400x300"))
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertIn("Screenshot of the viewer saved to " + self.shot, result.stdout)
         self.assert_drawn()
+        self.assertEqual(self.picture().shape[:2], (300, 400), "the window, not the 1280x1024 screen")
         self.assert_gone()
 
     def test_a_viewer_that_draws_nothing_within_the_bound_leaves_no_screenshot(self):
-        with open(self.shot, "wb") as earlier:
-            earlier.write(b"a picture of an earlier run")
+        self.write_earlier()
         result = self.run_script(2, self.stand_in("exec sleep 600"))
         self.assertEqual(result.returncode, 1)
         self.assertIn("The viewer drew no frame within 2 s: no screenshot saved", result.stderr)
@@ -72,11 +110,69 @@ class HeadlessScreenshot(unittest.TestCase):
         self.assertFalse(os.path.exists(self.shot))
         self.assert_gone()
 
+    def test_a_screen_grab_that_ends_after_the_bound_does_not_stretch_it(self):
+        # The viewer draws at once; each grab of the screen takes longer than
+        # the whole bound, and is stopped when the bound is reached.
+        grab_pid = os.path.join(self.scratch, "grab.pid")
+        slow = 'echo $$ > "{}"; /bin/sleep 6; exec "{}" "$@"\n'.format(grab_pid, TOOLS["import"])
+        path = self.tools_dir(stand_ins={"import": slow})
+        result = self.run_script(2, self.stand_in("exec xlogo -geometry 400x300"), path=path)
+        self.assertEqual(result.returncode, 1, result.stdout)
+        self.assertIn("The viewer drew no frame within 2 s: no screenshot saved", result.stderr)
+        self.assertFalse(os.path.exists(self.shot))
+        self.assert_gone()
+        self.assert_gone(grab_pid)
+
+    def test_a_display_that_gives_no_number_is_not_waited_for_beyond_the_bound(self):
+        server_pid = os.path.join(self.scratch, "server.pid")
+        path = self.tools_dir(stand_ins={"Xvfb": 'echo $$ > "{}"; exec /bin/sleep 600\n'.format(server_pid)})
+        result = self.run_script(2, self.stand_in("exec sleep 600"), path=path)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("The virtual display (Xvfb) gave no display number within 2 s: no screenshot saved",
+                      result.stderr)
+        self.assertNotIn("Traceback", result.stderr)
+        self.assertFalse(os.path.exists(self.pid_file), "the viewer was started without a display")
+        self.assert_gone(server_pid)
+
+    def test_a_missing_tool_is_named_and_the_earlier_screenshot_kept(self):
+        cases = [
+            ("Xvfb", dict(path=self.tools_dir(leave_out=["Xvfb"])), "Xvfb (Debian package xvfb)"),
+            ("import", dict(path=self.tools_dir(leave_out=["import"])), "import (Debian package imagemagick)"),
+            ("xwininfo", dict(path=self.tools_dir(leave_out=["xwininfo"])), "xwininfo (Debian package x11-utils)"),
+            # Without its site directories the interpreter has no PIL.
+            ("PIL", dict(python=["/usr/bin/python3", "-S"]), "PIL for /usr/bin/python3 (Debian package python3-pil)"),
+        ]
+        for missing, how, named in cases:
+            with self.subTest(missing=missing):
+                self.write_earlier()
+                result = self.run_script(120, self.stand_in("exec xlogo"), **how)
+                self.assertEqual(result.returncode, 1, result.stdout)
+                self.assertIn(named, result.stderr)
+                self.assertIn("scripts/install-deps", result.stderr)
+                self.assertNotIn("Traceback", result.stderr)
+                self.assertNotIn("running the viewer", result.stdout)
+                self.assertFalse(os.path.exists(self.pid_file), "the viewer was started")
+                with open(self.shot, "rb") as kept:
+                    self.assertEqual(kept.read(), EARLIER)
+
     def test_a_viewer_that_stops_first_leaves_no_screenshot(self):
         result = self.run_script(120, self.stand_in("exit 3"))
         self.assertEqual(result.returncode, 1)
         self.assertIn("The viewer stopped (status 3) before it drew a frame: no screenshot saved", result.stderr)
         self.assertFalse(os.path.exists(self.shot))
+
+    def test_a_viewer_that_only_prints_its_help_passes_its_status_on(self):
+        viewers = [("stand-in", self.stand_in("echo 'Usage: viewer [OPTION...]'; exit 0"), "Usage: viewer")]
+        if BINARY:
+            viewers.append(("viewer", [BINARY, "--help"], "Geolocated data visualization and manipulation tool."))
+        for name, command, printed in viewers:
+            with self.subTest(viewer=name):
+                result = self.run_script(120, command)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertIn(printed, result.stdout)
+                self.assertNotIn("screenshot", (result.stdout + result.stderr).lower())
+                self.assertNotIn("frame", result.stderr)
+                self.assertFalse(os.path.exists(self.shot))
 
     def test_the_viewer_is_shot_once_it_has_drawn(self):
         if not BINARY or not WORKSPACE:
@@ -87,6 +183,10 @@ class HeadlessScreenshot(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertIn("Screenshot of the viewer saved to", result.stdout)
         self.assert_drawn()
+        # The demo configuration's window, without the black screen below it.
+        pixels = self.picture()
+        self.assertEqual(pixels.shape[:2], (800, 1280))
+        self.assertGreater(int((pixels[-20:].max(axis=2) > 0).sum()), 1000, "its bottom rows are drawn")
 
 
 if __name__ == "__main__":

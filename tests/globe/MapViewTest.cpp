@@ -337,15 +337,26 @@ TEST_F(MapViewTest, TheInputSwitchesDecideWhatReachesTheGlobe)
     renderer->onKey(69, 0, 1, 0);
     EXPECT_EQ(extractions, 1);
 
-    // Mouse off: the pointer, the wheel and the middle button are taken
-    // without acting, a debug line for each wheel step and middle press; the
-    // other buttons still pick.
+    // Mouse off: the wheel and the middle button are taken without acting, a
+    // debug line for each wheel step and middle press; the pointer moves what
+    // it hovers, not the camera, even with the left button held; the other
+    // buttons still pick.
     renderer->mouseEnabled = false;
     map->cursor = {0, 0};
     const float distance = map->scene->getDistance();
+    auto centre = [this] {
+        glm::vec3 point(0.f);
+        EXPECT_TRUE(map->scene->screenToGlobe(map->viewport, map->viewport / 2, point));
+        return map->scene->globeToLonLat(point);
+    };
+    const glm::vec2 before = centre();
     log.clear();
+    EXPECT_TRUE(renderer->onMouseButton(0, 1, 0));
     EXPECT_TRUE(renderer->onCursorPos(3, 3));
-    EXPECT_EQ(map->cursor, glm::ivec2(0, 0));
+    EXPECT_EQ(map->cursor, glm::ivec2(3, 3)) << "the hover follows the pointer";
+    EXPECT_TRUE(renderer->onCursorPos(60, 40));
+    EXPECT_TRUE(renderer->onMouseButton(0, 0, 0));
+    EXPECT_EQ(centre(), before) << "no drag";
     EXPECT_TRUE(renderer->onScroll(0, 1));
     EXPECT_EQ(map->scene->getDistance(), distance);
     EXPECT_TRUE(renderer->onMouseButton(2, 1, 0));

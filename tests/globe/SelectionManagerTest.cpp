@@ -73,15 +73,34 @@ TEST_F(SelectionManagerTest, OnlyDeletableSelectionsAreDeleted)
     EXPECT_EQ(calls.back(), std::make_pair(uint64_t{9}, false));
 }
 
-TEST_F(SelectionManagerTest, AnObjectLeavingTheSceneIsForgotten)
+// A selection whose object leaves the scene is still deselected by the next
+// click (its window may still show it), wherever that click lands; on the
+// object loaded again under its id, that click only deselects it.
+TEST_F(SelectionManagerTest, AnObjectLeavingTheSceneIsForgottenAndItsSelectionEndsAtTheNextClick)
 {
-    selection.hovered = &granule;
-    click(0, {1, 1}, {1, 1});
-    selection.forget(&granule);
-    EXPECT_EQ(selection.selected, nullptr);
-    EXPECT_EQ(selection.hovered, nullptr);
-    click(0, {1, 1}, {1, 1});
-    EXPECT_EQ(calls.size(), 1u) << "nothing left to deselect";
+    SceneFakes::Entity again{granule.id, granule.flags};
+    struct Case {
+        const char* name;
+        Pickable* hoveredAtTheClick;
+    };
+    for (const Case& c : {Case{"a click on nothing", nullptr}, Case{"a click on the object loaded again", &again}}) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        selection.hovered = &granule;
+        click(0, {1, 1}, {1, 1});
+        selection.forget(&granule);
+        EXPECT_EQ(selection.selected, nullptr);
+        EXPECT_EQ(selection.hovered, nullptr);
+        selection.hovered = c.hoveredAtTheClick;
+        click(0, {1, 1}, {1, 1});
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[1], std::make_pair(uint64_t{5}, false));
+        EXPECT_EQ(selection.selected, nullptr);
+        if (c.hoveredAtTheClick == nullptr) {
+            click(0, {1, 1}, {1, 1});
+            EXPECT_EQ(calls.size(), 2u) << "nothing left to deselect";
+        }
+    }
 }
 
 } // namespace

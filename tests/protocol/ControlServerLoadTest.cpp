@@ -264,15 +264,21 @@ protected:
     }
 
     // A message of 1 MiB setting datetime, after what comes before it, sent
-    // in the background on a full socket; once it waits for room.
+    // in the background on a full socket; once it waits for room, and when
+    // nothing comes before it, once the monitor has seen it wait for the
+    // large place (from then on, the holder's pace is judged).
     void pushWaiting(Upload& waiting, uint64_t datetime, const std::string& before = {})
     {
         ASSERT_TRUE(waiting.connected());
         const std::string message = pushed(datetime, 1u << 20);
         const std::string waits = "Message of " + std::to_string(message.size() - 8) + " bytes waits for ";
         const size_t waited = SocketTest::countStartingWith(log, waits);
+        const size_t awaited = monitorLog.placesAwaited();
         waiting.sendInBackground(before + message);
         ASSERT_TRUE(SocketTest::eventually([&] { return SocketTest::countStartingWith(log, waits) > waited; }));
+        if (before.empty()) {
+            ASSERT_TRUE(SocketTest::eventually([&] { return monitorLog.placesAwaited() > awaited; }));
+        }
     }
 
     // The waiting message has all gone and run: its client reads its datetime.
@@ -304,8 +310,8 @@ protected:
     }
 
     // 4 KiB (a step of the holder's 4 MiB) after each 20 s of the test's time,
-    // each read whole, until the holder is closed by the pace rule, or limit
-    // drops; the drops sent.
+    // each read whole and judged, until the holder is closed by the pace
+    // rule, or limit drops; the drops sent.
     int dripUntilTooSlow(Upload& dripping, int limit)
     {
         const std::string drop(4096, '\0');
@@ -318,8 +324,21 @@ protected:
                 }))
                 break;
             ++drops;
+            if (!judged())
+                break;
         }
         return drops;
+    }
+
+    // Once the monitor has judged the connections after what it has read
+    // so far: a wake-up is handled after the pass that follows the read, and
+    // each pass judges before it waits.
+    bool judged()
+    {
+        const std::string handled = "Handle events...";
+        const size_t before = SocketTest::countStartingWith(log, handled);
+        return stack.monitor.trigger() &&
+               SocketTest::eventually([&] { return SocketTest::countStartingWith(log, handled) > before; });
     }
 };
 
@@ -1008,9 +1027,10 @@ TEST_F(ControlServerTinyHoldTest, AMessageWhoseClientStoppedShortOfItsEndKeepsNo
     ASSERT_TRUE(done.connected());
     const uint64_t datetime = ControlServerStack::lower + 13 * 3600;
     const std::string whole = ControlClient::framed(setCurrentDatetime(datetime, 20u << 10));
+    const size_t awaited = monitorLog.placesAwaited();
     ASSERT_TRUE(done.send(whole + ControlClient::framed(command(API::OpCode::GetCurrentDatetime))));
     ASSERT_TRUE(done.client.shutdownSending());
-    ASSERT_TRUE(SocketTest::eventually([&] { return waits(whole) == 1; }));
+    ASSERT_TRUE(SocketTest::eventually([&] { return waits(whole) == 1 && monitorLog.placesAwaited() > awaited; }));
     EXPECT_EQ(dripUntilTooSlow(holding, 10), 2);
     ASSERT_EQ(monitorLog.tooSlow(), 1u);
     EXPECT_TRUE(holding.client.closedByPeer());

@@ -146,7 +146,8 @@ protected:
         catalogue->variablesAddedCallback = [this] { sideMenu->setRelayout(true); };
     }
 
-    // Hands the display jobs to the globe until every collection shows.
+    // Hands the display jobs to the globe, a frame each time, until every
+    // collection shows.
     bool waitForData(const std::set<CollectionId>& collections)
     {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -155,9 +156,11 @@ protected:
             std::set<CollectionId> shown;
             globe->map->sceneContext->index.forEach(
                 [&](Pickable* const& entity) { shown.insert(entity->id.collection()); });
+            // The frame lays the panels out with what the jobs brought, so
+            // that their widgets stand where they are drawn once it returns.
+            frame();
             if (std::includes(shown.begin(), shown.end(), collections.begin(), collections.end()))
                 return true;
-            frame();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return false;

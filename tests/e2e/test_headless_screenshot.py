@@ -1,8 +1,8 @@
 """What ./run.sh does without a display: scripts/headless-screenshot runs a
 viewer on a virtual display of its own and saves a screenshot of its window
 once the viewer has drawn, however late; it says so plainly, and saves
-nothing, when no frame came within its bound (a slow screen grab or a display
-that never starts included) or the viewer stopped first; a viewer that only
+nothing, when no frame came within its bound (a slow screen grab included),
+the display never started within its own, or the viewer stopped first; a viewer that only
 prints its help passes its status on; a missing tool is named, with no
 traceback and the earlier screenshot left. Stand-in viewers make the slow and
 the silent cases, a PATH without a tool (or stand-ins of Xvfb and import) the
@@ -126,9 +126,10 @@ class HeadlessScreenshot(unittest.TestCase):
     def test_a_display_that_gives_no_number_is_not_waited_for_beyond_the_bound(self):
         server_pid = os.path.join(self.scratch, "server.pid")
         path = self.tools_dir(stand_ins={"Xvfb": 'echo $$ > "{}"; exec /bin/sleep 600\n'.format(server_pid)})
+        # The display has 30 s at least, however short the viewer's bound.
         result = self.run_script(2, self.stand_in("exec sleep 600"), path=path)
         self.assertEqual(result.returncode, 1)
-        self.assertIn("The virtual display (Xvfb) gave no display number within 2 s: no screenshot saved",
+        self.assertIn("The virtual display (Xvfb) gave no display number within 30 s: no screenshot saved",
                       result.stderr)
         self.assertNotIn("Traceback", result.stderr)
         self.assertFalse(os.path.exists(self.pid_file), "the viewer was started without a display")

@@ -13,7 +13,6 @@ void MessageDeadlines::begin(Clock::time_point now)
 
 void MessageDeadlines::see(Track& track, const IProtocolHandler& handler, bool held)
 {
-    track.held = held;
     // Counted again from where it stands once it is read again.
     if (held || !handler.receiving()) {
         track.receiving = false;
@@ -29,10 +28,7 @@ void MessageDeadlines::see(Track& track, const IProtocolHandler& handler, bool h
     LargePlace place = handler.largePlace();
     if (held && place == LargePlace::has)
         place = LargePlace::none;
-    if (place != track.place) {
-        track.place = place;
-        track.placeSince = _now;
-    }
+    track.place = place;
     if (place == LargePlace::waits)
         _someoneWaits = true;
 }

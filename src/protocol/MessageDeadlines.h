@@ -41,13 +41,11 @@ public:
 
     // What is kept of one connection from pass to pass.
     struct Track {
-        bool held = false;
         bool receiving = false;
         uint64_t progress = 0;
         Clock::time_point progressSince{};
         uint64_t received = 0; // bytes of the message coming in
         LargePlace place = LargePlace::none;
-        Clock::time_point placeSince{};
         // While it has the place and another waits: the span being judged.
         bool paced = false;
         Clock::time_point paceSince{};

@@ -554,7 +554,7 @@ bool SocketsMonitorImpl::cutShort(int fd, const Watch& watch)
 
 int SocketsMonitorImpl::closeOverdue()
 {
-    _deadlines.begin(_stallClock.load()());
+    _deadlines.begin(_ruleClock.load()());
     for (auto& [fd, watch] : _watches) {
         if (watch.handler == nullptr)
             continue;
@@ -702,16 +702,6 @@ void SocketsMonitorImpl::accept(int fd, Watch& watch)
             std::perror("accept");
             return;
         }
-        // Every place taken and none may go: the newcomer is turned away
-        // before anything is made for it, with one line saying why.
-        if (_pool.available() == 0 && !makeRoom()) {
-            logMessage(LogLevel::warn, kSource,
-                       "New client refused: every place is taken by a connection with work in hand or heard from "
-                       "within {} ms",
-                       _newcomerGrace.load());
-            closeClient(client);
-            continue;
-        }
         bool ok = false;
         IProtocolHandler* handler = nullptr;
         try {
@@ -725,6 +715,17 @@ void SocketsMonitorImpl::accept(int fd, Watch& watch)
             ok = false;
         }
         if (ok && handler != nullptr) {
+            // Every place taken and none may go: the newcomer is turned away
+            // with one line saying why.
+            if (_pool.available() == 0 && !makeRoom()) {
+                logMessage(LogLevel::warn, kSource,
+                           "New client refused: every place is taken by a connection with work in hand or heard "
+                           "from within {} ms",
+                           _newcomerGrace.load());
+                delete handler;
+                closeClient(client);
+                continue;
+            }
             if (!subscribe(client, handler, {})) {
                 delete handler;
                 closeClient(client);

@@ -113,7 +113,7 @@ public:
     // its place to a new client.
     void setNewcomerGrace(std::chrono::milliseconds grace) { _newcomerGrace = grace.count(); }
     // The time the message rules are measured in (steady_clock's by default).
-    void setStallClock(Clock::time_point (*now)()) { _stallClock = now; }
+    void setRuleClock(Clock::time_point (*now)()) { _ruleClock = now; }
 
 private:
     struct Watch {
@@ -220,7 +220,7 @@ private:
     std::atomic<int64_t> _sendTimeout{sendTimeout.count()};
     std::atomic<int64_t> _idleLimit{idleLimit.count()};
     std::atomic<int64_t> _newcomerGrace{newcomerGrace.count()};
-    std::atomic<Clock::time_point (*)()> _stallClock{&Clock::now};
+    std::atomic<Clock::time_point (*)()> _ruleClock{&Clock::now};
     MessageDeadlines _deadlines;
 };
 

@@ -26,16 +26,16 @@ namespace {
 
 // The time the monitor measures its message rules in, moved on by the tests
 // alone.
-std::atomic<int64_t> stallTime{0};
+std::atomic<int64_t> ruleTime{0};
 
-SocketsMonitorImpl::Clock::time_point stallClock()
+SocketsMonitorImpl::Clock::time_point ruleClock()
 {
-    return SocketsMonitorImpl::Clock::time_point(std::chrono::nanoseconds(stallTime.load()));
+    return SocketsMonitorImpl::Clock::time_point(std::chrono::nanoseconds(ruleTime.load()));
 }
 
-void passStallTime(std::chrono::milliseconds time)
+void passRuleTime(std::chrono::milliseconds time)
 {
-    stallTime += std::chrono::nanoseconds(time).count();
+    ruleTime += std::chrono::nanoseconds(time).count();
 }
 
 constexpr auto stallLimit = std::chrono::duration_cast<std::chrono::milliseconds>(MessageDeadlines::Limits{}.stall);
@@ -107,12 +107,12 @@ using SocketTest::kHeavyDeadline;
 
 // The monitor's rules run on the test's time while it lives; its own clock
 // comes back however the test ends.
-class StallTime {
+class RuleTime {
 public:
-    explicit StallTime(SocketsMonitorImpl& monitor) : _monitor(monitor) { monitor.setStallClock(&stallClock); }
-    ~StallTime() { _monitor.setStallClock(&SocketsMonitorImpl::Clock::now); }
-    StallTime(const StallTime&) = delete;
-    StallTime& operator=(const StallTime&) = delete;
+    explicit RuleTime(SocketsMonitorImpl& monitor) : _monitor(monitor) { monitor.setRuleClock(&ruleClock); }
+    ~RuleTime() { _monitor.setRuleClock(&SocketsMonitorImpl::Clock::now); }
+    RuleTime(const RuleTime&) = delete;
+    RuleTime& operator=(const RuleTime&) = delete;
 
 private:
     SocketsMonitorImpl& _monitor;
@@ -210,12 +210,12 @@ protected:
         bucket.image.filled = true;
     }
 
-    // Warning lines that end with text, looked for once.
-    size_t warningsEndingWith(const std::string& text) const
+    // Lines of the level that end with text, looked for once.
+    size_t linesEndingWith(const std::string& level, const std::string& text) const
     {
         const auto lines = log.lines();
         return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const auto& line) {
-            return line.level == "warn" && line.message.size() >= text.size() &&
+            return line.level == level && line.message.size() >= text.size() &&
                    line.message.compare(line.message.size() - text.size(), text.size(), text) == 0;
         }));
     }
@@ -298,7 +298,7 @@ protected:
         for (size_t at = 0; at < rest.size(); at += chunk) {
             const uint64_t read = monitorLog.bytesRead();
             const std::string part = rest.substr(at, chunk);
-            passStallTime(std::chrono::seconds(1));
+            passRuleTime(std::chrono::seconds(1));
             if (!uploading.send(part) || !SocketTest::eventually([&] {
                     return monitorLog.bytesRead() >= read + part.size() || monitorLog.tooSlow() + monitorLog.stalls() > 0;
                 }))
@@ -318,7 +318,7 @@ protected:
         int drops = 0;
         while (drops < limit && monitorLog.tooSlow() == 0) {
             const uint64_t read = monitorLog.bytesRead();
-            passStallTime(std::chrono::seconds(20));
+            passRuleTime(std::chrono::seconds(20));
             if (!dripping.send(drop) || !SocketTest::eventually([&] {
                     return monitorLog.bytesRead() >= read + drop.size() || monitorLog.tooSlow() > 0;
                 }))
@@ -654,7 +654,7 @@ TEST_F(ControlServerLoadTest, ClientThatStopsSendingStillGetsRepliesLargerThanTh
 
 TEST_F(ControlServerLoadTest, AnnouncedMessagesLockNobodyOutAndThoseThatStallAreClosed)
 {
-    stack.monitor.setStallClock(&stallClock);
+    stack.monitor.setRuleClock(&ruleClock);
     const RequestBudget& budget = RequestBudget::shared();
     // A header announcing the largest message, and a few of its bytes.
     ControlClient announcing = connected();
@@ -673,7 +673,7 @@ TEST_F(ControlServerLoadTest, AnnouncedMessagesLockNobodyOutAndThoseThatStallAre
     ASSERT_TRUE(dripping.sendRaw(SocketTest::header(200)));
     for (int k = 0; k < 20 && monitorLog.stalls() < 2; ++k) {
         const size_t reads = monitorLog.reads();
-        passStallTime(stallLimit / 3);
+        passRuleTime(stallLimit / 3);
         if (!dripping.sendRaw("x"))
             break;
         ASSERT_TRUE(SocketTest::eventually([&] { return monitorLog.reads() > reads || monitorLog.stalls() == 2; }));
@@ -691,7 +691,7 @@ TEST_F(ControlServerLoadTest, AnnouncedMessagesLockNobodyOutAndThoseThatStallAre
         const size_t reads = monitorLog.reads();
         ASSERT_TRUE(slow.sendRaw(request.substr(at, 5000)));
         ASSERT_TRUE(SocketTest::eventually([&] { return monitorLog.reads() > reads; }));
-        passStallTime(stallLimit * 2 / 3);
+        passRuleTime(stallLimit * 2 / 3);
     }
     std::string reply;
     uint64_t datetime = 0;
@@ -705,7 +705,7 @@ TEST_F(ControlServerLoadTest, AnnouncedMessagesLockNobodyOutAndThoseThatStallAre
 
 TEST_F(ControlServerLargePlaceTest, AMessageHeldForTheLargePlaceIsNotTakenForStalled)
 {
-    StallTime time(stack.monitor);
+    RuleTime time(stack.monitor);
     Upload holder(stack.port());
     Upload waiting(stack.port());
     const uint64_t datetime = ControlServerStack::lower + 3 * 3600;
@@ -715,7 +715,7 @@ TEST_F(ControlServerLargePlaceTest, AMessageHeldForTheLargePlaceIsNotTakenForSta
     // However long it waits, only the one that sends nothing is closed, by
     // the first rule it breaks; the other goes on once the place is free,
     // and no more time passes from then on.
-    passStallTime(stallLimit * 10);
+    passRuleTime(stallLimit * 10);
     stack.monitor.trigger();
     ASSERT_TRUE(SocketTest::eventually([&] { return monitorLog.stalls() > 0; }));
     EXPECT_TRUE(holder.client.closedByPeer());
@@ -726,7 +726,7 @@ TEST_F(ControlServerLargePlaceTest, AMessageHeldForTheLargePlaceIsNotTakenForSta
 
 TEST_F(ControlServerLargePlaceTest, ALargeMessageMustBringItsShareOfBytesInEachStallLimit)
 {
-    StallTime time(stack.monitor);
+    RuleTime time(stack.monitor);
     Upload dripping(stack.port());
     Upload waiting(stack.port());
     const uint64_t datetime = ControlServerStack::lower + 5 * 3600;
@@ -738,7 +738,7 @@ TEST_F(ControlServerLargePlaceTest, ALargeMessageMustBringItsShareOfBytesInEachS
     // what it announced.
     for (int k = 0; k < 10 && monitorLog.stalls() == 0; ++k) {
         const size_t reads = monitorLog.reads();
-        passStallTime(stallLimit * 2 / 3);
+        passRuleTime(stallLimit * 2 / 3);
         if (!dripping.send(std::string(4096, '\0')))
             break;
         ASSERT_TRUE(SocketTest::eventually([&] { return monitorLog.reads() > reads || monitorLog.stalls() == 1; }));
@@ -757,7 +757,7 @@ TEST_F(ControlServerLargePlaceTest, ALargeMessageMustBringItsShareOfBytesInEachS
         const size_t reads = monitorLog.reads();
         ASSERT_TRUE(steady.send(request.substr(k * share, share)));
         ASSERT_TRUE(SocketTest::eventually([&] { return monitorLog.reads() > reads; }));
-        passStallTime(stallLimit * 2 / 3);
+        passRuleTime(stallLimit * 2 / 3);
     }
     ASSERT_TRUE(steady.send(request.substr(5 * share)));
     uint64_t current = 0;
@@ -769,7 +769,7 @@ TEST_F(ControlServerLargePlaceTest, ALargeMessageMustBringItsShareOfBytesInEachS
 
 TEST_F(ControlServerLargePlaceTest, MessagesComingAtASoundPaceKeepTheLargePlaceInTurnHoweverLongAndManyWait)
 {
-    StallTime time(stack.monitor);
+    RuleTime time(stack.monitor);
     // Messages of 2.5 MiB, whose rest comes at 32 KiB a second, four times
     // the pace: each takes over a minute.
     constexpr uint32_t size = 5u << 19;
@@ -814,7 +814,7 @@ TEST_F(ControlServerLargePlaceTest, MessagesComingAtASoundPaceKeepTheLargePlaceI
 
 TEST_F(ControlServerLargePlaceTest, AMessageBelowThePaceKeepsTheLargePlaceUntilAnotherWaitsAndASpanMoreAtMost)
 {
-    StallTime time(stack.monitor);
+    RuleTime time(stack.monitor);
     // The holder's 4 MiB come 4 KiB (a step) in each 20 s: it keeps to the
     // stall rule, far below the pace.
     Upload dripping(stack.port());
@@ -831,7 +831,7 @@ TEST_F(ControlServerLargePlaceTest, AMessageBelowThePaceKeepsTheLargePlaceUntilA
     ASSERT_NO_FATAL_FAILURE(pushWaiting(waiting, datetime));
     EXPECT_EQ(dripUntilTooSlow(dripping, 10), 2);
     ASSERT_EQ(monitorLog.tooSlow(), 1u);
-    EXPECT_EQ(warningsEndingWith("its message came at 0 KiB/s, under 8 KiB/s, while another waited for the large place"),
+    EXPECT_EQ(linesEndingWith("warn", "its message came at 0 KiB/s, under 8 KiB/s, while another waited for the large place"),
               1u);
     EXPECT_TRUE(dripping.client.closedByPeer());
     ASSERT_NO_FATAL_FAILURE(expectRan(waiting, datetime));
@@ -840,7 +840,7 @@ TEST_F(ControlServerLargePlaceTest, AMessageBelowThePaceKeepsTheLargePlaceUntilA
 
 TEST_F(ControlServerLargePlaceTest, AWaiterWhoseClientFellSilentTakesItsTurnAndLeavesByTheStallRule)
 {
-    StallTime time(stack.monitor);
+    RuleTime time(stack.monitor);
     const uint64_t datetime = ControlServerStack::lower + 17 * 3600;
     // 2.5 MiB, whose rest comes at four times the pace: over a minute.
     const std::string holding = pushed(datetime - 60, 5u << 19);
@@ -857,7 +857,7 @@ TEST_F(ControlServerLargePlaceTest, AWaiterWhoseClientFellSilentTakesItsTurnAndL
     ASSERT_TRUE(upload(holder, holding.substr(160u << 10), 32u << 10));
     // The silent one has the place next, and makes no progress.
     ASSERT_TRUE(SocketTest::eventually([&] { return monitorLog.placesTaken() == 2; }));
-    passStallTime(stallLimit + std::chrono::seconds(1));
+    passRuleTime(stallLimit + std::chrono::seconds(1));
     stack.monitor.trigger();
     ASSERT_TRUE(SocketTest::eventually([&] { return monitorLog.stalls() == 1; }));
     EXPECT_TRUE(silent.client.closedByPeer());
@@ -865,9 +865,40 @@ TEST_F(ControlServerLargePlaceTest, AWaiterWhoseClientFellSilentTakesItsTurnAndL
     EXPECT_EQ(monitorLog.tooSlow(), 0u);
 }
 
+TEST_F(ControlServerLargePlaceTest, AWaiterWhoseClientLeftBehindAFullSocketTakesItsTurnAndEndsWhenItsEndIsRead)
+{
+    RuleTime time(stack.monitor);
+    const uint64_t datetime = ControlServerStack::lower + 19 * 3600;
+    const std::string holding = pushed(datetime - 60, 5u << 19);
+    Upload holder(stack.port());
+    ASSERT_NO_FATAL_FAILURE(takeLargePlace(holder, holding.substr(0, 160u << 10)));
+    // A message of 32 MiB, far more than the sockets' buffers take while its
+    // connection is not read, then its client leaves: its end stays behind
+    // what it could not send, out of the viewer's sight.
+    Upload leaving(stack.port());
+    ASSERT_TRUE(leaving.connected());
+    const size_t awaited = monitorLog.placesAwaited();
+    leaving.sendInBackground(SocketTest::header(32u << 20) + std::string(32u << 20, '\0'));
+    ASSERT_TRUE(SocketTest::eventually([&] { return monitorLog.placesAwaited() > awaited; }));
+    ASSERT_TRUE(leaving.client.shutdownSending());
+    EXPECT_FALSE(leaving.sentInBackground());
+    Upload next(stack.port());
+    ASSERT_NO_FATAL_FAILURE(pushWaiting(next, datetime));
+
+    // The holder keeps its pace for over a minute: it is not closed for them.
+    ASSERT_TRUE(upload(holder, holding.substr(160u << 10), 32u << 10));
+    const std::string seenGone = "its client stopped sending before its message was whole";
+    EXPECT_EQ(linesEndingWith("debug", seenGone), 0u);
+    // The one that left has the place next: once read, its end is, and the
+    // place goes on.
+    EXPECT_TRUE(leaving.client.closedByPeer());
+    ASSERT_NO_FATAL_FAILURE(expectRan(next, datetime));
+    EXPECT_EQ(monitorLog.tooSlow() + monitorLog.stalls(), 0u);
+}
+
 TEST_F(ControlServerLargePlaceTest, AMessageThatNeedsTheLargePlaceOnlyOnceItsRequestsHaveRunTakesItsTurnInLine)
 {
-    StallTime time(stack.monitor);
+    RuleTime time(stack.monitor);
     Upload dripping(stack.port());
     ASSERT_NO_FATAL_FAILURE(takeLargePlace(dripping));
 
@@ -907,7 +938,7 @@ TEST_F(ControlServerLargePlaceTest, AMessageThatNeedsTheLargePlaceOnlyOnceItsReq
 
 TEST_F(ControlServerGiveBackTest, WhatClosedConnectionsHeldGoesBackWhileOthersStay)
 {
-    StallTime time(stack.monitor);
+    RuleTime time(stack.monitor);
     const RequestBudget& budget = RequestBudget::shared();
     MemoryGiveBack& giveBack = *stack.giveBack;
     // A client that pushed a whole message of 1.06 MiB stays throughout.
@@ -941,7 +972,7 @@ TEST_F(ControlServerGiveBackTest, WhatClosedConnectionsHeldGoesBackWhileOthersSt
 
 TEST_F(ControlServerLoadTest, AnUploadInProgressKeepsItsPlaceWhenANewcomerComes)
 {
-    StallTime time(stack.monitor);
+    RuleTime time(stack.monitor);
     // Any quiet time would do for a connection with nothing pending.
     stack.monitor.setNewcomerGrace(std::chrono::milliseconds(0));
     // The first to come sends half a message and pauses: the quietest.
@@ -998,7 +1029,7 @@ TEST_F(ControlServerSmallHoldTest, AReplyLargerThanItsConnectionMayHoldIsKeptWho
 
 TEST_F(ControlServerTinyHoldTest, AMessageWhoseClientStoppedShortOfItsEndKeepsNoOneWaitingForTheLargePlace)
 {
-    StallTime time(stack.monitor);
+    RuleTime time(stack.monitor);
     // The large place taken by a message of 1 MiB, 8 KiB of it sent, then a
     // step of it (4 KiB) in each 20 s: below the pace.
     Upload holding(stack.port());

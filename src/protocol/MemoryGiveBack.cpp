@@ -2,15 +2,13 @@
 
 #include <malloc.h>
 
-#include <algorithm>
 #include <exception>
 #include <utility>
 
 namespace Vorlanex {
 
-MemoryGiveBack::MemoryGiveBack(std::function<void()> giveBack, Now now, uint64_t due)
-    : _giveBack(giveBack ? std::move(giveBack) : [] { ::malloc_trim(0); }),
-      _now(now ? std::move(now) : Now(Clock::now)), _due(due)
+MemoryGiveBack::MemoryGiveBack(std::function<void()> giveBack, uint64_t due)
+    : _giveBack(giveBack ? std::move(giveBack) : [] { ::malloc_trim(0); }), _schedule(due)
 {
 }
 
@@ -21,7 +19,6 @@ MemoryGiveBack::~MemoryGiveBack()
         _stopping = true;
     }
     _wake.notify_all();
-    _waiting.notify_all();
     if (_thread.joinable())
         _thread.join();
 }
@@ -42,12 +39,12 @@ void MemoryGiveBack::closed(uint64_t bytes)
             std::lock_guard lock(_mutex);
             if (_stopping)
                 return;
-            ++_closures;
-            _freed = bytes > UINT64_MAX - _freed ? UINT64_MAX : _freed + bytes;
-            if (_freed < _due && !_thread.joinable())
-                return;
-            if (!_thread.joinable())
+            _schedule.closed(bytes, Clock::now());
+            if (!_thread.joinable()) {
+                if (!_schedule.trimAt())
+                    return;
                 _thread = std::thread([this] { loop(); });
+            }
         }
         _wake.notify_all();
     } catch (const std::exception&) {
@@ -62,63 +59,24 @@ uint64_t MemoryGiveBack::given() const
     return _given;
 }
 
-void MemoryGiveBack::catchUp()
-{
-    std::unique_lock lock(_mutex);
-    if (!_thread.joinable())
-        return;
-    const uint64_t asked = ++_catchUps;
-    _wake.notify_all();
-    _waiting.wait(lock, [&] { return _stopping || _caughtUp >= asked; });
-}
-
-void MemoryGiveBack::settled()
-{
-    _caughtUp = _catchUps;
-    _waiting.notify_all();
-}
-
-template <typename Done>
-bool MemoryGiveBack::waitUntil(std::unique_lock<std::mutex>& lock, Clock::time_point deadline, Done done)
-{
-    for (;;) {
-        if (done())
-            return true;
-        const Clock::time_point now = _now();
-        if (now >= deadline)
-            return false;
-        settled();
-        // Timed by the steady clock, whatever the object's: a wait that ends
-        // early or late only has the clock read again.
-        _wake.wait_for(lock, deadline - now);
-    }
-}
-
 void MemoryGiveBack::loop()
 {
     std::unique_lock lock(_mutex);
-    for (;;) {
-        while (!_stopping && _freed < _due) {
-            settled();
+    while (!_stopping) {
+        const auto at = _schedule.trimAt();
+        if (!at) {
             _wake.wait(lock);
+        } else if (Clock::now() < *at) {
+            // A closure meanwhile wakes it to read the schedule again.
+            _wake.wait_until(lock, *at);
+        } else {
+            _schedule.started();
+            lock.unlock();
+            _giveBack();
+            lock.lock();
+            ++_given;
+            _schedule.ended(Clock::now());
         }
-        // Those that close meanwhile are given back with it: it waits until
-        // none has closed for the gathering time (for the longest gathering
-        // at most), so that it does not walk the heaps while they are being
-        // freed.
-        const Clock::time_point latest = _now() + longestGathering;
-        for (uint64_t seen = _closures; !_stopping; seen = _closures) {
-            const Clock::time_point quiet = std::min(_now() + gathering, latest);
-            if (!waitUntil(lock, quiet, [&] { return _stopping || _closures != seen; }))
-                break;
-        }
-        if (_stopping)
-            return;
-        _freed = 0;
-        lock.unlock();
-        _giveBack();
-        lock.lock();
-        ++_given;
     }
 }
 

@@ -961,7 +961,6 @@ TEST_F(ControlServerGiveBackTest, WhatClosedConnectionsHeldGoesBackWhileOthersSt
         }
         // Past half of it, each buffer has grown to the size announced.
         ASSERT_TRUE(SocketTest::eventually([&] { return budget.held() >= count * uint64_t{announced}; }));
-        giveBack.catchUp();
         EXPECT_EQ(giveBack.given(), count == 1 ? 0u : 1u);
         cut.clear();
         ASSERT_TRUE(SocketTest::eventually([&] { return giveBack.given() == (count == 1 ? 1u : 2u); })) << count;

@@ -54,7 +54,7 @@ public:
             error = "the sockets monitor did not start";
             return false;
         }
-        giveBack = std::make_unique<MemoryGiveBack>(std::function<void()>{}, MemoryGiveBack::Clock::now, giveBackDue);
+        giveBack = std::make_unique<MemoryGiveBack>(std::function<void()>{}, giveBackDue);
         Engine* served = &engine;
         ThreadsPool* pool = &workers;
         RequestBudget* shared = budget;
@@ -117,7 +117,7 @@ public:
     // stack's own, due once they held giveBackDue bytes (set before start;
     // the program's by default). It outlives every connection.
     std::unique_ptr<MemoryGiveBack> giveBack;
-    uint64_t giveBackDue = MemoryGiveBack::threshold;
+    uint64_t giveBackDue = GiveBackSchedule::threshold;
 
     std::atomic<uint64_t> frames{0};
     // What the connections may hold, set before start (the program's by default).

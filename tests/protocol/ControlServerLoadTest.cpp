@@ -235,6 +235,12 @@ protected:
     static constexpr uint64_t room = 256u << 10;
     static constexpr uint64_t pace = 8u << 10;
     static constexpr auto span = std::chrono::seconds(30);
+    // A long message, of 2.5 MiB: its first bytes (start) take the place or
+    // wait for it, and its rest, at soundPace a second (four times the pace),
+    // takes over a minute.
+    static constexpr uint32_t longMessage = 5u << 19;
+    static constexpr size_t start = 160u << 10;
+    static constexpr size_t soundPace = 32u << 10;
 
     explicit ControlServerLargePlaceTest(uint64_t hold = room)
         : ControlServerLoadTest(MessageDeadlines::Limits{stallLimit, pace, span})
@@ -260,7 +266,7 @@ protected:
     }
     void takeLargePlace(Upload& holder, uint64_t announced = 4u << 20)
     {
-        takeLargePlace(holder, SocketTest::header(announced) + std::string(160u << 10, '\0'));
+        takeLargePlace(holder, SocketTest::header(announced) + std::string(start, '\0'));
     }
 
     // A message of 1 MiB setting datetime, after what comes before it, sent
@@ -307,6 +313,12 @@ protected:
                 return false;
         }
         return true;
+    }
+
+    // The rest of a long message after its start, at the sound pace.
+    bool keepPace(Upload& uploading, const std::string& message)
+    {
+        return upload(uploading, message.substr(start), soundPace);
     }
 
     // 4 KiB (a step of the holder's 4 MiB) after each 20 s of the test's time,
@@ -772,14 +784,11 @@ TEST_F(ControlServerLargePlaceTest, MessagesComingAtASoundPaceKeepTheLargePlaceI
     RuleTime time(stack.monitor);
     // Messages of 2.5 MiB, whose rest comes at 32 KiB a second, four times
     // the pace: each takes over a minute.
-    constexpr uint32_t size = 5u << 19;
-    constexpr size_t perSecond = 32u << 10;
-    constexpr size_t start = 160u << 10;
     const uint64_t t = ControlServerStack::lower;
-    const std::string first = pushed(t + 3600, size);
-    const std::string second = pushed(t + 7200, size);
+    const std::string first = pushed(t + 3600, longMessage);
+    const std::string second = pushed(t + 7200, longMessage);
     const std::string third = pushed(t + 10800, 512u << 10);
-    const std::string again = pushed(t + 14400, size);
+    const std::string again = pushed(t + 14400, longMessage);
 
     // The first has the place; the second waits, and the third, whole, behind it.
     Upload a(stack.port());
@@ -792,7 +801,7 @@ TEST_F(ControlServerLargePlaceTest, MessagesComingAtASoundPaceKeepTheLargePlaceI
     c.sendInBackground(third + ControlClient::framed(command(API::OpCode::GetCurrentDatetime)));
     ASSERT_TRUE(SocketTest::eventually([&] { return monitorLog.placesAwaited() == 2; }));
 
-    ASSERT_TRUE(upload(a, first.substr(start), perSecond));
+    ASSERT_TRUE(keepPace(a, first));
     uint64_t current = 0;
     ASSERT_TRUE(readsDatetime(a.client, current));
     EXPECT_EQ(current, t + 3600);
@@ -801,12 +810,12 @@ TEST_F(ControlServerLargePlaceTest, MessagesComingAtASoundPaceKeepTheLargePlaceI
     // its minute and more.
     ASSERT_TRUE(a.send(again.substr(0, start)));
     ASSERT_TRUE(SocketTest::eventually([&] { return monitorLog.placesAwaited() == 3; }));
-    ASSERT_TRUE(upload(b, second.substr(start), perSecond));
+    ASSERT_TRUE(keepPace(b, second));
     std::string reply;
     ASSERT_TRUE(c.sentInBackground());
     ASSERT_TRUE(c.client.readReply(reply) && readDatetime(reply, current));
     EXPECT_EQ(current, t + 10800);
-    ASSERT_TRUE(upload(a, again.substr(start), perSecond));
+    ASSERT_TRUE(keepPace(a, again));
     ASSERT_TRUE(readsDatetime(a.client, current));
     EXPECT_EQ(current, t + 14400);
     EXPECT_EQ(monitorLog.tooSlow() + monitorLog.stalls(), 0u);
@@ -842,19 +851,18 @@ TEST_F(ControlServerLargePlaceTest, AWaiterWhoseClientFellSilentTakesItsTurnAndL
 {
     RuleTime time(stack.monitor);
     const uint64_t datetime = ControlServerStack::lower + 17 * 3600;
-    // 2.5 MiB, whose rest comes at four times the pace: over a minute.
-    const std::string holding = pushed(datetime - 60, 5u << 19);
+    const std::string holding = pushed(datetime - 60, longMessage);
     Upload holder(stack.port());
-    ASSERT_NO_FATAL_FAILURE(takeLargePlace(holder, holding.substr(0, 160u << 10)));
+    ASSERT_NO_FATAL_FAILURE(takeLargePlace(holder, holding.substr(0, start)));
     // Half a message, then nothing: its client neither sends nor leaves.
     Upload silent(stack.port());
-    ASSERT_TRUE(silent.connected() && silent.send(SocketTest::header(512u << 10) + std::string(160u << 10, '\0')));
+    ASSERT_TRUE(silent.connected() && silent.send(SocketTest::header(512u << 10) + std::string(start, '\0')));
     ASSERT_TRUE(SocketTest::eventually([&] { return monitorLog.placesAwaited() == 1; }));
     Upload next(stack.port());
     ASSERT_NO_FATAL_FAILURE(pushWaiting(next, datetime));
 
     // The holder keeps its pace: it is not closed for them.
-    ASSERT_TRUE(upload(holder, holding.substr(160u << 10), 32u << 10));
+    ASSERT_TRUE(keepPace(holder, holding));
     // The silent one has the place next, and makes no progress.
     ASSERT_TRUE(SocketTest::eventually([&] { return monitorLog.placesTaken() == 2; }));
     passRuleTime(stallLimit + std::chrono::seconds(1));
@@ -869,9 +877,9 @@ TEST_F(ControlServerLargePlaceTest, AWaiterWhoseClientLeftBehindAFullSocketTakes
 {
     RuleTime time(stack.monitor);
     const uint64_t datetime = ControlServerStack::lower + 19 * 3600;
-    const std::string holding = pushed(datetime - 60, 5u << 19);
+    const std::string holding = pushed(datetime - 60, longMessage);
     Upload holder(stack.port());
-    ASSERT_NO_FATAL_FAILURE(takeLargePlace(holder, holding.substr(0, 160u << 10)));
+    ASSERT_NO_FATAL_FAILURE(takeLargePlace(holder, holding.substr(0, start)));
     // A message of 32 MiB, far more than the sockets' buffers take while its
     // connection is not read, then its client leaves: its end stays behind
     // what it could not send, out of the viewer's sight.
@@ -886,7 +894,7 @@ TEST_F(ControlServerLargePlaceTest, AWaiterWhoseClientLeftBehindAFullSocketTakes
     ASSERT_NO_FATAL_FAILURE(pushWaiting(next, datetime));
 
     // The holder keeps its pace for over a minute: it is not closed for them.
-    ASSERT_TRUE(upload(holder, holding.substr(160u << 10), 32u << 10));
+    ASSERT_TRUE(keepPace(holder, holding));
     const std::string seenGone = "its client stopped sending before its message was whole";
     EXPECT_EQ(linesEndingWith("debug", seenGone), 0u);
     // The one that left has the place next: once read, its end is, and the

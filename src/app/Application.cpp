@@ -157,19 +157,29 @@ size_t Application::dispatchDisplayJobs(MapRenderer* renderer)
         case DisplayJobKind::SetRenderSet:
             renderer->renderSet = job.renderSet;
             break;
-        case DisplayJobKind::SetData:
+        case DisplayJobKind::SetData: {
+            job.takeCurrentCfg();
+            MapMain& map = *renderer->map;
             if (job.dataSet) {
-                job.takeCurrentCfg();
-                renderer->map->addDataSet(std::move(job.dataSet), job.cfg);
+                map.addDataSet(std::move(job.dataSet), job.cfg);
             } else {
-                job.takeCurrentCfg();
-                MapMain& map = *renderer->map;
                 map.sceneGraph->addPolyline(*map.sceneContext, map.context.get(), job.polylinePoints,
                                             std::move(job.polylineValues), std::move(job.polylineMask), job.cfg,
                                             job.renderableId);
                 map.pickingPassRequested = true;
             }
+            // A load that ends after its renderable left the render set (the
+            // timeline moved on while it ran) comes after the prune that took
+            // the renderable off: it stays hidden, as that prune would have
+            // left it. A later prune shows it if its renderable came back, and
+            // destroys it otherwise; a later load of it finds it there.
+            if (renderer->renderSet.count(job.renderableId) == 0 && map.sceneGraph->nodeIndex.find(job.renderableId)) {
+                logMessage(LogLevel::debug, kSource, "Data of {}/{} came after it left the render set: hidden",
+                           job.renderableId.granuleSourceId, job.renderableId.granuleId);
+                map.sceneGraph->setNodeVisible(job.renderableId, false);
+            }
             break;
+        }
         case DisplayJobKind::SetConfig:
             renderer->map->updateRenderingCfg(job.cfg);
             break;

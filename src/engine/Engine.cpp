@@ -219,15 +219,15 @@ bool Engine::createExtractionData()
             logMessage(LogLevel::warn, kSource, "Failed to retrieve rendering configuration for extractable granule");
             continue;
         }
+        // The globe's render set changes at the next frame, the time window at
+        // once: a granule the timeline has just taken out is still drawn, and
+        // is left out.
         auto granules = renderedGranules.find(id.collection());
-        if (granules == renderedGranules.end()) {
-            logMessage(LogLevel::error, kSource, "Collection not found: {}/{}", id.collectionSourceId, id.collectionId);
-            continue;
-        }
-        const GranuleMetadata* granule = findGranule(granules->second, id);
+        const GranuleMetadata* granule =
+            granules != renderedGranules.end() ? findGranule(granules->second, id) : nullptr;
         if (granule == nullptr) {
-            logMessage(LogLevel::error, kSource, "Could not find metadata for granule {}/{}", id.granuleSourceId,
-                       id.granuleId);
+            logMessage(LogLevel::debug, kSource, "Granule {}/{} of {}/{} has left the time window: not extracted",
+                       id.granuleSourceId, id.granuleId, id.collectionSourceId, id.collectionId);
             continue;
         }
         logMessage(LogLevel::debug, kSource, "Found time range for granule {}/{}: [{}, {}]", id.granuleSourceId,

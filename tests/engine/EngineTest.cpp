@@ -170,17 +170,30 @@ TEST_F(EngineTest, TrajectoryIsExtractedOncePerCollection)
     EXPECT_EQ(bucket.start, 1u);
 }
 
+// The globe's render set follows the time window a frame late: a granule, or
+// every granule of a collection, the timeline has just taken out is left out
+// quietly. A variable without a configuration is a fault of its own.
 TEST_F(EngineTest, RenderablesWithoutWhatTheyNeedAreSkipped)
 {
-    RenderableId noGranule = shown(kSst, 42, 0);
+    const CollectionId emptied{1, 13};
+    engine.metadataMediator.registerCollection(emptied, sstCollection(), {});
+    RenderableId leftWindow = shown(kSst, 42, 0);
+    RenderableId leftWithItsCollection = shown(emptied, 3, 0);
     RenderableId noUri = shown(kSst, 5, 0);
     RenderableId noCollection = shown(CollectionId(1, 12), 1, 0);
-    renderSet = {noGranule, noUri, noCollection};
-    engine.requestedUris[noGranule] = "u";
+    renderSet = {leftWindow, leftWithItsCollection, noUri, noCollection};
+    engine.requestedUris[leftWindow] = "u";
+    engine.requestedUris[leftWithItsCollection] = "w";
     ASSERT_TRUE(engine.createExtractionData());
     EXPECT_TRUE(engine.extractions.empty());
-    EXPECT_TRUE(log.contains("Could not find metadata for granule 1/42", "error"));
-    EXPECT_TRUE(log.contains("Failed to retrieve rendering configuration for extractable granule", "warn"));
+    EXPECT_TRUE(log.contains("Granule 1/42 of 1/10 has left the time window: not extracted", "debug"));
+    EXPECT_TRUE(log.contains("Granule 1/3 of 1/13 has left the time window: not extracted", "debug"));
+    std::vector<std::string> alarming;
+    for (const auto& line : log.lines())
+        if (line.level != "debug" && line.level != "info")
+            alarming.push_back(line.message);
+    EXPECT_EQ(alarming, (std::vector<std::string>{"Could not retrieve collection cfg associated with the variable",
+                                                  "Failed to retrieve rendering configuration for extractable granule"}));
 }
 
 namespace {

@@ -1,6 +1,7 @@
 """What ./run.sh does without a display: scripts/headless-screenshot runs a
 viewer on a virtual display of its own and saves a screenshot of its window
-once the viewer has drawn, however late; it says so plainly, and saves
+once the viewer has drawn, however late, and however late the display came
+within its own time; it says so plainly, and saves
 nothing, when no frame came within its bound (a slow screen grab included),
 the display never started within its own, or the viewer stopped first; a viewer that only
 prints its help passes its status on; a missing tool is named, with no
@@ -134,6 +135,18 @@ class HeadlessScreenshot(unittest.TestCase):
         self.assertNotIn("Traceback", result.stderr)
         self.assertFalse(os.path.exists(self.pid_file), "the viewer was started without a display")
         self.assert_gone(server_pid)
+
+    def test_a_display_that_starts_after_the_bound_leaves_the_viewer_its_whole_bound(self):
+        # The virtual display serves 15 s after its start, past the viewer's
+        # bound of 10 s though within its own; the viewer draws at once.
+        late = '/bin/sleep 15; exec "{}" "$@"\n'.format(TOOLS["Xvfb"])
+        path = self.tools_dir(stand_ins={"Xvfb": late})
+        result = self.run_script(10, self.stand_in("exec xlogo -geometry 400x300"), path=path)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("Screenshot of the viewer saved to " + self.shot, result.stdout)
+        self.assertEqual(self.picture().shape[:2], (300, 400))
+        self.assert_drawn()
+        self.assert_gone()
 
     def test_a_missing_tool_is_named_and_the_earlier_screenshot_kept(self):
         cases = [

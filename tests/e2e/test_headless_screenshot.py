@@ -176,17 +176,34 @@ class HeadlessScreenshot(unittest.TestCase):
         self.assertFalse(os.path.exists(self.shot))
 
     def test_a_viewer_that_only_prints_its_help_passes_its_status_on(self):
-        viewers = [("stand-in", self.stand_in("echo 'Usage: viewer [OPTION...]'; exit 0"), "Usage: viewer")]
+        result = self.run_script(120, self.stand_in("echo 'Usage: viewer [OPTION...]'; exit 0"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("Usage: viewer", result.stdout)
+        self.assertNotIn("screenshot", (result.stdout + result.stderr).lower())
+        self.assertNotIn("frame", result.stderr)
+        self.assertFalse(os.path.exists(self.shot))
+
+    def test_a_viewer_asked_for_its_help_runs_alone_without_a_display(self):
+        # Run as the viewer alone would be, on a PATH without the tools of a
+        # virtual display: the same output and status, and nothing else done.
+        viewers = [("stand-in", self.stand_in("echo 'Usage: viewer [OPTION...]'; exit 0") + ["-h"])]
         if BINARY:
-            viewers.append(("viewer", [BINARY, "--help"], "Geolocated data visualization and manipulation tool."))
-        for name, command, printed in viewers:
+            ini = os.path.join(WORKSPACE, "vorlanex.ini")
+            viewers += [("viewer", [BINARY, "-w", WORKSPACE, "-c", ini, "-d", "-v", "warn", "--help"]),
+                        ("viewer refusing an option", [BINARY, "--no-such-option", "-h"])]
+        environment = dict(os.environ)
+        environment.pop("DISPLAY", None)
+        path = self.tools_dir(leave_out=TOOLS)
+        for name, command in viewers:
             with self.subTest(viewer=name):
-                result = self.run_script(120, command)
-                self.assertEqual(result.returncode, 0, result.stderr)
-                self.assertIn(printed, result.stdout)
-                self.assertNotIn("screenshot", (result.stdout + result.stderr).lower())
-                self.assertNotIn("frame", result.stderr)
-                self.assertFalse(os.path.exists(self.shot))
+                self.write_earlier()
+                alone = subprocess.run(command, env=environment, stdin=subprocess.DEVNULL, capture_output=True,
+                                       text=True, timeout=GUARD)
+                result = self.run_script(120, command, path=path)
+                self.assertEqual((result.returncode, result.stdout, result.stderr),
+                                 (alone.returncode, alone.stdout, alone.stderr))
+                with open(self.shot, "rb") as kept:
+                    self.assertEqual(kept.read(), EARLIER)
 
     def test_the_viewer_is_shot_once_it_has_drawn(self):
         if not BINARY or not WORKSPACE:

@@ -4,7 +4,8 @@ once the viewer has drawn, however late, and however late the display came
 within its own time; it says so plainly, and saves
 nothing, when no frame came within its bound (a slow screen grab included),
 the display never started within its own, or the viewer stopped first; a viewer that only
-prints its help passes its status on; a missing tool is named, with no
+prints its help passes its status on, and one asked for its help (-h, --help)
+runs alone, without a display; a missing tool is named, with no
 traceback and the earlier screenshot left. Stand-in viewers make the slow and
 the silent cases, a PATH without a tool (or stand-ins of Xvfb and import) the
 missing and the slow tools; the real viewer shows that its first frame is

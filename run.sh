@@ -4,8 +4,9 @@
 # -v debug for every log line). The viewer logs warnings and errors only.
 # Without a display the viewer runs on a virtual one until it has drawn its
 # first frame (at most VORLANEX_SCREENSHOT_DELAY seconds, 120 by default), a
-# screenshot of its window is saved, and the script stops; a viewer that only
-# prints its help (--help) gives its own status.
+# screenshot of its window is saved, and the script stops; with -h or --help
+# the viewer only prints its help, without a virtual display, and its status
+# is the script's.
 set -euo pipefail
 cd "$(dirname "$0")"
 

@@ -1,9 +1,11 @@
 """What ./run.sh does without a display: scripts/headless-screenshot runs a
 viewer on a virtual display of its own and saves a screenshot of its window
-once the viewer has drawn, however late; it says so plainly, and saves
+once the viewer has drawn, however late, and however late the display came
+within its own time; it says so plainly, and saves
 nothing, when no frame came within its bound (a slow screen grab included),
 the display never started within its own, or the viewer stopped first; a viewer that only
-prints its help passes its status on; a missing tool is named, with no
+prints its help passes its status on, and one asked for its help (-h, --help)
+runs alone, without a display; a missing tool is named, with no
 traceback and the earlier screenshot left. Stand-in viewers make the slow and
 the silent cases, a PATH without a tool (or stand-ins of Xvfb and import) the
 missing and the slow tools; the real viewer shows that its first frame is
@@ -135,6 +137,18 @@ class HeadlessScreenshot(unittest.TestCase):
         self.assertFalse(os.path.exists(self.pid_file), "the viewer was started without a display")
         self.assert_gone(server_pid)
 
+    def test_a_display_that_starts_after_the_bound_leaves_the_viewer_its_whole_bound(self):
+        # The virtual display serves 15 s after its start, past the viewer's
+        # bound of 10 s though within its own; the viewer draws at once.
+        late = '/bin/sleep 15; exec "{}" "$@"\n'.format(TOOLS["Xvfb"])
+        path = self.tools_dir(stand_ins={"Xvfb": late})
+        result = self.run_script(10, self.stand_in("exec xlogo -geometry 400x300"), path=path)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("Screenshot of the viewer saved to " + self.shot, result.stdout)
+        self.assertEqual(self.picture().shape[:2], (300, 400))
+        self.assert_drawn()
+        self.assert_gone()
+
     def test_a_missing_tool_is_named_and_the_earlier_screenshot_kept(self):
         cases = [
             ("Xvfb", dict(path=self.tools_dir(leave_out=["Xvfb"])), "Xvfb (Debian package xvfb)"),
@@ -163,17 +177,34 @@ class HeadlessScreenshot(unittest.TestCase):
         self.assertFalse(os.path.exists(self.shot))
 
     def test_a_viewer_that_only_prints_its_help_passes_its_status_on(self):
-        viewers = [("stand-in", self.stand_in("echo 'Usage: viewer [OPTION...]'; exit 0"), "Usage: viewer")]
+        result = self.run_script(120, self.stand_in("echo 'Usage: viewer [OPTION...]'; exit 0"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("Usage: viewer", result.stdout)
+        self.assertNotIn("screenshot", (result.stdout + result.stderr).lower())
+        self.assertNotIn("frame", result.stderr)
+        self.assertFalse(os.path.exists(self.shot))
+
+    def test_a_viewer_asked_for_its_help_runs_alone_without_a_display(self):
+        # Run as the viewer alone would be, on a PATH without the tools of a
+        # virtual display: the same output and status, and nothing else done.
+        viewers = [("stand-in", self.stand_in("echo 'Usage: viewer [OPTION...]'; exit 0") + ["-h"])]
         if BINARY:
-            viewers.append(("viewer", [BINARY, "--help"], "Geolocated data visualization and manipulation tool."))
-        for name, command, printed in viewers:
+            ini = os.path.join(WORKSPACE, "vorlanex.ini")
+            viewers += [("viewer", [BINARY, "-w", WORKSPACE, "-c", ini, "-d", "-v", "warn", "--help"]),
+                        ("viewer refusing an option", [BINARY, "--no-such-option", "-h"])]
+        environment = dict(os.environ)
+        environment.pop("DISPLAY", None)
+        path = self.tools_dir(leave_out=TOOLS)
+        for name, command in viewers:
             with self.subTest(viewer=name):
-                result = self.run_script(120, command)
-                self.assertEqual(result.returncode, 0, result.stderr)
-                self.assertIn(printed, result.stdout)
-                self.assertNotIn("screenshot", (result.stdout + result.stderr).lower())
-                self.assertNotIn("frame", result.stderr)
-                self.assertFalse(os.path.exists(self.shot))
+                self.write_earlier()
+                alone = subprocess.run(command, env=environment, stdin=subprocess.DEVNULL, capture_output=True,
+                                       text=True, timeout=GUARD)
+                result = self.run_script(120, command, path=path)
+                self.assertEqual((result.returncode, result.stdout, result.stderr),
+                                 (alone.returncode, alone.stdout, alone.stderr))
+                with open(self.shot, "rb") as kept:
+                    self.assertEqual(kept.read(), EARLIER)
 
     def test_the_viewer_is_shot_once_it_has_drawn(self):
         if not BINARY or not WORKSPACE:

@@ -23,6 +23,17 @@ namespace {
 // The one line of a newcomer turned away for want of a place.
 const std::string refusal = "New client refused: every place is taken";
 
+// The messages of the error lines logged so far.
+std::vector<std::string> errorLines(const TestSupport::LogCapture& log)
+{
+    std::vector<std::string> errors;
+    for (const auto& line : log.lines()) {
+        if (line.level == "error")
+            errors.push_back(line.message);
+    }
+    return errors;
+}
+
 // A real monitor thread run by a real sockets manager, listening on the
 // loopback interface for the recording protocol.
 class SocketsMonitorImplTest : public ::testing::Test {
@@ -190,6 +201,7 @@ TEST_F(SocketsMonitorImplTest, TwentiethDescriptorIsRefusedUntilAConnectionLeave
     ASSERT_GE(accepted, 0);
     EXPECT_GE(roundTrip(accepted, "back in"), 0);
     EXPECT_EQ(countStartingWith(log, refusal), 1u);
+    EXPECT_EQ(errorLines(log), std::vector<std::string>{});
     // Every other connection still works.
     EXPECT_GE(roundTrip(watched.back(), "still here"), 0);
 }
@@ -311,6 +323,7 @@ TEST_F(SocketsMonitorImplTest, BusyConnectionKeepsDescriptorAndSlotUntilIdle)
     ASSERT_GE(accepted, 0);
     EXPECT_GE(roundTrip(accepted, "slot freed"), 0);
     EXPECT_EQ(countStartingWith(log, refusal), 1u);
+    EXPECT_EQ(errorLines(log), std::vector<std::string>{});
 }
 
 TEST_F(SocketsMonitorImplTest, StopClosesEverythingAndRefusesNewConnections)

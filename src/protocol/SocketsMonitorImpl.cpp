@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <system_error>
@@ -366,17 +367,19 @@ int SocketsMonitorImpl::run()
     if (_epoll < 0 || _wakeRead < 0)
         return -1;
     std::vector<epoll_event> events(maxEvents);
+    int ruleWait = -1;
     do {
         // Descriptors left with work last pass are served after this pass's
         // events, which are only polled for meanwhile.
         _turn = _ready;
         _ready.clear();
         resumeHeld();
-        const int stall = closeOverdue();
-        int timeout = !_turn.empty() ? 0 : _held.empty() ? -1 : static_cast<int>(holdPoll.count());
-        if (stall >= 0 && (timeout < 0 || stall < timeout))
-            timeout = stall;
+        const int timeout = waitTimeout(ruleWait);
+        _pauses.waiting(timeout < 0 ? std::nullopt
+                                    : std::optional<Clock::duration>(std::chrono::milliseconds(timeout)));
         int ready = ::epoll_wait(_epoll, events.data(), maxEvents, timeout);
+        const Clock::duration paused = _pauses.woke(Clock::now());
+        const Clock::time_point ruleNow = _ruleClock.load()();
         logMessage(LogLevel::debug, kSource, "echoing... {}", ready);
         if (ready < 0) {
             int error = errno;
@@ -392,6 +395,9 @@ int SocketsMonitorImpl::run()
             int fd = _turn.takeFront();
             guarded(fd, generationOf(fd), [&] { serve(fd); });
         }
+        // What had come when the loop woke is read now, or left in a turn.
+        if (!_stop)
+            ruleWait = closeOverdue(ruleNow, paused);
     } while (!_stop);
     closeAll();
     return 0;
@@ -552,14 +558,37 @@ bool SocketsMonitorImpl::cutShort(int fd, const Watch& watch)
     return watch.buffer->count + static_cast<uint64_t>(queued) < lacking;
 }
 
-int SocketsMonitorImpl::closeOverdue()
+int SocketsMonitorImpl::waitTimeout(int ruleWait) const
 {
-    _deadlines.begin(_ruleClock.load()());
+    int timeout = !_turn.empty() ? 0 : _held.empty() ? -1 : static_cast<int>(holdPoll.count());
+    if (ruleWait >= 0 && (timeout < 0 || ruleWait < timeout))
+        timeout = ruleWait;
+    if (watchingClients() && (timeout < 0 || timeout > tick.count()))
+        timeout = static_cast<int>(tick.count());
+    return timeout;
+}
+
+bool SocketsMonitorImpl::watchingClients() const
+{
+    for (const auto& [fd, watch] : _watches) {
+        if (watch.handler != nullptr)
+            return true;
+    }
+    return std::any_of(_closing.begin(), _closing.end(), [](const Closing& closing) { return closing.fd >= 0; });
+}
+
+int SocketsMonitorImpl::closeOverdue(Clock::time_point now, Clock::duration paused)
+{
+    using Reading = MessageDeadlines::Reading;
+    _deadlines.begin(now, paused);
     for (auto& [fd, watch] : _watches) {
         if (watch.handler == nullptr)
             continue;
         const IProtocolHandler::LargePlace before = watch.deadlines.place;
-        _deadlines.see(watch.deadlines, *watch.handler, watch.held);
+        const Reading reading = watch.held                                  ? Reading::held
+                                : _ready.contains(static_cast<int>(fd)) ? Reading::behind
+                                                                            : Reading::read;
+        _deadlines.see(watch.deadlines, *watch.handler, reading);
         if (watch.deadlines.place != before && watch.deadlines.place != IProtocolHandler::LargePlace::none)
             logMessage(LogLevel::debug, kSource, "Connection {} {} the large place", fd,
                        watch.deadlines.place == IProtocolHandler::LargePlace::has ? "has" : "waits for");

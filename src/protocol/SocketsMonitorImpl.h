@@ -2,6 +2,7 @@
 
 #include "protocol/ISocketsMonitor.h"
 #include "protocol/MessageDeadlines.h"
+#include "protocol/PauseMeter.h"
 #include "protocol/SequentialBufferPool.h"
 #include "protocol/SocketIO.h"
 
@@ -61,7 +62,12 @@ class IProtocolHandler;
 //
 // The messages coming in keep to time rules (MessageDeadlines): one that
 // makes no progress for the stall limit is closed, and so is one that has the
-// large place and falls below the pace while another waits for it.
+// large place and falls below the pace while another waits for it. A pass
+// judges them once it has read what had come when it woke (a connection
+// whose turn ended with bytes left is judged once they are read), and the
+// time the viewer did not run (PauseMeter) counts for no rule: while clients
+// are connected, the loop wakes at least every tick, so that a pause shows as
+// a late wake-up.
 class SocketsMonitorImpl : public virtual ISocketsMonitor {
 public:
     static constexpr size_t bufferCount = 20;
@@ -72,6 +78,7 @@ public:
     static constexpr std::chrono::milliseconds idleLimit{60000};
     static constexpr std::chrono::milliseconds newcomerGrace{1000};
     static constexpr std::chrono::milliseconds holdPoll{10};
+    static constexpr std::chrono::milliseconds tick{1000};
 
     using Clock = std::chrono::steady_clock;
 
@@ -177,9 +184,14 @@ private:
     // A held connection whose peer has stopped sending before the message
     // held back could be whole.
     bool cutShort(int fd, const Watch& watch);
-    // Closes the connections whose message breaks a time rule; the
+    // The wait for events of the next pass; ruleWait: the one the message
+    // rules ask for (-1: none).
+    int waitTimeout(int ruleWait) const;
+    bool watchingClients() const;
+    // Closes the connections whose message breaks a time rule at now (the
+    // pass's wake-up, paused for that long since the last one); the
     // milliseconds until the next one may, or -1 when no rule runs.
-    int closeOverdue();
+    int closeOverdue(Clock::time_point now, Clock::duration paused);
     void accept(int fd, Watch& watch);
     // Stops watching fd and closes it (a busy connection: once it is idle).
     void closeWatched(int64_t fd, Ending ending = Ending::abandoned);
@@ -222,6 +234,7 @@ private:
     std::atomic<int64_t> _newcomerGrace{newcomerGrace.count()};
     std::atomic<Clock::time_point (*)()> _ruleClock{&Clock::now};
     MessageDeadlines _deadlines;
+    PauseMeter _pauses;
 };
 
 } // namespace Vorlanex

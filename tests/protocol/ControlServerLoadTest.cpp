@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -104,6 +106,20 @@ private:
 };
 
 using SocketTest::kHeavyDeadline;
+
+// Writes zeros to fd until its socket takes no more, without waiting: the
+// bytes written.
+size_t fillSocket(int fd)
+{
+    const std::string zeros(64u << 10, '\0');
+    size_t written = 0;
+    for (;;) {
+        const ssize_t n = ::send(fd, zeros.data(), zeros.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n <= 0)
+            return written;
+        written += static_cast<size_t>(n);
+    }
+}
 
 // The monitor's rules run on the test's time while it lives; its own clock
 // comes back however the test ends.
@@ -208,6 +224,16 @@ protected:
         bucket.image.allocate(bytes / 4096, 1024, 1, 4, nullptr);
         bucket.image.dataType = Image::Float32;
         bucket.image.filled = true;
+    }
+
+    // A client of a protocol of its own, whose reads hold the monitor thread
+    // at gate.
+    bool gateClient(SocketTest::MonitorGate& gate, ControlClient& client)
+    {
+        SocketsManager& manager = stack.engine.socketsManager;
+        const uint16_t port = freeLoopbackPort();
+        return port != 0 && manager.registerProtocol("GATE", [&gate] { return new SocketTest::GateHandler(gate); }) &&
+               manager.createServer("GATE", port, "127.0.0.1") && client.connect(port);
     }
 
     // Lines of the level that end with text, looked for once.
@@ -734,6 +760,38 @@ TEST_F(ControlServerLargePlaceTest, AMessageHeldForTheLargePlaceIsNotTakenForSta
     ASSERT_NO_FATAL_FAILURE(expectRan(waiting, datetime));
     EXPECT_EQ(monitorLog.stalls(), 1u);
     EXPECT_EQ(monitorLog.tooSlow(), 0u);
+}
+
+TEST_F(ControlServerLargePlaceTest, AHolderWhoseBytesCameWhileTheViewerDidNotReadThemIsNotClosedForIt)
+{
+    RuleTime time(stack.monitor);
+    // A message of 128 MiB, whose steps of 128 KiB take more than a turn of
+    // reads, has the place; another waits for it.
+    Upload holder(stack.port());
+    ASSERT_NO_FATAL_FAILURE(takeLargePlace(holder, 128u << 20));
+    Upload waiting(stack.port());
+    ASSERT_NO_FATAL_FAILURE(pushWaiting(waiting, ControlServerStack::lower + 23 * 3600));
+
+    // The monitor is held up in another connection's read for 35 s of its
+    // rules' time, while the holder's bytes fill its socket.
+    SocketTest::MonitorGate gate;
+    ControlClient gated;
+    ASSERT_TRUE(gateClient(gate, gated));
+    ASSERT_TRUE(gated.sendRaw("x"));
+    ASSERT_TRUE(gate.waitEntered());
+    passRuleTime(std::chrono::seconds(35));
+    const size_t queued = fillSocket(holder.client.fd());
+    ASSERT_GE(queued, 256u << 10) << "the socket takes less than two steps";
+    const uint64_t read = monitorLog.bytesRead();
+    gate.open();
+
+    // Its bytes were there: it is judged once they are read, and keeps to
+    // both rules.
+    ASSERT_TRUE(SocketTest::eventually([&] {
+        return monitorLog.bytesRead() >= read + queued || monitorLog.tooSlow() + monitorLog.stalls() > 0;
+    }));
+    ASSERT_TRUE(judged());
+    EXPECT_EQ(monitorLog.tooSlow() + monitorLog.stalls(), 0u);
 }
 
 TEST_F(ControlServerLargePlaceTest, ALargeMessageMustBringItsShareOfBytesInEachStallLimit)

@@ -206,6 +206,14 @@ TEST_F(SocketsMonitorImplTest, TwentiethDescriptorIsRefusedUntilAConnectionLeave
     EXPECT_GE(roundTrip(watched.back(), "still here"), 0);
 }
 
+TEST_F(SocketsMonitorImplTest, WhileAClientIsConnectedTheLoopWakesByItselfSoThatAPauseOfTheViewerShows)
+{
+    std::vector<int> watched = watchedClients(1);
+    const size_t woken = countStartingWith(log, "echoing... 0");
+    // Every second: the deadline is only a guard.
+    EXPECT_TRUE(eventually([&] { return countStartingWith(log, "echoing... 0") >= woken + 2; }));
+}
+
 TEST_F(SocketsMonitorImplTest, PeerClosingWithoutSendingIsClosed)
 {
     int fd = client();
@@ -396,52 +404,6 @@ public:
 } // namespace
 
 namespace {
-
-// Holds the monitor thread inside its first read of the connection until
-// opened (at the latest when it goes), so that socket events pile up for
-// one pass of the loop.
-class MonitorGate {
-public:
-    ~MonitorGate() { open(); }
-    void enter()
-    {
-        std::unique_lock lock(_mutex);
-        _entered = true;
-        _changed.notify_all();
-        _changed.wait(lock, [this] { return _open; });
-    }
-    bool waitEntered()
-    {
-        std::unique_lock lock(_mutex);
-        return _changed.wait_for(lock, kDeadline, [this] { return _entered; });
-    }
-    void open()
-    {
-        std::lock_guard lock(_mutex);
-        _open = true;
-        _changed.notify_all();
-    }
-
-private:
-    std::mutex _mutex;
-    std::condition_variable _changed;
-    bool _entered = false;
-    bool _open = false;
-};
-
-class GateHandler : public SlowSink {
-public:
-    explicit GateHandler(MonitorGate& gate) : _gate(gate) {}
-    bool parseStream(int64_t, const uint8_t*, uint64_t, uint64_t count, uint64_t& consumed) override
-    {
-        _gate.enter();
-        consumed = count;
-        return false;
-    }
-
-private:
-    MonitorGate& _gate;
-};
 
 // Takes every free descriptor number below the highest one in use, so that
 // the next descriptor made gets the number closed last.

@@ -217,7 +217,7 @@ void SocketsMonitorImpl::unsubscribe(int64_t fd)
         return;
     }
     watch.handler->abandon();
-    detachConnection(static_cast<int>(fd), watch.generation, watch.handler, watch.buffer);
+    detachConnection(static_cast<int>(fd), watch);
 }
 
 void SocketsMonitorImpl::closeWatched(int64_t fd, Ending ending)
@@ -243,7 +243,7 @@ void SocketsMonitorImpl::closeWatched(int64_t fd, Ending ending)
     }
     if (!graceful)
         watch.handler->abandon();
-    detachConnection(static_cast<int>(fd), watch.generation, watch.handler, watch.buffer);
+    detachConnection(static_cast<int>(fd), watch);
 }
 
 SocketsMonitorImpl::Closing* SocketsMonitorImpl::closingOf(int fd)
@@ -255,50 +255,47 @@ SocketsMonitorImpl::Closing* SocketsMonitorImpl::closingOf(int fd)
     return nullptr;
 }
 
+void SocketsMonitorImpl::seeQuiet(Clock::time_point now, Clock::duration paused)
+{
+    _newcomers.begin(now, paused);
+    for (auto& [fd, watch] : _watches) {
+        if (watch.handler != nullptr)
+            _newcomers.see(watch.quiet, *watch.handler, watch.held);
+    }
+    for (Closing& closing : _closing) {
+        if (closing.fd >= 0)
+            _newcomers.see(closing.quiet, *closing.handler, false);
+    }
+}
+
 bool SocketsMonitorImpl::makeRoom()
 {
-    using Clock = std::chrono::steady_clock;
-    const auto now = Clock::now();
-    const auto idleLimit = std::chrono::milliseconds(_idleLimit.load());
-    const auto grace = std::chrono::milliseconds(_newcomerGrace.load());
-    // A connection waiting for its own request or reply is not quiet, however
-    // long that takes, until it passes the idle limit.
-    auto mayGo = [&](const IProtocolHandler* handler) {
-        const auto quiet = now - handler->lastActivity();
-        return quiet > idleLimit || (quiet >= grace && !handler->pending());
-    };
-    int oldestFd = -1;
-    bool oldestClosing = false;
-    auto oldest = Clock::time_point::max();
+    NewcomerRule::Choice choice(Clock::now(), std::chrono::milliseconds(_newcomerGrace.load()),
+                                std::chrono::milliseconds(_idleLimit.load()));
     for (const auto& [fd, watch] : _watches) {
-        if (watch.handler != nullptr && watch.handler->lastActivity() < oldest && mayGo(watch.handler)) {
-            oldest = watch.handler->lastActivity();
-            oldestFd = static_cast<int>(fd);
-            oldestClosing = false;
-        }
+        if (watch.handler != nullptr)
+            choice.offer(static_cast<int>(fd), watch.quiet, *watch.handler);
     }
     for (const Closing& closing : _closing) {
-        if (closing.fd >= 0 && closing.handler->lastActivity() < oldest && mayGo(closing.handler)) {
-            oldest = closing.handler->lastActivity();
-            oldestFd = closing.fd;
-            oldestClosing = true;
-        }
+        if (closing.fd >= 0)
+            choice.offer(closing.fd, closing.quiet, *closing.handler);
     }
-    if (oldestFd < 0)
+    if (choice.fd() < 0)
         return false;
-    logMessage(LogLevel::warn, kSource, "Connection {} quiet for {} s closed to make room for a new client", oldestFd,
-               std::chrono::duration_cast<std::chrono::seconds>(now - oldest).count());
-    if (oldestClosing)
-        closingOf(oldestFd)->handler->abandon();
+    logMessage(LogLevel::warn, kSource, "Connection {} quiet for {} s closed to make room for a new client", choice.fd(),
+               std::chrono::duration_cast<std::chrono::seconds>(choice.quiet()).count());
+    if (Closing* closing = closingOf(choice.fd()))
+        closing->handler->abandon();
     else
-        closeWatched(oldestFd, Ending::abandoned);
+        closeWatched(choice.fd(), Ending::abandoned);
     // Idle handlers go at once; one whose request is running goes when it ends.
     reclaimIdle();
     return _pool.available() > 0;
 }
 
-void SocketsMonitorImpl::detachConnection(int fd, uint32_t generation, IProtocolHandler* handler, Buffer* buffer)
+void SocketsMonitorImpl::detachConnection(int fd, const Watch& watch)
 {
+    IProtocolHandler* handler = watch.handler;
     Closing* slot = nullptr;
     for (Closing& closing : _closing) {
         if (closing.fd < 0) {
@@ -306,7 +303,7 @@ void SocketsMonitorImpl::detachConnection(int fd, uint32_t generation, IProtocol
             break;
         }
     }
-    Closing closing{fd, generation, handler, buffer};
+    Closing closing{fd, watch.generation, handler, watch.buffer, watch.quiet};
     if (handler->detach(idleNotice(fd))) {
         reclaim(closing);
         return;
@@ -378,8 +375,10 @@ int SocketsMonitorImpl::run()
         _pauses.waiting(timeout < 0 ? std::nullopt
                                     : std::optional<Clock::duration>(std::chrono::milliseconds(timeout)));
         int ready = ::epoll_wait(_epoll, events.data(), maxEvents, timeout);
-        const Clock::duration paused = _pauses.woke(Clock::now());
+        const Clock::time_point woke = Clock::now();
+        const Clock::duration paused = _pauses.woke(woke);
         const Clock::time_point ruleNow = _ruleClock.load()();
+        seeQuiet(woke, paused);
         logMessage(LogLevel::debug, kSource, "echoing... {}", ready);
         if (ready < 0) {
             int error = errno;
@@ -778,7 +777,7 @@ void SocketsMonitorImpl::closeAll()
             _pool.release(watch.buffer);
         } else {
             watch.handler->abandon();
-            detachConnection(socket, watch.generation, watch.handler, watch.buffer);
+            detachConnection(socket, watch);
         }
     }
     _watches.clear();

@@ -1066,6 +1066,37 @@ TEST_F(ControlServerLoadTest, AnUploadInProgressKeepsItsPlaceWhenANewcomerComes)
     EXPECT_EQ(current, datetime);
 }
 
+TEST_F(ControlServerLargePlaceTest, AMessageWaitingForTheLargePlaceIsNeverCutOffForANewcomer)
+{
+    RuleTime time(stack.monitor);
+    const uint64_t datetime = ControlServerStack::lower + 29 * 3600;
+    const std::string holding = pushed(datetime - 60, longMessage);
+    Upload holder(stack.port());
+    ASSERT_NO_FATAL_FAILURE(takeLargePlace(holder, holding.substr(0, start)));
+    Upload waiting(stack.port());
+    ASSERT_NO_FATAL_FAILURE(pushWaiting(waiting, datetime));
+    // The holder goes on: the waiter, not read since, is the quietest.
+    const uint64_t read = monitorLog.bytesRead();
+    ASSERT_TRUE(holder.send(holding.substr(start, 4096)));
+    ASSERT_TRUE(SocketTest::eventually([&] { return monitorLog.bytesRead() >= read + 4096; }));
+    std::vector<ControlClient> others;
+    for (int k = 0; k < 17; ++k) {
+        others.push_back(connected());
+        ASSERT_TRUE(answers(others.back())) << "client " << k;
+    }
+
+    // Any quiet time makes any connection idle; the grace lets none go.
+    stack.monitor.setNewcomerGrace(std::chrono::hours(1));
+    stack.monitor.setIdleLimit(std::chrono::milliseconds(0));
+    ControlClient late = connected();
+    ASSERT_TRUE(answers(late));
+    EXPECT_EQ(linesEndingWith("warn", "closed to make room for a new client"), 1u);
+    EXPECT_TRUE(others.front().closedByPeer()) << "the quietest with nothing pending gives way";
+    // The holder sends the rest of its message; the waiter's runs after it.
+    ASSERT_TRUE(holder.send(holding.substr(start + 4096)));
+    ASSERT_NO_FATAL_FAILURE(expectRan(waiting, datetime));
+}
+
 TEST_F(ControlServerSmallHoldTest, AReplyLargerThanItsConnectionMayHoldIsKeptWholeAndTheNextWaitsForTheClient)
 {
     constexpr uint32_t largeReply = 2u << 20;

@@ -1,0 +1,119 @@
+#include "protocol/NewcomerRule.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace Vorlanex;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Clock = NewcomerRule::Clock;
+using LargePlace = IProtocolHandler::LargePlace;
+
+// A connection as the rule sees it: when it was last heard from, and what it
+// has in hand.
+class Connection : public IProtocolHandler {
+public:
+    Connection(Clock::duration heard, bool pending, LargePlace place = LargePlace::none)
+        : last(Clock::time_point(heard)), hasPending(pending), place(place)
+    {
+    }
+
+    bool parseStream(int64_t, const uint8_t*, uint64_t, uint64_t, uint64_t& consumed) override
+    {
+        consumed = 0;
+        return false;
+    }
+    bool sendResult(int64_t, const uint8_t*, uint64_t) override { return false; }
+    bool isReady() override { return true; }
+    bool broken() const override { return false; }
+    bool detach(std::function<void()>) override { return true; }
+    void abandon() override {}
+    bool writable(int64_t) override { return true; }
+    Clock::time_point lastActivity() const override { return last; }
+    bool pending() const override { return hasPending; }
+    LargePlace largePlace() const override { return place; }
+
+    Clock::time_point last;
+    bool hasPending = false;
+    LargePlace place = LargePlace::none;
+    NewcomerRule::Track track;
+};
+
+// The program's grace and idle limit.
+constexpr auto grace = 1s;
+constexpr auto idleLimit = 60s;
+
+// The connection chosen for a newcomer at t, -1 for none.
+int choose(std::vector<Connection>& connections, Clock::duration t)
+{
+    NewcomerRule::Choice choice(Clock::time_point(t), grace, idleLimit);
+    for (size_t k = 0; k < connections.size(); ++k)
+        choice.offer(static_cast<int>(k), connections[k].track, connections[k]);
+    return choice.fd();
+}
+
+} // namespace
+
+TEST(NewcomerRuleTest, OneWithNothingPendingGoesFirstAndAMessageWaitingForTheLargePlaceNever)
+{
+    struct Case {
+        std::string name;
+        std::vector<Connection> connections; // heard at, pending, place; the newcomer comes at 1000 s
+        int chosen;
+    };
+    const Connection waiter(0s, true, LargePlace::waits);
+    const std::vector<Case> cases = {
+        {"the quietest of those with nothing pending, before one idle for long",
+         {Connection(900s, true), Connection(995s, false), Connection(970s, false), waiter},
+         2},
+        {"one with work in hand, idle past the limit", {Connection(900s, true), Connection(999500ms, false), waiter}, 0},
+        {"the waiter, however long it waits, and none heard from within the limits",
+         {waiter, Connection(999500ms, false), Connection(950s, true)},
+         -1},
+        {"one that has the large place goes as any with work in hand",
+         {waiter, Connection(900s, true, LargePlace::has)},
+         1},
+    };
+    for (Case test : cases)
+        EXPECT_EQ(choose(test.connections, 1000s), test.chosen) << test.name;
+}
+
+TEST(NewcomerRuleTest, OnlyTheClientsOwnTimeCountsAsQuiet)
+{
+    // Both have work in hand, quiet since 100 s; a pass every second.
+    NewcomerRule rule;
+    std::vector<Connection> connections{Connection(100s, true), Connection(100s, true)};
+    Connection& held = connections[0];
+    Connection& other = connections[1];
+    auto pass = [&](Clock::duration t, Clock::duration paused, bool isHeld) {
+        rule.begin(Clock::time_point(t), paused);
+        rule.see(held.track, held, isHeld);
+        rule.see(other.track, other, false);
+    };
+    for (auto t = 100s; t <= 130s; t += 1s)
+        pass(t, 0s, false);
+
+    // The first is not read for 84 s (its message waits for room); the viewer
+    // is then stopped for 35 s, all but a second and a quarter seen as a
+    // pause.
+    for (auto t = 131s; t <= 214s; t += 1s)
+        pass(t, 0s, true);
+    pass(250s, 33750ms, false);
+    EXPECT_EQ(NewcomerRule::quiet(held.track, held, 250s + Clock::time_point()), 32250ms);
+    EXPECT_EQ(NewcomerRule::quiet(other.track, other, 250s + Clock::time_point()), 116250ms);
+    EXPECT_EQ(choose(connections, 250s), 1);
+    other.last = Clock::time_point(250s);
+
+    // Its own time counts again once it is read.
+    for (auto t = 251s; t <= 277s; t += 1s)
+        pass(t, 0s, false);
+    EXPECT_EQ(choose(connections, 277s), -1);
+    pass(278s, 0s, false);
+    EXPECT_EQ(choose(connections, 278s), 0);
+}

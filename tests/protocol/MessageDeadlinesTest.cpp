@@ -1,5 +1,7 @@
 #include "protocol/MessageDeadlines.h"
 
+#include "SinkHandler.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,20 +19,8 @@ using LargePlace = IProtocolHandler::LargePlace;
 using Clock = MessageDeadlines::Clock;
 
 // A connection's side as the monitor sees it: only what the rules read.
-class Incoming : public IProtocolHandler {
+class Incoming : public SocketTest::SinkHandler {
 public:
-    bool parseStream(int64_t, const uint8_t*, uint64_t, uint64_t, uint64_t& consumed) override
-    {
-        consumed = 0;
-        return false;
-    }
-    bool sendResult(int64_t, const uint8_t*, uint64_t) override { return false; }
-    bool isReady() override { return true; }
-    bool broken() const override { return false; }
-    bool detach(std::function<void()>) override { return true; }
-    void abandon() override {}
-    bool writable(int64_t) override { return true; }
-    Clock::time_point lastActivity() const override { return {}; }
     bool receiving() const override { return isReceiving; }
     uint64_t progress() const override { return steps; }
     uint64_t bytesReceived() const override { return bytes; }

@@ -1,5 +1,7 @@
 #include "protocol/NewcomerRule.h"
 
+#include "SinkHandler.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,24 +19,13 @@ using LargePlace = IProtocolHandler::LargePlace;
 
 // A connection as the rule sees it: when it was last heard from, and what it
 // has in hand.
-class Connection : public IProtocolHandler {
+class Connection : public SocketTest::SinkHandler {
 public:
     Connection(Clock::duration heard, bool pending, LargePlace place = LargePlace::none)
         : last(Clock::time_point(heard)), hasPending(pending), place(place)
     {
     }
 
-    bool parseStream(int64_t, const uint8_t*, uint64_t, uint64_t, uint64_t& consumed) override
-    {
-        consumed = 0;
-        return false;
-    }
-    bool sendResult(int64_t, const uint8_t*, uint64_t) override { return false; }
-    bool isReady() override { return true; }
-    bool broken() const override { return false; }
-    bool detach(std::function<void()>) override { return true; }
-    void abandon() override {}
-    bool writable(int64_t) override { return true; }
     Clock::time_point lastActivity() const override { return last; }
     bool pending() const override { return hasPending; }
     LargePlace largePlace() const override { return place; }

@@ -6,6 +6,7 @@
 
 #include "protocol/IProtocolHandler.h"
 #include "protocol/ISocketsMonitor.h"
+#include "SinkHandler.h"
 #include "support/LogCapture.h"
 
 #include <algorithm>
@@ -267,8 +268,8 @@ private:
     bool _open = false;
 };
 
-// Takes every byte of its connection, at the gate; never quiet.
-class GateHandler : public Vorlanex::IProtocolHandler {
+// Takes every byte of its connection, at the gate.
+class GateHandler : public SinkHandler {
 public:
     explicit GateHandler(MonitorGate& gate) : _gate(gate) {}
     bool parseStream(int64_t, const uint8_t*, uint64_t, uint64_t count, uint64_t& consumed) override
@@ -277,13 +278,6 @@ public:
         consumed = count;
         return false;
     }
-    bool sendResult(int64_t, const uint8_t*, uint64_t) override { return false; }
-    bool isReady() override { return true; }
-    bool broken() const override { return false; }
-    bool detach(std::function<void()>) override { return true; }
-    void abandon() override {}
-    bool writable(int64_t) override { return true; }
-    Clock::time_point lastActivity() const override { return Clock::now(); }
 
 private:
     MonitorGate& _gate;

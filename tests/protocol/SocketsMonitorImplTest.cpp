@@ -375,7 +375,7 @@ namespace {
 
 // Takes every byte and keeps none, slowly: a peer streaming to it always has
 // more waiting.
-class SlowSink : public IProtocolHandler {
+class SlowSink : public SinkHandler {
 public:
     bool parseStream(int64_t, const uint8_t*, uint64_t, uint64_t count, uint64_t& consumed) override
     {
@@ -383,13 +383,6 @@ public:
         consumed = count;
         return false;
     }
-    bool sendResult(int64_t, const uint8_t*, uint64_t) override { return false; }
-    bool isReady() override { return true; }
-    bool broken() const override { return false; }
-    bool detach(std::function<void()>) override { return true; }
-    void abandon() override {}
-    bool writable(int64_t) override { return true; }
-    std::chrono::steady_clock::time_point lastActivity() const override { return std::chrono::steady_clock::now(); }
 };
 
 // Fails on the first bytes it is given.

@@ -14,8 +14,8 @@ namespace Vorlanex {
 // - One with nothing pending (no message coming in, no request or reply) may
 //   go once quiet for the grace, any other once quiet for more than the idle
 //   limit; a message waiting its turn for the large place never goes.
-// - Those with nothing pending go first, and among them the one quiet
-//   longest.
+// - Those with nothing pending go before those with work in hand, the one
+//   quiet longest first.
 //
 // The sockets monitor sees every connection at each pass of its loop, and
 // makes a choice when a newcomer finds every place taken.

@@ -769,6 +769,8 @@ TEST_F(ControlProtocolHandlerTest, AMessagePastItsConnectionsRoomTakesTheLargePl
     ASSERT_TRUE(waitUntil([&] { return b->mayResume(); }));
     EXPECT_EQ(offer(*b, second, bTook, second.size()), second.size());
     EXPECT_EQ(nextDatetime(), 2);
+    // Its request has run and given the place back.
+    ASSERT_TRUE(waitUntil([&] { return budget.largeFree(); }));
 
     // A connection with a request of its own still waiting cannot go past
     // its room, even with the large place free.

@@ -584,9 +584,12 @@ int SocketsMonitorImpl::closeOverdue(Clock::time_point now, Clock::duration paus
         if (watch.handler == nullptr)
             continue;
         const IProtocolHandler::LargePlace before = watch.deadlines.place;
-        const Reading reading = watch.held                                  ? Reading::held
-                                : _ready.contains(static_cast<int>(fd)) ? Reading::behind
-                                                                            : Reading::read;
+        // A turn that ended with bytes left put it back in the ready list.
+        Reading reading = Reading::read;
+        if (watch.held)
+            reading = Reading::held;
+        else if (_ready.contains(static_cast<int>(fd)))
+            reading = Reading::behind;
         _deadlines.see(watch.deadlines, *watch.handler, reading);
         if (watch.deadlines.place != before && watch.deadlines.place != IProtocolHandler::LargePlace::none)
             logMessage(LogLevel::debug, kSource, "Connection {} {} the large place", fd,

@@ -14,7 +14,8 @@ void NewcomerRule::begin(Clock::time_point now, Clock::duration paused)
 
 void NewcomerRule::see(Track& track, const IProtocolHandler& handler, bool held) const
 {
-    const Clock::duration notItsOwn = held ? _gap : _paused;
+    // Held while its replies wait for the client: the client's own doing.
+    const Clock::duration notItsOwn = held && !handler.repliesUnread() ? _gap : _paused;
     const Clock::time_point last = handler.lastActivity();
     if (track.seen && last == track.heard) {
         track.notItsOwn += notItsOwn;

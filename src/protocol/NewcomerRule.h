@@ -10,7 +10,8 @@ namespace Vorlanex {
 // taken. A connection is quiet while nothing goes either way on it, and only
 // the client's own time counts: the time the viewer did not run, and the
 // time it did not read the connection (held: its message waited for room or
-// for the large place), do not.
+// for the large place), do not, unless replies were waiting for the client
+// to read them meanwhile.
 // - One with nothing pending (no message coming in, no request or reply) may
 //   go once quiet for the grace, any other once quiet for more than the idle
 //   limit; a message waiting its turn for the large place never goes.

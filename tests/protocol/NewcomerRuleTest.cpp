@@ -29,9 +29,11 @@ public:
     Clock::time_point lastActivity() const override { return last; }
     bool pending() const override { return hasPending; }
     LargePlace largePlace() const override { return place; }
+    bool repliesUnread() const override { return unread; }
 
     Clock::time_point last;
     bool hasPending = false;
+    bool unread = false;
     LargePlace place = LargePlace::none;
     NewcomerRule::Track track;
 };
@@ -107,4 +109,23 @@ TEST(NewcomerRuleTest, OnlyTheClientsOwnTimeCountsAsQuiet)
     EXPECT_EQ(choose(connections, 277s), -1);
     pass(278s, 0s, false);
     EXPECT_EQ(choose(connections, 278s), 0);
+}
+
+// A connection not read because its client does not read its replies is
+// quiet by its client's doing: that time counts, and it goes in time.
+TEST(NewcomerRuleTest, TheTimeAConnectionIsHeldForRepliesItsClientDoesNotReadIsItsOwn)
+{
+    NewcomerRule rule;
+    std::vector<Connection> connections{Connection(100s, true), Connection(100s, true)};
+    Connection& unreading = connections[0];
+    Connection& waiting = connections[1];
+    unreading.unread = true;
+    for (auto t = 100s; t <= 161s; t += 1s) {
+        rule.begin(Clock::time_point(t), 0s);
+        rule.see(unreading.track, unreading, true);
+        rule.see(waiting.track, waiting, true);
+    }
+    EXPECT_EQ(NewcomerRule::quiet(unreading.track, unreading, 161s + Clock::time_point()), 61s);
+    EXPECT_EQ(NewcomerRule::quiet(waiting.track, waiting, 161s + Clock::time_point()), 0s);
+    EXPECT_EQ(choose(connections, 161s), 0);
 }

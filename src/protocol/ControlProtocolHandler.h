@@ -99,6 +99,7 @@ public:
     bool holdsInput() const override { return _waitingCost > 0; }
     bool mayResume() override;
     bool pending() const override;
+    bool repliesUnread() const override { return _outbox.pending() > 0; }
     bool receiving() const override { return (_receiving || _headerStarted) && _waitingCost == 0; }
     uint64_t progress() const override { return _progress; }
     uint64_t bytesReceived() const override { return _receiving ? _buffer.size() : 0; }

@@ -44,7 +44,10 @@ private:
     uint64_t _freed = 0; // held by the connections closed since the last trim began
     bool _running = false;
     Clock::time_point _quietSince{}; // the last closure, or the end of the last trim
-    Clock::time_point _latest{};     // set once due
+    // The latest a trim due may wait until: the longest gathering after the
+    // closures since the last trim reached the threshold, or after the last
+    // trim's end (for those that closed while it ran).
+    Clock::time_point _latest{};
 };
 
 } // namespace Vorlanex

@@ -58,6 +58,9 @@ public:
     // be written: such a connection is not taken for a newcomer unless it
     // has been idle for long.
     virtual bool pending() const { return false; }
+    // Whether replies wait for the client to read them: while they do, the
+    // time the connection is not read is the client's own doing.
+    virtual bool repliesUnread() const { return false; }
     // True while a message (or its header) is coming in and is not held
     // back; progress then counts its steps (its header, each further 1024th
     // of it but at least 4 KiB, its end). The monitor closes a connection

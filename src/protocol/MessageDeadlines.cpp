@@ -4,16 +4,25 @@
 
 namespace Vorlanex {
 
-void MessageDeadlines::begin(Clock::time_point now)
+void MessageDeadlines::begin(Clock::time_point now, Clock::duration paused)
 {
+    _gap = _last && now > *_last ? now - *_last : Clock::duration::zero();
+    _paused = std::clamp(paused, Clock::duration::zero(), _gap);
+    _last = now;
     _now = now;
     _someoneWaits = false;
     _next = Clock::duration::max();
 }
 
-void MessageDeadlines::see(Track& track, const IProtocolHandler& handler, bool held)
+void MessageDeadlines::see(Track& track, const IProtocolHandler& handler, Reading reading)
 {
+    // Not the client's time: its clocks move on by it.
+    const Clock::duration uncounted = track.behind ? _gap : _paused;
+    track.progressSince += uncounted;
+    track.paceSince += uncounted;
+    track.behind = reading == Reading::behind;
     // Counted again from where it stands once it is read again.
+    const bool held = reading == Reading::held;
     if (held || !handler.receiving()) {
         track.receiving = false;
     } else {
@@ -35,6 +44,9 @@ void MessageDeadlines::see(Track& track, const IProtocolHandler& handler, bool h
 
 MessageDeadlines::Breach MessageDeadlines::judge(Track& track)
 {
+    // Its bytes were there: it is judged once they are read.
+    if (track.behind)
+        return Breach::none;
     if (track.receiving) {
         const Clock::duration quiet = _now - track.progressSince;
         if (quiet > _limits.stall)

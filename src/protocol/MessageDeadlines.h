@@ -20,7 +20,10 @@ namespace Vorlanex {
 //   the message waiting longest: the budget gives it in turn), so that a
 //   slow client cannot keep every other large message waiting. While nobody
 //   waits, it has no rule but the first.
-// The time a connection is not read (held) counts for neither.
+// The time a connection is not read (held) counts for neither. Nor does the
+// time the viewer did not run, or had bytes of the connection left to read:
+// a connection is judged only once the monitor has read what had come by
+// then, and its clocks move on by that time.
 //
 // A pass: begin, see every connection, then judge every connection.
 class MessageDeadlines {
@@ -39,6 +42,11 @@ public:
 
     enum class Breach { none, stalled, tooSlow };
 
+    // Where the monitor stands with a connection at a pass: it has read what
+    // had come, does not read it now (held), or has bytes of it left to read
+    // (behind: its turn ended first).
+    enum class Reading { read, held, behind };
+
     // What is kept of one connection from pass to pass.
     struct Track {
         bool receiving = false;
@@ -50,14 +58,16 @@ public:
         bool paced = false;
         Clock::time_point paceSince{};
         uint64_t receivedAtPaceStart = 0;
+        bool behind = false; // at the last pass
     };
 
     explicit MessageDeadlines(const Limits& limits) : _limits(limits) {}
 
-    void begin(Clock::time_point now);
-    // Brings track up to date with what handler shows now; held: the monitor
-    // does not read the connection now.
-    void see(Track& track, const IProtocolHandler& handler, bool held);
+    // paused: the part of the time since the last pass in which the viewer
+    // did not run.
+    void begin(Clock::time_point now, Clock::duration paused = Clock::duration::zero());
+    // Brings track up to date with what handler shows now.
+    void see(Track& track, const IProtocolHandler& handler, Reading reading);
     // Once every connection was seen: the rule this one breaks, if any.
     Breach judge(Track& track);
     // Once every connection was judged: the time until the next one may
@@ -76,7 +86,11 @@ private:
     static uint64_t brought(const Track& track);
 
     const Limits _limits;
+    std::optional<Clock::time_point> _last;
     Clock::time_point _now{};
+    // Since the last pass: all of it, and the part the viewer did not run.
+    Clock::duration _gap{};
+    Clock::duration _paused{};
     bool _someoneWaits = false;
     Clock::duration _next = Clock::duration::max();
 };

@@ -70,6 +70,12 @@ void RequestBudget::releaseLarge()
     _large = false;
 }
 
+bool RequestBudget::largeFree() const
+{
+    std::lock_guard lock(_largeMutex);
+    return !_large;
+}
+
 BudgetShare& BudgetShare::operator=(BudgetShare&& other) noexcept
 {
     if (this != &other) {

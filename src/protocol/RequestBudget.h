@@ -46,6 +46,8 @@ public:
     // The ticket's holder no longer waits.
     void leaveLine(uint64_t ticket);
     void releaseLarge();
+    // Whether no message has the large place now (others may wait for it).
+    bool largeFree() const;
 
     uint64_t held() const { return _held.load(); }
     uint64_t limit() const { return _limit; }
@@ -53,7 +55,7 @@ public:
 private:
     const uint64_t _limit;
     std::atomic<uint64_t> _held{0};
-    std::mutex _largeMutex;
+    mutable std::mutex _largeMutex;
     bool _large = false;
     std::deque<uint64_t> _line; // tickets waiting, oldest first
     uint64_t _lastTicket = 0;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <system_error>
@@ -216,7 +217,7 @@ void SocketsMonitorImpl::unsubscribe(int64_t fd)
         return;
     }
     watch.handler->abandon();
-    detachConnection(static_cast<int>(fd), watch.generation, watch.handler, watch.buffer);
+    detachConnection(static_cast<int>(fd), watch);
 }
 
 void SocketsMonitorImpl::closeWatched(int64_t fd, Ending ending)
@@ -242,7 +243,7 @@ void SocketsMonitorImpl::closeWatched(int64_t fd, Ending ending)
     }
     if (!graceful)
         watch.handler->abandon();
-    detachConnection(static_cast<int>(fd), watch.generation, watch.handler, watch.buffer);
+    detachConnection(static_cast<int>(fd), watch);
 }
 
 SocketsMonitorImpl::Closing* SocketsMonitorImpl::closingOf(int fd)
@@ -254,50 +255,47 @@ SocketsMonitorImpl::Closing* SocketsMonitorImpl::closingOf(int fd)
     return nullptr;
 }
 
+void SocketsMonitorImpl::seeQuiet(Clock::time_point now, Clock::duration paused)
+{
+    _newcomers.begin(now, paused);
+    for (auto& [fd, watch] : _watches) {
+        if (watch.handler != nullptr)
+            _newcomers.see(watch.quiet, *watch.handler, watch.held);
+    }
+    for (Closing& closing : _closing) {
+        if (closing.fd >= 0)
+            _newcomers.see(closing.quiet, *closing.handler, false);
+    }
+}
+
 bool SocketsMonitorImpl::makeRoom()
 {
-    using Clock = std::chrono::steady_clock;
-    const auto now = Clock::now();
-    const auto idleLimit = std::chrono::milliseconds(_idleLimit.load());
-    const auto grace = std::chrono::milliseconds(_newcomerGrace.load());
-    // A connection waiting for its own request or reply is not quiet, however
-    // long that takes, until it passes the idle limit.
-    auto mayGo = [&](const IProtocolHandler* handler) {
-        const auto quiet = now - handler->lastActivity();
-        return quiet > idleLimit || (quiet >= grace && !handler->pending());
-    };
-    int oldestFd = -1;
-    bool oldestClosing = false;
-    auto oldest = Clock::time_point::max();
+    NewcomerRule::Choice choice(Clock::now(), std::chrono::milliseconds(_newcomerGrace.load()),
+                                std::chrono::milliseconds(_idleLimit.load()));
     for (const auto& [fd, watch] : _watches) {
-        if (watch.handler != nullptr && watch.handler->lastActivity() < oldest && mayGo(watch.handler)) {
-            oldest = watch.handler->lastActivity();
-            oldestFd = static_cast<int>(fd);
-            oldestClosing = false;
-        }
+        if (watch.handler != nullptr)
+            choice.offer(static_cast<int>(fd), watch.quiet, *watch.handler);
     }
     for (const Closing& closing : _closing) {
-        if (closing.fd >= 0 && closing.handler->lastActivity() < oldest && mayGo(closing.handler)) {
-            oldest = closing.handler->lastActivity();
-            oldestFd = closing.fd;
-            oldestClosing = true;
-        }
+        if (closing.fd >= 0)
+            choice.offer(closing.fd, closing.quiet, *closing.handler);
     }
-    if (oldestFd < 0)
+    if (choice.fd() < 0)
         return false;
-    logMessage(LogLevel::warn, kSource, "Connection {} quiet for {} s closed to make room for a new client", oldestFd,
-               std::chrono::duration_cast<std::chrono::seconds>(now - oldest).count());
-    if (oldestClosing)
-        closingOf(oldestFd)->handler->abandon();
+    logMessage(LogLevel::warn, kSource, "Connection {} quiet for {} s closed to make room for a new client", choice.fd(),
+               std::chrono::duration_cast<std::chrono::seconds>(choice.quiet()).count());
+    if (Closing* closing = closingOf(choice.fd()))
+        closing->handler->abandon();
     else
-        closeWatched(oldestFd, Ending::abandoned);
+        closeWatched(choice.fd(), Ending::abandoned);
     // Idle handlers go at once; one whose request is running goes when it ends.
     reclaimIdle();
     return _pool.available() > 0;
 }
 
-void SocketsMonitorImpl::detachConnection(int fd, uint32_t generation, IProtocolHandler* handler, Buffer* buffer)
+void SocketsMonitorImpl::detachConnection(int fd, const Watch& watch)
 {
+    IProtocolHandler* handler = watch.handler;
     Closing* slot = nullptr;
     for (Closing& closing : _closing) {
         if (closing.fd < 0) {
@@ -305,7 +303,7 @@ void SocketsMonitorImpl::detachConnection(int fd, uint32_t generation, IProtocol
             break;
         }
     }
-    Closing closing{fd, generation, handler, buffer};
+    Closing closing{fd, watch.generation, handler, watch.buffer, watch.quiet};
     if (handler->detach(idleNotice(fd))) {
         reclaim(closing);
         return;
@@ -366,17 +364,21 @@ int SocketsMonitorImpl::run()
     if (_epoll < 0 || _wakeRead < 0)
         return -1;
     std::vector<epoll_event> events(maxEvents);
+    int ruleWait = -1;
     do {
         // Descriptors left with work last pass are served after this pass's
         // events, which are only polled for meanwhile.
         _turn = _ready;
         _ready.clear();
         resumeHeld();
-        const int stall = closeOverdue();
-        int timeout = !_turn.empty() ? 0 : _held.empty() ? -1 : static_cast<int>(holdPoll.count());
-        if (stall >= 0 && (timeout < 0 || stall < timeout))
-            timeout = stall;
+        const int timeout = waitTimeout(ruleWait);
+        _pauses.waiting(timeout < 0 ? std::nullopt
+                                    : std::optional<Clock::duration>(std::chrono::milliseconds(timeout)));
         int ready = ::epoll_wait(_epoll, events.data(), maxEvents, timeout);
+        const Clock::time_point woke = Clock::now();
+        const Clock::duration paused = _pauses.woke(woke);
+        const Clock::time_point ruleNow = _ruleClock.load()();
+        seeQuiet(woke, paused);
         logMessage(LogLevel::debug, kSource, "echoing... {}", ready);
         if (ready < 0) {
             int error = errno;
@@ -392,6 +394,9 @@ int SocketsMonitorImpl::run()
             int fd = _turn.takeFront();
             guarded(fd, generationOf(fd), [&] { serve(fd); });
         }
+        // What had come when the loop woke is read now, or left in a turn.
+        if (!_stop)
+            ruleWait = closeOverdue(ruleNow, paused);
     } while (!_stop);
     closeAll();
     return 0;
@@ -552,14 +557,40 @@ bool SocketsMonitorImpl::cutShort(int fd, const Watch& watch)
     return watch.buffer->count + static_cast<uint64_t>(queued) < lacking;
 }
 
-int SocketsMonitorImpl::closeOverdue()
+int SocketsMonitorImpl::waitTimeout(int ruleWait) const
 {
-    _deadlines.begin(_ruleClock.load()());
+    int timeout = !_turn.empty() ? 0 : _held.empty() ? -1 : static_cast<int>(holdPoll.count());
+    if (ruleWait >= 0 && (timeout < 0 || ruleWait < timeout))
+        timeout = ruleWait;
+    if (watchingClients() && (timeout < 0 || timeout > tick.count()))
+        timeout = static_cast<int>(tick.count());
+    return timeout;
+}
+
+bool SocketsMonitorImpl::watchingClients() const
+{
+    for (const auto& [fd, watch] : _watches) {
+        if (watch.handler != nullptr)
+            return true;
+    }
+    return std::any_of(_closing.begin(), _closing.end(), [](const Closing& closing) { return closing.fd >= 0; });
+}
+
+int SocketsMonitorImpl::closeOverdue(Clock::time_point now, Clock::duration paused)
+{
+    using Reading = MessageDeadlines::Reading;
+    _deadlines.begin(now, paused);
     for (auto& [fd, watch] : _watches) {
         if (watch.handler == nullptr)
             continue;
         const IProtocolHandler::LargePlace before = watch.deadlines.place;
-        _deadlines.see(watch.deadlines, *watch.handler, watch.held);
+        // A turn that ended with bytes left put it back in the ready list.
+        Reading reading = Reading::read;
+        if (watch.held)
+            reading = Reading::held;
+        else if (_ready.contains(static_cast<int>(fd)))
+            reading = Reading::behind;
+        _deadlines.see(watch.deadlines, *watch.handler, reading);
         if (watch.deadlines.place != before && watch.deadlines.place != IProtocolHandler::LargePlace::none)
             logMessage(LogLevel::debug, kSource, "Connection {} {} the large place", fd,
                        watch.deadlines.place == IProtocolHandler::LargePlace::has ? "has" : "waits for");
@@ -749,7 +780,7 @@ void SocketsMonitorImpl::closeAll()
             _pool.release(watch.buffer);
         } else {
             watch.handler->abandon();
-            detachConnection(socket, watch.generation, watch.handler, watch.buffer);
+            detachConnection(socket, watch);
         }
     }
     _watches.clear();

@@ -2,6 +2,8 @@
 
 #include "protocol/ISocketsMonitor.h"
 #include "protocol/MessageDeadlines.h"
+#include "protocol/NewcomerRule.h"
+#include "protocol/PauseMeter.h"
 #include "protocol/SequentialBufferPool.h"
 #include "protocol/SocketIO.h"
 
@@ -52,16 +54,21 @@ class IProtocolHandler;
 // has stopped sending short of the message held back is closed then, as it
 // would be once read to its end.
 //
-// When every place is taken, a new client takes the place of the connection
-// quiet longest (nothing sent either way): one with nothing pending (no
-// message coming in, no request or reply) once it has been quiet for the
-// newcomer grace, any once it has been idle for more than the idle limit.
-//
-// When no place can be made, the newcomer is closed with one warning line.
+// When every place is taken, a new client takes the place of a connection
+// quiet for long (NewcomerRule): one with nothing pending (no message coming
+// in, no request or reply) once it has been quiet for the newcomer grace,
+// any other once it has been idle for more than the idle limit, never a
+// message waiting for the large place. When no place can be made, the
+// newcomer is closed with one warning line.
 //
 // The messages coming in keep to time rules (MessageDeadlines): one that
 // makes no progress for the stall limit is closed, and so is one that has the
-// large place and falls below the pace while another waits for it.
+// large place and falls below the pace while another waits for it. A pass
+// judges them once it has read what had come when it woke (a connection
+// whose turn ended with bytes left is judged once they are read), and the
+// time the viewer did not run (PauseMeter) counts for no rule: while clients
+// are connected, the loop wakes at least every tick, so that a pause shows as
+// a late wake-up.
 class SocketsMonitorImpl : public virtual ISocketsMonitor {
 public:
     static constexpr size_t bufferCount = 20;
@@ -72,6 +79,7 @@ public:
     static constexpr std::chrono::milliseconds idleLimit{60000};
     static constexpr std::chrono::milliseconds newcomerGrace{1000};
     static constexpr std::chrono::milliseconds holdPoll{10};
+    static constexpr std::chrono::milliseconds tick{1000};
 
     using Clock = std::chrono::steady_clock;
 
@@ -107,7 +115,8 @@ public:
     void unsubscribe(int64_t fd);
 
     void setSendTimeout(std::chrono::milliseconds timeout) { _sendTimeout = timeout.count(); }
-    // How long a connection must have been idle to give its place to a new client.
+    // How long a connection with work in hand must have been quiet to give
+    // its place to a new client.
     void setIdleLimit(std::chrono::milliseconds limit) { _idleLimit = limit.count(); }
     // How long a connection with nothing pending must have been quiet to give
     // its place to a new client.
@@ -125,6 +134,7 @@ private:
         bool held = false; // its handler holds back the bytes kept in buffer
         bool peerStopped = false; // the peer sends no more: its end is queued
         MessageDeadlines::Track deadlines;
+        NewcomerRule::Track quiet;
     };
     // A closed connection waiting for its handler's pending work; a free
     // slot has fd -1. One whose peer only stopped sending stays registered,
@@ -134,6 +144,7 @@ private:
         uint32_t generation = 0;
         IProtocolHandler* handler = nullptr;
         Buffer* buffer = nullptr;
+        NewcomerRule::Track quiet;
     };
     // How a watched connection ends: what it sent still runs and is answered,
     // or nothing more of it can reach the peer.
@@ -177,16 +188,24 @@ private:
     // A held connection whose peer has stopped sending before the message
     // held back could be whole.
     bool cutShort(int fd, const Watch& watch);
-    // Closes the connections whose message breaks a time rule; the
+    // The wait for events of the next pass; ruleWait: the one the message
+    // rules ask for (-1: none).
+    int waitTimeout(int ruleWait) const;
+    bool watchingClients() const;
+    // Closes the connections whose message breaks a time rule at now (the
+    // pass's wake-up, paused for that long since the last one); the
     // milliseconds until the next one may, or -1 when no rule runs.
-    int closeOverdue();
+    int closeOverdue(Clock::time_point now, Clock::duration paused);
     void accept(int fd, Watch& watch);
     // Stops watching fd and closes it (a busy connection: once it is idle).
     void closeWatched(int64_t fd, Ending ending = Ending::abandoned);
-    void detachConnection(int fd, uint32_t generation, IProtocolHandler* handler, Buffer* buffer);
+    void detachConnection(int fd, const Watch& watch);
     Closing* closingOf(int fd);
-    // Every place is taken: closes the connection quiet longest if it may go
-    // for a newcomer. True when a place is free then.
+    // Brings every connection's quiet time up to date at now, the pass's
+    // wake-up, paused for that long since the last one.
+    void seeQuiet(Clock::time_point now, Clock::duration paused);
+    // Every place is taken: closes the connection the newcomer rule chooses,
+    // if any. True when a place is free then.
     bool makeRoom();
     std::function<void()> idleNotice(int fd);
     void reclaimIdle();
@@ -222,6 +241,8 @@ private:
     std::atomic<int64_t> _newcomerGrace{newcomerGrace.count()};
     std::atomic<Clock::time_point (*)()> _ruleClock{&Clock::now};
     MessageDeadlines _deadlines;
+    NewcomerRule _newcomers;
+    PauseMeter _pauses;
 };
 
 } // namespace Vorlanex

@@ -769,6 +769,8 @@ TEST_F(ControlProtocolHandlerTest, AMessagePastItsConnectionsRoomTakesTheLargePl
     ASSERT_TRUE(waitUntil([&] { return b->mayResume(); }));
     EXPECT_EQ(offer(*b, second, bTook, second.size()), second.size());
     EXPECT_EQ(nextDatetime(), 2);
+    // Its request has run and given the place back.
+    ASSERT_TRUE(waitUntil([&] { return budget.largeFree(); }));
 
     // A connection with a request of its own still waiting cannot go past
     // its room, even with the large place free.
@@ -820,10 +822,11 @@ TEST_F(ControlProtocolHandlerTest, TheLargePlaceGoesToTheMessagesInTheOrderTheyC
     pauseMainThread = false;
     EXPECT_EQ(nextDatetime(), 1);
     // Its request has run and given the place back.
-    ASSERT_TRUE(waitUntil([&] { return connections[0]->heldBytes() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return budget.largeFree(); }));
     pauseMainThread = true;
     took.push_back(offer(*connections[3], messages[3], 0, 100u << 10));
     EXPECT_LT(took[3], 100u << 10);
+    EXPECT_TRUE(budget.largeFree());
     EXPECT_FALSE(connections[3]->mayResume());
     EXPECT_TRUE(connections[1]->mayResume());
     EXPECT_EQ(offer(*connections[1], messages[1], took[1], messages[1].size()), messages[1].size());

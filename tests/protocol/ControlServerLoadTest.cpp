@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -104,6 +106,20 @@ private:
 };
 
 using SocketTest::kHeavyDeadline;
+
+// Writes zeros to fd until its socket takes no more, without waiting: the
+// bytes written.
+size_t fillSocket(int fd)
+{
+    const std::string zeros(64u << 10, '\0');
+    size_t written = 0;
+    for (;;) {
+        const ssize_t n = ::send(fd, zeros.data(), zeros.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n <= 0)
+            return written;
+        written += static_cast<size_t>(n);
+    }
+}
 
 // The monitor's rules run on the test's time while it lives; its own clock
 // comes back however the test ends.
@@ -208,6 +224,16 @@ protected:
         bucket.image.allocate(bytes / 4096, 1024, 1, 4, nullptr);
         bucket.image.dataType = Image::Float32;
         bucket.image.filled = true;
+    }
+
+    // A client of a protocol of its own, whose reads hold the monitor thread
+    // at gate.
+    bool gateClient(SocketTest::MonitorGate& gate, ControlClient& client)
+    {
+        SocketsManager& manager = stack.engine.socketsManager;
+        const uint16_t port = freeLoopbackPort();
+        return port != 0 && manager.registerProtocol("GATE", [&gate] { return new SocketTest::GateHandler(gate); }) &&
+               manager.createServer("GATE", port, "127.0.0.1") && client.connect(port);
     }
 
     // Lines of the level that end with text, looked for once.
@@ -736,6 +762,38 @@ TEST_F(ControlServerLargePlaceTest, AMessageHeldForTheLargePlaceIsNotTakenForSta
     EXPECT_EQ(monitorLog.tooSlow(), 0u);
 }
 
+TEST_F(ControlServerLargePlaceTest, AHolderWhoseBytesCameWhileTheViewerDidNotReadThemIsNotClosedForIt)
+{
+    RuleTime time(stack.monitor);
+    // A message of 128 MiB, whose steps of 128 KiB take more than a turn of
+    // reads, has the place; another waits for it.
+    Upload holder(stack.port());
+    ASSERT_NO_FATAL_FAILURE(takeLargePlace(holder, 128u << 20));
+    Upload waiting(stack.port());
+    ASSERT_NO_FATAL_FAILURE(pushWaiting(waiting, ControlServerStack::lower + 23 * 3600));
+
+    // The monitor is held up in another connection's read for 35 s of its
+    // rules' time, while the holder's bytes fill its socket.
+    SocketTest::MonitorGate gate;
+    ControlClient gated;
+    ASSERT_TRUE(gateClient(gate, gated));
+    ASSERT_TRUE(gated.sendRaw("x"));
+    ASSERT_TRUE(gate.waitEntered());
+    passRuleTime(std::chrono::seconds(35));
+    const size_t queued = fillSocket(holder.client.fd());
+    ASSERT_GE(queued, 256u << 10) << "the socket takes less than two steps";
+    const uint64_t read = monitorLog.bytesRead();
+    gate.open();
+
+    // Its bytes were there: it is judged once they are read, and keeps to
+    // both rules.
+    ASSERT_TRUE(SocketTest::eventually([&] {
+        return monitorLog.bytesRead() >= read + queued || monitorLog.tooSlow() + monitorLog.stalls() > 0;
+    }));
+    ASSERT_TRUE(judged());
+    EXPECT_EQ(monitorLog.tooSlow() + monitorLog.stalls(), 0u);
+}
+
 TEST_F(ControlServerLargePlaceTest, ALargeMessageMustBringItsShareOfBytesInEachStallLimit)
 {
     RuleTime time(stack.monitor);
@@ -1006,6 +1064,37 @@ TEST_F(ControlServerLoadTest, AnUploadInProgressKeepsItsPlaceWhenANewcomerComes)
     uint64_t current = 0;
     ASSERT_TRUE(readsDatetime(upload.client, current));
     EXPECT_EQ(current, datetime);
+}
+
+TEST_F(ControlServerLargePlaceTest, AMessageWaitingForTheLargePlaceIsNeverCutOffForANewcomer)
+{
+    RuleTime time(stack.monitor);
+    const uint64_t datetime = ControlServerStack::lower + 29 * 3600;
+    const std::string holding = pushed(datetime - 60, longMessage);
+    Upload holder(stack.port());
+    ASSERT_NO_FATAL_FAILURE(takeLargePlace(holder, holding.substr(0, start)));
+    Upload waiting(stack.port());
+    ASSERT_NO_FATAL_FAILURE(pushWaiting(waiting, datetime));
+    // The holder goes on: the waiter, not read since, is the quietest.
+    const uint64_t read = monitorLog.bytesRead();
+    ASSERT_TRUE(holder.send(holding.substr(start, 4096)));
+    ASSERT_TRUE(SocketTest::eventually([&] { return monitorLog.bytesRead() >= read + 4096; }));
+    std::vector<ControlClient> others;
+    for (int k = 0; k < 17; ++k) {
+        others.push_back(connected());
+        ASSERT_TRUE(answers(others.back())) << "client " << k;
+    }
+
+    // Any quiet time makes any connection idle; the grace lets none go.
+    stack.monitor.setNewcomerGrace(std::chrono::hours(1));
+    stack.monitor.setIdleLimit(std::chrono::milliseconds(0));
+    ControlClient late = connected();
+    ASSERT_TRUE(answers(late));
+    EXPECT_EQ(linesEndingWith("warn", "closed to make room for a new client"), 1u);
+    EXPECT_TRUE(others.front().closedByPeer()) << "the quietest with nothing pending gives way";
+    // The holder sends the rest of its message; the waiter's runs after it.
+    ASSERT_TRUE(holder.send(holding.substr(start + 4096)));
+    ASSERT_NO_FATAL_FAILURE(expectRan(waiting, datetime));
 }
 
 TEST_F(ControlServerSmallHoldTest, AReplyLargerThanItsConnectionMayHoldIsKeptWholeAndTheNextWaitsForTheClient)

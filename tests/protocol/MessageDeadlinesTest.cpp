@@ -1,5 +1,7 @@
 #include "protocol/MessageDeadlines.h"
 
+#include "SinkHandler.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,20 +19,8 @@ using LargePlace = IProtocolHandler::LargePlace;
 using Clock = MessageDeadlines::Clock;
 
 // A connection's side as the monitor sees it: only what the rules read.
-class Incoming : public IProtocolHandler {
+class Incoming : public SocketTest::SinkHandler {
 public:
-    bool parseStream(int64_t, const uint8_t*, uint64_t, uint64_t, uint64_t& consumed) override
-    {
-        consumed = 0;
-        return false;
-    }
-    bool sendResult(int64_t, const uint8_t*, uint64_t) override { return false; }
-    bool isReady() override { return true; }
-    bool broken() const override { return false; }
-    bool detach(std::function<void()>) override { return true; }
-    void abandon() override {}
-    bool writable(int64_t) override { return true; }
-    Clock::time_point lastActivity() const override { return {}; }
     bool receiving() const override { return isReceiving; }
     uint64_t progress() const override { return steps; }
     uint64_t bytesReceived() const override { return bytes; }
@@ -48,17 +38,21 @@ public:
     uint64_t bytes = 0;
     LargePlace place = LargePlace::none;
     bool held = false;
+    bool behind = false; // bytes of it are left to read
     MessageDeadlines::Track track;
 };
 
 class MessageDeadlinesTest : public ::testing::Test {
 protected:
-    // One pass of the monitor at t after the start: each connection's breach.
-    std::vector<Breach> pass(Clock::duration t)
+    // One pass of the monitor at t after the start, the viewer having been
+    // paused for that long since the last: each connection's breach.
+    std::vector<Breach> pass(Clock::duration t, Clock::duration paused = Clock::duration::zero())
     {
-        rules.begin(Clock::time_point(t));
+        using Reading = MessageDeadlines::Reading;
+        rules.begin(Clock::time_point(t), paused);
         for (Incoming* connection : connections)
-            rules.see(connection->track, *connection, connection->held);
+            rules.see(connection->track, *connection,
+                      connection->held ? Reading::held : connection->behind ? Reading::behind : Reading::read);
         std::vector<Breach> breaches;
         for (Incoming* connection : connections)
             breaches.push_back(rules.judge(connection->track));
@@ -198,4 +192,60 @@ TEST_F(MessageDeadlinesTest, ThePaceIsJudgedOnlyWhileTheHolderIsReadAndAnotherWa
     first.bring(15u << 20);
     EXPECT_EQ(pass(240s)[0], Breach::none); // its quota, just
     EXPECT_EQ(pass(270s)[0], Breach::tooSlow);
+}
+
+TEST_F(MessageDeadlinesTest, TheTimeTheViewerDidNotRunOrDidNotReadWhatHadComeCountsForNoRule)
+{
+    // 512 MiB at 8 MB/s, its steps of 512 KiB, with a pass every second;
+    // another waits for the place from 9 s on.
+    constexpr uint64_t size = 512u << 20;
+    first.isReceiving = true;
+    first.place = LargePlace::has;
+    second.held = true;
+    for (int t = 0; t <= 10; ++t) {
+        second.place = t >= 9 ? LargePlace::waits : LargePlace::none;
+        first.bring(8000000, size);
+        ASSERT_EQ(pass(std::chrono::seconds(t))[0], Breach::none) << t;
+    }
+    // The viewer is stopped for 35 s, all but the last second and a quarter
+    // seen as a pause, while 4 MiB fill the socket. The first turn after
+    // reads 64 KiB, short of a step, and leaves the rest for the next.
+    first.behind = true;
+    first.bring(64u << 10, size);
+    EXPECT_EQ(pass(46s, 33750ms)[0], Breach::none);
+    first.behind = false;
+    first.bring(4u << 20, size);
+    EXPECT_EQ(pass(46s + 10ms)[0], Breach::none);
+    // It goes on at its pace: the span the pause cut, 12 MB in, is judged on
+    // its own time.
+    for (int t = 47; t <= 120; ++t) {
+        first.bring(8000000, size);
+        ASSERT_EQ(pass(std::chrono::seconds(t))[0], Breach::none) << t;
+    }
+
+    // Bytes that came while the viewer was held up elsewhere for 40 s: the
+    // first turn after reads 64 KiB of them, short of a step, and leaves the
+    // rest. The message is judged once the rest is read.
+    second = Incoming{};
+    second.isReceiving = true;
+    second.bring(4096);
+    EXPECT_EQ(pass(200s)[1], Breach::none);
+    second.behind = true;
+    second.bring(64u << 10);
+    EXPECT_EQ(pass(240s)[1], Breach::none);
+    second.behind = false;
+    second.bring(1u << 20);
+    EXPECT_EQ(pass(240s + 10ms)[1], Breach::none);
+
+    // Read more slowly than they come, for 40 s between two turns: not its
+    // time. Once read, it must take its own steps again.
+    second.behind = true;
+    second.bring(64u << 10);
+    EXPECT_EQ(pass(250s)[1], Breach::none);
+    EXPECT_EQ(pass(290s)[1], Breach::none);
+    second.behind = false;
+    second.bring(64u << 10);
+    EXPECT_EQ(pass(290s + 10ms)[1], Breach::none);
+    EXPECT_EQ(pass(310s + 20ms)[1], Breach::none);
+    EXPECT_EQ(pass(310s + 21ms)[1], Breach::stalled);
 }

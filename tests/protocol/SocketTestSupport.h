@@ -6,6 +6,7 @@
 
 #include "protocol/IProtocolHandler.h"
 #include "protocol/ISocketsMonitor.h"
+#include "SinkHandler.h"
 #include "support/LogCapture.h"
 
 #include <algorithm>
@@ -233,6 +234,53 @@ private:
     std::string _body;
     int _pending = 0; // guarded by the recorder's mutex
     std::function<void()> _whenIdle;
+};
+
+// Holds the monitor thread inside its first read of a connection until
+// opened (at the latest when it goes), so that socket events pile up for
+// one pass of the loop.
+class MonitorGate {
+public:
+    ~MonitorGate() { open(); }
+    void enter()
+    {
+        std::unique_lock lock(_mutex);
+        _entered = true;
+        _changed.notify_all();
+        _changed.wait(lock, [this] { return _open; });
+    }
+    bool waitEntered()
+    {
+        std::unique_lock lock(_mutex);
+        return _changed.wait_for(lock, kDeadline, [this] { return _entered; });
+    }
+    void open()
+    {
+        std::lock_guard lock(_mutex);
+        _open = true;
+        _changed.notify_all();
+    }
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    bool _entered = false;
+    bool _open = false;
+};
+
+// Takes every byte of its connection, at the gate.
+class GateHandler : public SinkHandler {
+public:
+    explicit GateHandler(MonitorGate& gate) : _gate(gate) {}
+    bool parseStream(int64_t, const uint8_t*, uint64_t, uint64_t count, uint64_t& consumed) override
+    {
+        _gate.enter();
+        consumed = count;
+        return false;
+    }
+
+private:
+    MonitorGate& _gate;
 };
 
 // The listening socket the sockets manager queued last, as it logged it.

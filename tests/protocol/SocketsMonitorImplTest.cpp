@@ -23,6 +23,17 @@ namespace {
 // The one line of a newcomer turned away for want of a place.
 const std::string refusal = "New client refused: every place is taken";
 
+// The messages of the error lines logged so far.
+std::vector<std::string> errorLines(const TestSupport::LogCapture& log)
+{
+    std::vector<std::string> errors;
+    for (const auto& line : log.lines()) {
+        if (line.level == "error")
+            errors.push_back(line.message);
+    }
+    return errors;
+}
+
 // A real monitor thread run by a real sockets manager, listening on the
 // loopback interface for the recording protocol.
 class SocketsMonitorImplTest : public ::testing::Test {
@@ -190,8 +201,17 @@ TEST_F(SocketsMonitorImplTest, TwentiethDescriptorIsRefusedUntilAConnectionLeave
     ASSERT_GE(accepted, 0);
     EXPECT_GE(roundTrip(accepted, "back in"), 0);
     EXPECT_EQ(countStartingWith(log, refusal), 1u);
+    EXPECT_EQ(errorLines(log), std::vector<std::string>{});
     // Every other connection still works.
     EXPECT_GE(roundTrip(watched.back(), "still here"), 0);
+}
+
+TEST_F(SocketsMonitorImplTest, WhileAClientIsConnectedTheLoopWakesByItselfSoThatAPauseOfTheViewerShows)
+{
+    std::vector<int> watched = watchedClients(1);
+    const size_t woken = countStartingWith(log, "echoing... 0");
+    // Every second: the deadline is only a guard.
+    EXPECT_TRUE(eventually([&] { return countStartingWith(log, "echoing... 0") >= woken + 2; }));
 }
 
 TEST_F(SocketsMonitorImplTest, PeerClosingWithoutSendingIsClosed)
@@ -311,6 +331,7 @@ TEST_F(SocketsMonitorImplTest, BusyConnectionKeepsDescriptorAndSlotUntilIdle)
     ASSERT_GE(accepted, 0);
     EXPECT_GE(roundTrip(accepted, "slot freed"), 0);
     EXPECT_EQ(countStartingWith(log, refusal), 1u);
+    EXPECT_EQ(errorLines(log), std::vector<std::string>{});
 }
 
 TEST_F(SocketsMonitorImplTest, StopClosesEverythingAndRefusesNewConnections)
@@ -354,7 +375,7 @@ namespace {
 
 // Takes every byte and keeps none, slowly: a peer streaming to it always has
 // more waiting.
-class SlowSink : public IProtocolHandler {
+class SlowSink : public SinkHandler {
 public:
     bool parseStream(int64_t, const uint8_t*, uint64_t, uint64_t count, uint64_t& consumed) override
     {
@@ -362,13 +383,6 @@ public:
         consumed = count;
         return false;
     }
-    bool sendResult(int64_t, const uint8_t*, uint64_t) override { return false; }
-    bool isReady() override { return true; }
-    bool broken() const override { return false; }
-    bool detach(std::function<void()>) override { return true; }
-    void abandon() override {}
-    bool writable(int64_t) override { return true; }
-    std::chrono::steady_clock::time_point lastActivity() const override { return std::chrono::steady_clock::now(); }
 };
 
 // Fails on the first bytes it is given.
@@ -383,52 +397,6 @@ public:
 } // namespace
 
 namespace {
-
-// Holds the monitor thread inside its first read of the connection until
-// opened (at the latest when it goes), so that socket events pile up for
-// one pass of the loop.
-class MonitorGate {
-public:
-    ~MonitorGate() { open(); }
-    void enter()
-    {
-        std::unique_lock lock(_mutex);
-        _entered = true;
-        _changed.notify_all();
-        _changed.wait(lock, [this] { return _open; });
-    }
-    bool waitEntered()
-    {
-        std::unique_lock lock(_mutex);
-        return _changed.wait_for(lock, kDeadline, [this] { return _entered; });
-    }
-    void open()
-    {
-        std::lock_guard lock(_mutex);
-        _open = true;
-        _changed.notify_all();
-    }
-
-private:
-    std::mutex _mutex;
-    std::condition_variable _changed;
-    bool _entered = false;
-    bool _open = false;
-};
-
-class GateHandler : public SlowSink {
-public:
-    explicit GateHandler(MonitorGate& gate) : _gate(gate) {}
-    bool parseStream(int64_t, const uint8_t*, uint64_t, uint64_t count, uint64_t& consumed) override
-    {
-        _gate.enter();
-        consumed = count;
-        return false;
-    }
-
-private:
-    MonitorGate& _gate;
-};
 
 // Takes every free descriptor number below the highest one in use, so that
 // the next descriptor made gets the number closed last.

@@ -1,0 +1,45 @@
+#include "protocol/PauseMeter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+using namespace Vorlanex;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Clock = PauseMeter::Clock;
+
+struct Wake {
+    std::string name;
+    std::optional<Clock::duration> timeout; // of the wait before it
+    Clock::duration after;                  // the last wake-up
+    Clock::duration paused;
+};
+
+} // namespace
+
+TEST(PauseMeterTest, AWakeUpLaterThanItsWaitAndTheSlackShowsAPause)
+{
+    const Wake wakes[] = {
+        {"woken early by an event", 1s, 300ms, 0s},
+        {"at the end of its wait", 1s, 1s, 0s},
+        {"late within the slack", 1s, 1250ms, 0s},
+        {"stopped for 35 s while it waited", 1s, 36s, 34750ms},
+        {"stopped for 35 s during a pass, with no wait", 0s, 35s + 10ms, 34760ms},
+        {"after a wait without bound", std::nullopt, 100s, 0s},
+    };
+    for (const Wake& wake : wakes) {
+        PauseMeter meter;
+        const Clock::time_point start(1000s);
+        EXPECT_EQ(meter.woke(start), 0s) << "nothing before the first wake-up";
+        meter.waiting(wake.timeout);
+        EXPECT_EQ(meter.woke(start + wake.after), wake.paused) << wake.name;
+        // Each wake-up is measured from the last one, with its own wait.
+        meter.waiting(1s);
+        EXPECT_EQ(meter.woke(start + wake.after + 500ms), 0s) << wake.name;
+    }
+}

@@ -1,6 +1,7 @@
 #include "protocol/MemoryGiveBack.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
 
 #include <exception>
 #include <utility>
@@ -21,6 +22,8 @@ MemoryGiveBack::~MemoryGiveBack()
     _wake.notify_all();
     if (_thread.joinable())
         _thread.join();
+    for (const Mapping& mapping : _mappings)
+        ::munmap(mapping.address, mapping.length);
 }
 
 MemoryGiveBack& MemoryGiveBack::shared()
@@ -53,16 +56,52 @@ void MemoryGiveBack::closed(uint64_t bytes)
     }
 }
 
+void MemoryGiveBack::unmap(void* address, uint64_t length) noexcept
+{
+    bool queued = false;
+    try {
+        std::lock_guard lock(_mutex);
+        if (!_stopping) {
+            if (!_thread.joinable())
+                _thread = std::thread([this] { loop(); });
+            _mappings.push_back({address, length});
+            queued = true;
+        }
+    } catch (const std::exception&) {
+        // No thread to be had, or no room to note it: unmapped here.
+    }
+    if (queued)
+        _wake.notify_all();
+    else
+        ::munmap(address, length);
+}
+
 uint64_t MemoryGiveBack::given() const
 {
     std::lock_guard lock(_mutex);
     return _given;
 }
 
+uint64_t MemoryGiveBack::unmapped() const
+{
+    std::lock_guard lock(_mutex);
+    return _unmapped;
+}
+
 void MemoryGiveBack::loop()
 {
     std::unique_lock lock(_mutex);
     while (!_stopping) {
+        if (!_mappings.empty()) {
+            std::vector<Mapping> mappings;
+            mappings.swap(_mappings);
+            lock.unlock();
+            for (const Mapping& mapping : mappings)
+                ::munmap(mapping.address, mapping.length);
+            lock.lock();
+            _unmapped += mappings.size();
+            continue;
+        }
         const auto at = _schedule.trimAt();
         if (!at) {
             _wake.wait(lock);

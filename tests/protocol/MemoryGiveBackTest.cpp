@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -11,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace Vorlanex;
 using namespace std::chrono_literals;
@@ -109,4 +113,32 @@ TEST(MemoryGiveBackTest, GoingAwayWaitsForTheTrimUnderWayAndRunsNoneThatIsDue)
     giveBack.reset();
     EXPECT_EQ(trim.ended(), 1);
     EXPECT_EQ(trim.started(), 1);
+}
+
+TEST(MemoryGiveBackTest, AMappingIsUnmappedOnItsThreadNotByTheCaller)
+{
+    HeldTrim trim;
+    MemoryGiveBack giveBack([&trim] { trim(); });
+    // Released before the give-back goes, which waits for the trim.
+    struct Release {
+        HeldTrim& trim;
+        ~Release() { trim.release(); }
+    } guard{trim};
+    // Its thread is busy with a trim.
+    giveBack.closed(kThreshold);
+    ASSERT_TRUE(trim.waitStarted());
+
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const size_t length = 256 * page;
+    void* mapping = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapping, MAP_FAILED);
+    static_cast<uint8_t*>(mapping)[0] = 1;
+    giveBack.unmap(mapping, length);
+    // The caller went on at once: the pages are still there.
+    std::vector<unsigned char> resident(length / page);
+    EXPECT_EQ(::mincore(mapping, length, resident.data()), 0);
+    EXPECT_EQ(giveBack.unmapped(), 0u);
+
+    trim.release();
+    ASSERT_TRUE(SocketTest::eventually([&] { return giveBack.unmapped() == 1; }));
 }

@@ -4,12 +4,23 @@
 #include <sys/mman.h>
 
 #include <exception>
+#include <iterator>
 #include <utility>
 
 namespace Vorlanex {
 
-MemoryGiveBack::MemoryGiveBack(std::function<void()> giveBack, uint64_t due)
-    : _giveBack(giveBack ? std::move(giveBack) : [] { ::malloc_trim(0); }), _schedule(due)
+namespace {
+
+void unmapAll(const std::vector<MemoryGiveBack::Mapping>& mappings)
+{
+    for (const MemoryGiveBack::Mapping& mapping : mappings)
+        ::munmap(mapping.address, mapping.length);
+}
+
+} // namespace
+
+MemoryGiveBack::MemoryGiveBack(std::function<void()> giveBack, uint64_t due, uint64_t kept)
+    : _giveBack(giveBack ? std::move(giveBack) : [] { ::malloc_trim(0); }), _schedule(due), _keepLimit(kept)
 {
 }
 
@@ -22,8 +33,8 @@ MemoryGiveBack::~MemoryGiveBack()
     _wake.notify_all();
     if (_thread.joinable())
         _thread.join();
-    for (const Mapping& mapping : _mappings)
-        ::munmap(mapping.address, mapping.length);
+    unmapAll(_unmapping);
+    unmapAll(_kept);
 }
 
 MemoryGiveBack& MemoryGiveBack::shared()
@@ -56,24 +67,63 @@ void MemoryGiveBack::closed(uint64_t bytes)
     }
 }
 
-void MemoryGiveBack::unmap(void* address, uint64_t length) noexcept
+void MemoryGiveBack::release(Mapping mapping) noexcept
 {
-    bool queued = false;
-    try {
+    {
         std::lock_guard lock(_mutex);
-        if (!_stopping) {
-            if (!_thread.joinable())
-                _thread = std::thread([this] { loop(); });
-            _mappings.push_back({address, length});
-            queued = true;
+        if (_stopping) {
+            ::munmap(mapping.address, mapping.length);
+            return;
         }
-    } catch (const std::exception&) {
-        // No thread to be had, or no room to note it: unmapped here.
+        bool kept = false;
+        if (mapping.length <= _keepLimit) {
+            try {
+                _kept.push_back(mapping);
+                kept = true;
+            } catch (const std::exception&) {
+                // No room to note it: it goes.
+            }
+        }
+        if (!kept) {
+            unmapLocked(mapping);
+        } else {
+            _keptBytes += mapping.length;
+            // The oldest make room.
+            while (_keptBytes > _keepLimit) {
+                _keptBytes -= _kept.front().length;
+                unmapLocked(_kept.front());
+                _kept.erase(_kept.begin());
+            }
+        }
     }
-    if (queued)
-        _wake.notify_all();
-    else
-        ::munmap(address, length);
+    _wake.notify_all();
+}
+
+MemoryGiveBack::Mapping MemoryGiveBack::reuse(uint64_t length) noexcept
+{
+    std::lock_guard lock(_mutex);
+    for (auto kept = _kept.rbegin(); kept != _kept.rend(); ++kept) {
+        if (kept->length >= length) {
+            const Mapping found = *kept;
+            _kept.erase(std::next(kept).base());
+            _keptBytes -= found.length;
+            return found;
+        }
+    }
+    return {};
+}
+
+void MemoryGiveBack::unmapLocked(Mapping mapping) noexcept
+{
+    try {
+        if (!_thread.joinable())
+            _thread = std::thread([this] { loop(); });
+        _unmapping.push_back(mapping);
+        return;
+    } catch (const std::exception&) {
+        // No thread to be had, or no room to note it.
+    }
+    ::munmap(mapping.address, mapping.length);
 }
 
 uint64_t MemoryGiveBack::given() const
@@ -92,12 +142,11 @@ void MemoryGiveBack::loop()
 {
     std::unique_lock lock(_mutex);
     while (!_stopping) {
-        if (!_mappings.empty()) {
+        if (!_unmapping.empty()) {
             std::vector<Mapping> mappings;
-            mappings.swap(_mappings);
+            mappings.swap(_unmapping);
             lock.unlock();
-            for (const Mapping& mapping : mappings)
-                ::munmap(mapping.address, mapping.length);
+            unmapAll(mappings);
             lock.lock();
             _unmapped += mappings.size();
             continue;
@@ -110,9 +159,15 @@ void MemoryGiveBack::loop()
             _wake.wait_until(lock, *at);
         } else {
             _schedule.started();
+            // What it kept for the next messages goes back with the heaps.
+            std::vector<Mapping> kept;
+            kept.swap(_kept);
+            _keptBytes = 0;
             lock.unlock();
+            unmapAll(kept);
             _giveBack();
             lock.lock();
+            _unmapped += kept.size();
             ++_given;
             _schedule.ended(Clock::now());
         }

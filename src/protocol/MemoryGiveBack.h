@@ -15,19 +15,35 @@ namespace Vorlanex {
 // allocator keeps what is freed for reuse, and many small requests, or a
 // message cut short, leave free memory all over its heaps, which only a trim
 // hands back. The trim runs when its schedule says, on a thread of its own,
-// so that no connection, and no newcomer, waits for it. The same thread
-// unmaps the large messages' mappings once they are dropped.
+// so that no connection, and no newcomer, waits for it.
+//
+// The messages too large for the heap come in mappings of their own
+// (MessageBuffer), which it takes once they are dropped. As the allocator
+// keeps freed blocks under 32 MiB, it keeps the last ones, up to 32 MiB
+// together, for the next messages, whose pages are then faulted in already;
+// those go back with the next trim. The others are unmapped on its thread:
+// a large mapping takes long to unmap, and the thread that drops it (the
+// sockets monitor, the frame loop) must not wait.
 class MemoryGiveBack {
 public:
     using Clock = GiveBackSchedule::Clock;
 
+    // An anonymous mapping.
+    struct Mapping {
+        void* address = nullptr;
+        uint64_t length = 0;
+    };
+
+    static constexpr uint64_t keptMappings = 32ull << 20;
+
     // giveBack is the trim (malloc_trim by default), run on the object's own
-    // thread, which starts when the first trim is due or the first mapping
-    // comes; due: the bytes closed connections must have held for a trim to
-    // be due.
-    explicit MemoryGiveBack(std::function<void()> giveBack = {}, uint64_t due = GiveBackSchedule::threshold);
+    // thread, which starts when the first trim or unmapping is due; due: the
+    // bytes closed connections must have held for a trim to be due; kept:
+    // the bytes of mappings kept for the next messages.
+    explicit MemoryGiveBack(std::function<void()> giveBack = {}, uint64_t due = GiveBackSchedule::threshold,
+                            uint64_t kept = keptMappings);
     // Waits for the trim under way, if one runs; a trim due is not run. The
-    // mappings handed to it are unmapped before it returns.
+    // mappings it has are unmapped before it returns.
     ~MemoryGiveBack();
     MemoryGiveBack(const MemoryGiveBack&) = delete;
     MemoryGiveBack& operator=(const MemoryGiveBack&) = delete;
@@ -38,10 +54,12 @@ public:
     // A connection that held at most bytes at once has closed.
     void closed(uint64_t bytes);
 
-    // Unmaps the anonymous mapping of length bytes at address on its thread:
-    // a large one takes long, and the thread dropping it (the sockets monitor,
-    // the frame loop) must not wait. Here at once when no thread can be had.
-    void unmap(void* address, uint64_t length) noexcept;
+    // Takes a mapping no message uses any more: kept for the next message,
+    // or unmapped on its thread (here, at once, when no thread can be had).
+    void release(Mapping mapping) noexcept;
+    // A mapping of at least length bytes kept for the next message, the
+    // last one first; none (a null address) when it keeps none.
+    Mapping reuse(uint64_t length) noexcept;
 
     // Trims run so far.
     uint64_t given() const;
@@ -49,11 +67,8 @@ public:
     uint64_t unmapped() const;
 
 private:
-    struct Mapping {
-        void* address;
-        uint64_t length;
-    };
-
+    // Hands mapping to its thread; unmaps it here when that cannot be.
+    void unmapLocked(Mapping mapping) noexcept;
     void loop();
 
     const std::function<void()> _giveBack;
@@ -61,7 +76,10 @@ private:
     std::condition_variable _wake;
     GiveBackSchedule _schedule;
     uint64_t _given = 0;
-    std::vector<Mapping> _mappings; // waiting to be unmapped
+    const uint64_t _keepLimit;
+    std::vector<Mapping> _kept; // oldest first
+    uint64_t _keptBytes = 0;
+    std::vector<Mapping> _unmapping; // waiting for its thread
     uint64_t _unmapped = 0;
     bool _stopping = false;
     std::thread _thread;

@@ -31,11 +31,19 @@ MessageBuffer::MessageBuffer(uint64_t size, uint64_t capacity, MemoryGiveBack* g
         return;
     }
     const uint64_t length = pageRounded(capacity);
-    void* mapping = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapping == MAP_FAILED)
-        throw std::bad_alloc();
-    _data = static_cast<uint8_t*>(mapping);
-    _mapped = length;
+    // One a message before left, with its pages faulted in already.
+    const MemoryGiveBack::Mapping kept =
+        giveBack != nullptr ? giveBack->reuse(length) : MemoryGiveBack::Mapping();
+    if (kept.address != nullptr) {
+        _data = static_cast<uint8_t*>(kept.address);
+        _mapped = kept.length;
+    } else {
+        void* mapping = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapping == MAP_FAILED)
+            throw std::bad_alloc();
+        _data = static_cast<uint8_t*>(mapping);
+        _mapped = length;
+    }
     _capacity = capacity;
 }
 
@@ -88,7 +96,7 @@ void MessageBuffer::release() noexcept
     if (_mapped == 0)
         delete[] _data;
     else if (_giveBack != nullptr)
-        _giveBack->unmap(_data, _mapped);
+        _giveBack->release({_data, _mapped});
     else
         ::munmap(_data, _mapped);
     _data = nullptr;

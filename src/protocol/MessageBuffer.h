@@ -11,17 +11,20 @@ class MemoryGiveBack;
 // A larger one grows in an anonymous mapping of its own, which the system
 // enlarges in place or moves by its page tables: growing never copies what
 // has come (the sockets monitor, which reads every connection, would
-// otherwise copy a 1 GiB message about 1 GiB over as it doubles), and no more
-// is mapped than the capacity asked for, so that a header alone costs only
-// its first block. A mapping's pages go back to the system on the
-// give-back's thread: unmapping a large one takes a tenth of a second per
-// GiB, which neither the monitor nor the frame loop may wait for.
+// otherwise copy a 1 GiB message about 1 GiB over as it doubles), and no new
+// memory is mapped past the capacity asked for, so that a header alone costs
+// only its first block. A mapping goes to the give-back once dropped, which
+// keeps it for a message to come or unmaps it on its own thread: unmapping a
+// large one takes a tenth of a second per GiB, which neither the monitor nor
+// the frame loop may wait for.
 class MessageBuffer {
 public:
     MessageBuffer() = default;
     // Room for the first capacity bytes of a message of size bytes; throws
-    // std::bad_alloc when the system gives no memory. giveBack (none: the
-    // thread that drops the buffer) unmaps a mapping, and must outlive it.
+    // std::bad_alloc when the system gives no memory. A mapping comes from
+    // giveBack, when it keeps one, and goes back to it (none: it is mapped
+    // afresh, and unmapped by the thread that drops it); it must outlive the
+    // buffer.
     MessageBuffer(uint64_t size, uint64_t capacity, MemoryGiveBack* giveBack);
     ~MessageBuffer() { release(); }
     MessageBuffer(MessageBuffer&& other) noexcept;

@@ -770,8 +770,8 @@ TEST_F(ControlProtocolHandlerTest, AMessageTheSystemCannotHoldClosesItsConnectio
 
 TEST_F(ControlProtocolHandlerTest, ALargeMessageIsUnmappedByTheGiveBackWhereverItIsDropped)
 {
-    // It outlives the connection.
-    MemoryGiveBack giveBack;
+    // It outlives the connection, and keeps no mapping for the next message.
+    MemoryGiveBack giveBack({}, GiveBackSchedule::threshold, 0);
     RequestBudget budget;
     auto connection = std::make_unique<EchoHandler>(&pool, &engine, ControlProtocolHandler::maxQueuedBytes,
                                                     ControlProtocolHandler::maxUnreadReplyBytes, &budget,

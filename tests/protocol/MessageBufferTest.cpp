@@ -2,8 +2,6 @@
 
 #include "protocol/MemoryGiveBack.h"
 
-#include "SocketTestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
@@ -119,15 +117,23 @@ TEST(MessageBufferTest, MemoryTheSystemRefusesThrowsAndLeavesTheBytesAsTheyWere)
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), buffer.data()));
 }
 
-TEST(MessageBufferTest, AMappingGoesBackThroughTheGiveBack)
+TEST(MessageBufferTest, AMappingDroppedGoesToTheGiveBackAndTheNextMessageTakesIt)
 {
     MemoryGiveBack giveBack;
+    const uint8_t* first = nullptr;
     {
         MessageBuffer grown(1u << 20, kFirstBlock, &giveBack);
         grown.grow(1u << 20);
-        // Dropped as a message cut short is.
-        MessageBuffer cut(1u << 20, kFirstBlock, &giveBack);
-        cut = MessageBuffer();
+        first = grown.data();
     }
-    ASSERT_TRUE(SocketTest::eventually([&] { return giveBack.unmapped() == 2; }));
+    // Paid for from its first block on, as any message.
+    MessageBuffer next(8u << 20, kFirstBlock, &giveBack);
+    EXPECT_EQ(next.data(), first);
+    EXPECT_EQ(next.capacity(), kFirstBlock);
+    // Dropped as a message cut short is.
+    next = MessageBuffer();
+    const MemoryGiveBack::Mapping kept = giveBack.reuse(kFirstBlock);
+    EXPECT_EQ(kept.address, first);
+    if (kept.address != nullptr)
+        ::munmap(kept.address, kept.length);
 }

@@ -3,6 +3,7 @@
 #include <malloc.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <exception>
 #include <iterator>
 #include <utility>
@@ -11,10 +12,23 @@ namespace Vorlanex {
 
 namespace {
 
+// Unmapping a large mapping at once holds the process's memory map while its
+// pages are freed (a tenth of a second for 1 GiB), and a thread that maps
+// memory meanwhile, as the sockets monitor does when a message starts or
+// grows, waits for it. Its pages are freed a piece at a time first, which
+// lets such a thread in between two pieces, and the mapping then goes empty.
+constexpr uint64_t freedPiece = 16ull << 20;
+
 void unmapAll(const std::vector<MemoryGiveBack::Mapping>& mappings)
 {
-    for (const MemoryGiveBack::Mapping& mapping : mappings)
+    for (const MemoryGiveBack::Mapping& mapping : mappings) {
+        auto* address = static_cast<uint8_t*>(mapping.address);
+        if (mapping.length > freedPiece) {
+            for (uint64_t done = 0; done < mapping.length; done += freedPiece)
+                ::madvise(address + done, std::min(freedPiece, mapping.length - done), MADV_DONTNEED);
+        }
         ::munmap(mapping.address, mapping.length);
+    }
 }
 
 } // namespace

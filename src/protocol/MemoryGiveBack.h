@@ -17,7 +17,7 @@ namespace Vorlanex {
 // hands back. The trim runs when its schedule says, on a thread of its own,
 // so that no connection, and no newcomer, waits for it.
 //
-// The messages too large for the heap come in mappings of their own
+// The messages that outgrow their first block come in mappings of their own
 // (MessageBuffer), which it takes once they are dropped. As the allocator
 // keeps freed blocks under 32 MiB, it keeps the last ones, up to 32 MiB
 // together, for the next messages, whose pages are then faulted in already;

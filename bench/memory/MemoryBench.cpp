@@ -57,7 +57,9 @@ double residentMB()
 }
 
 // One 512 MiB float field pushed four times to one URI, as a client that
-// sends an updated granule again does.
+// sends an updated granule again does: resident memory at the reply, and a
+// second later, once what the push left has gone back (the request's pages
+// go on the give-back's thread, after the reply).
 void BM_PushOneGranuleFourTimes(benchmark::State& state)
 {
     ControlServerStack server;
@@ -82,6 +84,8 @@ void BM_PushOneGranuleFourTimes(benchmark::State& state)
                 return;
             }
             state.counters["rss_after_push" + std::to_string(time) + "_MB"] = residentMB() - before;
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            state.counters["rss_1s_after_push" + std::to_string(time) + "_MB"] = residentMB() - before;
         }
         state.counters["store_MB"] = static_cast<double>(server.services.store.heldBytes()) / 1.0e6;
     }

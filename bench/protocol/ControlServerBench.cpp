@@ -169,22 +169,53 @@ BENCHMARK(BM_RoundTripBehindFloodersAndNonReaders)->Unit(benchmark::kMillisecond
 // How fast the server takes in a message past its connection's 32 MiB (the
 // large place's road), pushed in one go over loopback, against the pace a
 // holder of the place must keep while others wait for it: the client's own
-// speed, not the server's, sets the pace.
+// speed, not the server's, sets the pace. Meanwhile another client asks the
+// datetime again and again: its longest round trip tells how long the
+// message held up the other connections, as it came in, ran and was freed.
 void BM_LargeMessageIntake(benchmark::State& state)
 {
     ControlClient client;
-    if (!client.connect(server->port())) {
+    ControlClient other;
+    if (!client.connect(server->port()) || !other.connect(server->port())) {
         state.SkipWithError("could not connect");
         return;
     }
-    const uint32_t size = static_cast<uint32_t>(state.range(0)) << 20;
+    const uint64_t size = static_cast<uint64_t>(state.range(0)) << 20;
+    // Within size, the request's own fields included.
     const std::string push =
-        ControlClient::framed(FramingTest::setCurrentDatetime(ControlServerStack::lower + 3600, size));
+        ControlClient::framed(FramingTest::setCurrentDatetime(ControlServerStack::lower + 3600, size - 4096));
+    std::atomic<bool> pushing{true};
+    std::atomic<bool> answered{true};
+    std::vector<double> waits;
+    std::thread asking([&] {
+        const std::string sync = ControlClient::framed(FramingTest::command(API::OpCode::GetCurrentDatetime));
+        std::string reply;
+        while (pushing) {
+            const auto sent = std::chrono::steady_clock::now();
+            if (!roundTrip(other, sync, reply)) {
+                answered = false;
+                return;
+            }
+            waits.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count());
+        }
+    });
     pushEachIteration(state, client, push);
+    pushing = false;
+    asking.join();
+    if (!answered)
+        state.SkipWithError("the other client had no reply");
+    state.SetLabel(size >= (1ull << 30) ? "1 GiB" : std::to_string(size >> 20) + " MiB");
     state.counters["MB/s"] = benchmark::Counter(static_cast<double>(state.iterations() * push.size()) / 1.0e6,
                                                 benchmark::Counter::kIsRate);
+    if (!waits.empty()) {
+        std::sort(waits.begin(), waits.end());
+        state.counters["other_median_ms"] = waits[waits.size() / 2];
+        state.counters["other_max_ms"] = waits.back();
+        state.counters["other_round_trips"] = static_cast<double>(waits.size());
+    }
 }
-BENCHMARK(BM_LargeMessageIntake)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LargeMessageIntake)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Checking the requests of the outside report that alias one table or string
 // many times: refused once their budget is spent, before anything is copied.

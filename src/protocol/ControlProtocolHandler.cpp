@@ -127,10 +127,9 @@ bool ControlProtocolHandler::parse(int64_t fd, const uint8_t* data, uint64_t off
         // monitor stops reading the connection meanwhile.
         if (!admit(first + messageOverhead))
             return false;
+        _buffer = MessageBuffer(length, first, _giveBack);
         consumed = headerSize;
         _receiving = true;
-        _buffer.clear();
-        _buffer.reserve(first);
         ++_progress;
         _stepBytes = 0;
     }
@@ -141,11 +140,11 @@ bool ControlProtocolHandler::parse(int64_t fd, const uint8_t* data, uint64_t off
             const uint64_t grown = std::min(_expectedSize, _buffer.capacity() * 2);
             if (!admit(grown - _buffer.capacity()))
                 return false;
-            _buffer.reserve(grown);
+            _buffer.grow(grown);
         }
         const uint64_t take =
             std::min({_buffer.capacity() - _buffer.size(), _expectedSize - _buffer.size(), count - consumed});
-        _buffer.insert(_buffer.end(), bytes + consumed, bytes + consumed + take);
+        _buffer.append(bytes + consumed, take);
         consumed += take;
         advance(take);
     }
@@ -226,7 +225,7 @@ void ControlProtocolHandler::resetMessage()
 {
     _receiving = false;
     _expectedSize = 0;
-    _buffer = std::vector<uint8_t>();
+    _buffer = MessageBuffer();
     _receivingShare.reset();
 }
 

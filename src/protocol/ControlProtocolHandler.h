@@ -3,6 +3,7 @@
 #include "protocol/CommandGrunt.h"
 #include "protocol/ILongCommand.h"
 #include "protocol/IProtocolHandler.h"
+#include "protocol/MessageBuffer.h"
 #include "protocol/ReplyOutbox.h"
 #include "protocol/RequestBudget.h"
 #include "runtime/MainThreadQueue.h"
@@ -123,7 +124,7 @@ protected:
 private:
     struct Message {
         int64_t fd = -1;
-        std::vector<uint8_t> bytes;
+        MessageBuffer bytes;
         BudgetShare share;
     };
     // A long command whose bulk runs on the engine's command worker, with
@@ -142,7 +143,7 @@ private:
 
         void freeRequest()
         {
-            std::vector<uint8_t>().swap(message.bytes);
+            message.bytes = MessageBuffer();
             message.share.reset();
             held = 0;
         }
@@ -191,7 +192,7 @@ private:
     bool _receiving = false;
     bool _headerStarted = false; // some bytes of the next header are kept
     uint64_t _expectedSize = 0;
-    std::vector<uint8_t> _buffer;
+    MessageBuffer _buffer;
     BudgetShare _receivingShare;
     uint64_t _waitingCost = 0; // bytes the message waits for to go on
     uint64_t _progress = 0;

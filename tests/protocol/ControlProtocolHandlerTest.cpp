@@ -1,6 +1,7 @@
 #include "protocol/ControlProtocolHandler.h"
 
 #include "engine/Engine.h"
+#include "protocol/MemoryGiveBack.h"
 #include "protocol/ReplyBuffer.h"
 #include "protocol/RequestBudget.h"
 #include "runtime/FIFOScheduler.h"
@@ -740,6 +741,53 @@ TEST_F(ControlProtocolHandlerTest, AnAnnouncedMessageHoldsOnlyWhatHasComeAndOthe
     announcing->abandon();
     announcing.reset();
     ASSERT_TRUE(waitUntil([&] { return budget.held() == 0; }));
+}
+
+TEST_F(ControlProtocolHandlerTest, AMessageTheSystemCannotHoldClosesItsConnection)
+{
+    RequestBudget budget;
+    const std::vector<uint8_t> wire = framed(setCurrentDatetime(1, 1000));
+    // Each allocation in turn fails as the message starts: a log line is
+    // only dropped, but the message's own memory closes the connection.
+    size_t closed = 0;
+    for (long after = 0;; ++after) {
+        std::unique_ptr<EchoHandler> connection = connectionOn(budget);
+        {
+            FaultTest::FailingAllocation failing(after);
+            offer(*connection, wire, 0, wire.size() / 2);
+        }
+        if (!FaultTest::allocationFailed())
+            break;
+        if (connection->broken()) {
+            ++closed;
+            EXPECT_EQ(budget.held(), 0u) << after;
+        }
+    }
+    EXPECT_GE(closed, 1u);
+    EXPECT_EQ(countStartingWith(log, "Could not hold a message of " + std::to_string(wire.size() - 8) + " bytes"),
+              closed);
+}
+
+TEST_F(ControlProtocolHandlerTest, ALargeMessageIsUnmappedByTheGiveBackWhereverItIsDropped)
+{
+    // It outlives the connection, and keeps no mapping for the next message.
+    MemoryGiveBack giveBack({}, GiveBackSchedule::threshold, 0);
+    RequestBudget budget;
+    auto connection = std::make_unique<EchoHandler>(&pool, &engine, ControlProtocolHandler::maxQueuedBytes,
+                                                    ControlProtocolHandler::maxUnreadReplyBytes, &budget,
+                                                    ControlProtocolHandler::maxHeldBytes, &giveBack);
+    // Run, then dropped on the main thread.
+    EXPECT_EQ(feed(*connection, framed(setCurrentDatetime(1, 256u << 10))), 1);
+    EXPECT_EQ(nextDatetime(), 1);
+    ASSERT_TRUE(waitUntil([&] { return giveBack.unmapped() == 1; }));
+    // Cut short as its client leaves, dropped on the reading thread.
+    const std::vector<uint8_t> cut = framed(setCurrentDatetime(2, 256u << 10));
+    EXPECT_EQ(offer(*connection, cut, 0, cut.size() / 2), cut.size() / 2);
+    connection->detach([] {});
+    ASSERT_TRUE(waitUntil([&] { return giveBack.unmapped() == 2; }));
+    EXPECT_EQ(connection->executed(), (std::vector<uint64_t>{1}));
+    connection.reset();
+    EXPECT_EQ(budget.held(), 0u);
 }
 
 TEST_F(ControlProtocolHandlerTest, AMessagePastItsConnectionsRoomTakesTheLargePlaceOneAtATime)

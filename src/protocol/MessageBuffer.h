@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Vorlanex {
+
+class MemoryGiveBack;
+
+// The bytes of one control message as they come in. A message that fits its
+// first block takes it from the heap, which reuses what the last ones freed.
+// A larger one grows in an anonymous mapping of its own, which the system
+// enlarges in place or moves by its page tables: growing never copies what
+// has come (the sockets monitor, which reads every connection, would
+// otherwise copy a 1 GiB message about 1 GiB over as it doubles), and no new
+// memory is mapped past the capacity asked for, so that a header alone costs
+// only its first block. A mapping goes to the give-back once dropped, which
+// keeps it for a message to come or unmaps it on its own thread: unmapping a
+// large one takes a tenth of a second per GiB, which neither the monitor nor
+// the frame loop may wait for.
+class MessageBuffer {
+public:
+    MessageBuffer() = default;
+    // Room for the first capacity bytes of a message of size bytes; throws
+    // std::bad_alloc when the system gives no memory. A mapping comes from
+    // giveBack, when it keeps one, and goes back to it (none: it is mapped
+    // afresh, and unmapped by the thread that drops it); it must outlive the
+    // buffer.
+    MessageBuffer(uint64_t size, uint64_t capacity, MemoryGiveBack* giveBack);
+    ~MessageBuffer() { release(); }
+    MessageBuffer(MessageBuffer&& other) noexcept;
+    MessageBuffer& operator=(MessageBuffer&& other) noexcept;
+    MessageBuffer(const MessageBuffer&) = delete;
+    MessageBuffer& operator=(const MessageBuffer&) = delete;
+
+    // Room for capacity bytes, at most the message's size, with the bytes
+    // kept; throws std::bad_alloc, keeping them as they were, when the system
+    // gives no more.
+    void grow(uint64_t capacity);
+    // Appends count bytes, within the capacity.
+    void append(const uint8_t* bytes, uint64_t count);
+
+    const uint8_t* data() const { return _data; }
+    uint64_t size() const { return _size; }
+    uint64_t capacity() const { return _capacity; }
+
+private:
+    void release() noexcept;
+
+    uint8_t* _data = nullptr;
+    uint64_t _size = 0;
+    uint64_t _capacity = 0;
+    uint64_t _mapped = 0; // the mapping's length; 0 for a heap block
+    MemoryGiveBack* _giveBack = nullptr;
+};
+
+} // namespace Vorlanex

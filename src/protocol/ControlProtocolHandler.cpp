@@ -46,7 +46,7 @@ ControlProtocolHandler::ControlProtocolHandler(ThreadsPool* workers, Engine* eng
                                                MemoryGiveBack* giveBack)
     : _budget(budget != nullptr ? budget : &RequestBudget::shared()),
       _giveBack(giveBack != nullptr ? giveBack : &MemoryGiveBack::shared()), _holdLimit(holdLimit), _workers(workers),
-      _engine(engine), _grunt(engine), _lastReceived(Clock::now().time_since_epoch().count()),
+      _engine(engine), _grunt(engine), _outbox(_giveBack), _lastReceived(Clock::now().time_since_epoch().count()),
       _turn(std::make_shared<MainThreadTurn>(static_cast<IMainThreadWork*>(this))), _queueLimit(queueLimit),
       _unreadLimit(unreadLimit)
 {
@@ -649,8 +649,13 @@ void ControlProtocolHandler::abandonLocked()
 {
     _abandoned = true;
     _paused = false;
-    _queue.clear();
-    _ready.clear();
+    // Their shares go back now; their memory (a client that never read may
+    // leave a hundred thousand of them) is freed on the give-back's thread.
+    for (std::deque<Message>* messages : {&_queue, &_ready}) {
+        for (Message& message : *messages)
+            message.share.reset();
+        _giveBack->drop(*messages, &ControlProtocolHandler::cost);
+    }
     _queuedBytes = 0;
     if (_longRun != nullptr) {
         // Not started yet: it never will, and its request goes now. One

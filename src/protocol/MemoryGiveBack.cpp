@@ -4,37 +4,16 @@
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <exception>
-#include <iterator>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace Vorlanex {
 
-namespace {
-
-// Unmapping a large mapping at once holds the process's memory map while its
-// pages are freed (a tenth of a second for 1 GiB), and a thread that maps
-// memory meanwhile, as the sockets monitor does when a message starts or
-// grows, waits for it. Its pages are freed a piece at a time first, which
-// lets such a thread in between two pieces, and the mapping then goes empty.
-constexpr uint64_t freedPiece = 16ull << 20;
-
-void unmapAll(const std::vector<MemoryGiveBack::Mapping>& mappings)
-{
-    for (const MemoryGiveBack::Mapping& mapping : mappings) {
-        auto* address = static_cast<uint8_t*>(mapping.address);
-        if (mapping.length > freedPiece) {
-            for (uint64_t done = 0; done < mapping.length; done += freedPiece)
-                ::madvise(address + done, std::min(freedPiece, mapping.length - done), MADV_DONTNEED);
-        }
-        ::munmap(mapping.address, mapping.length);
-    }
-}
-
-} // namespace
-
-MemoryGiveBack::MemoryGiveBack(std::function<void()> giveBack, uint64_t due, uint64_t kept)
-    : _giveBack(giveBack ? std::move(giveBack) : [] { ::malloc_trim(0); }), _schedule(due), _keepLimit(kept)
+MemoryGiveBack::MemoryGiveBack(std::function<void()> giveBack, uint64_t due, uint64_t kept,
+                               std::chrono::milliseconds idle)
+    : _giveBack(giveBack ? std::move(giveBack) : [] { ::malloc_trim(0); }), _schedule(due),
+      _kept(kept, std::min(kept, keptLargest), idle)
 {
 }
 
@@ -47,8 +26,10 @@ MemoryGiveBack::~MemoryGiveBack()
     _wake.notify_all();
     if (_thread.joinable())
         _thread.join();
-    unmapAll(_unmapping);
-    unmapAll(_kept);
+    _freeing.reset();
+    _dropped.clear();
+    UnmapQueue::unmap(_unmapping.take());
+    UnmapQueue::unmap(_kept.takeAll());
 }
 
 MemoryGiveBack& MemoryGiveBack::shared()
@@ -68,16 +49,12 @@ void MemoryGiveBack::closed(uint64_t bytes)
             if (_stopping)
                 return;
             _schedule.closed(bytes, Clock::now());
-            if (!_thread.joinable()) {
-                if (!_schedule.trimAt())
-                    return;
-                _thread = std::thread([this] { loop(); });
-            }
+            if (!_schedule.trimAt() || !runningLocked())
+                return;
         }
         _wake.notify_all();
     } catch (const std::exception&) {
-        // No thread to be had: the memory stays with the allocator, which
-        // reuses it.
+        // The memory stays with the allocator, which reuses it.
     }
 }
 
@@ -89,55 +66,63 @@ void MemoryGiveBack::release(Mapping mapping) noexcept
             ::munmap(mapping.address, mapping.length);
             return;
         }
-        bool kept = false;
-        if (mapping.length <= _keepLimit) {
-            try {
-                _kept.push_back(mapping);
-                kept = true;
-            } catch (const std::exception&) {
-                // No room to note it: it goes.
-            }
-        }
-        if (!kept) {
+        // Kept only while its thread can give it back once idle.
+        if (!runningLocked() || !_kept.keep(mapping, Clock::now()))
             unmapLocked(mapping);
-        } else {
-            _keptBytes += mapping.length;
-            // The oldest make room.
-            while (_keptBytes > _keepLimit) {
-                _keptBytes -= _kept.front().length;
-                unmapLocked(_kept.front());
-                _kept.erase(_kept.begin());
-            }
-        }
+        // The oldest make room.
+        for (Mapping oldest = _kept.overflow(); oldest.address != nullptr; oldest = _kept.overflow())
+            unmapLocked(oldest);
     }
     _wake.notify_all();
 }
 
-MemoryGiveBack::Mapping MemoryGiveBack::reuse(uint64_t length) noexcept
+MemoryGiveBack::Mapping MemoryGiveBack::reuse(uint64_t wanted, uint64_t least) noexcept
 {
     std::lock_guard lock(_mutex);
-    for (auto kept = _kept.rbegin(); kept != _kept.rend(); ++kept) {
-        if (kept->length >= length) {
-            const Mapping found = *kept;
-            _kept.erase(std::next(kept).base());
-            _keptBytes -= found.length;
-            return found;
+    return _kept.reuse(wanted, least);
+}
+
+void MemoryGiveBack::drop(std::unique_ptr<IDroppedMemory> dropped) noexcept
+{
+    if (dropped == nullptr || dropped->empty())
+        return;
+    {
+        std::lock_guard lock(_mutex);
+        if (_stopping || !runningLocked())
+            return; // freed here, as it goes
+        try {
+            _dropped.push_back(std::move(dropped));
+        } catch (const std::exception&) {
+            return; // no room to note it: freed here
         }
+        ++_droppedCount;
     }
-    return {};
+    _wake.notify_all();
 }
 
 void MemoryGiveBack::unmapLocked(Mapping mapping) noexcept
 {
     try {
-        if (!_thread.joinable())
-            _thread = std::thread([this] { loop(); });
-        _unmapping.push_back(mapping);
-        return;
+        if (runningLocked()) {
+            _unmapping.add(mapping);
+            return;
+        }
     } catch (const std::exception&) {
-        // No thread to be had, or no room to note it.
+        // No room to note it.
     }
-    ::munmap(mapping.address, mapping.length);
+    UnmapQueue::unmap(mapping);
+}
+
+bool MemoryGiveBack::runningLocked() noexcept
+{
+    if (_thread.joinable())
+        return true;
+    try {
+        _thread = std::thread([this] { loop(); });
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 uint64_t MemoryGiveBack::given() const
@@ -152,40 +137,87 @@ uint64_t MemoryGiveBack::unmapped() const
     return _unmapped;
 }
 
+uint64_t MemoryGiveBack::dropped() const
+{
+    std::lock_guard lock(_mutex);
+    return _droppedCount;
+}
+
+uint64_t MemoryGiveBack::freed() const
+{
+    std::lock_guard lock(_mutex);
+    return _freedCount;
+}
+
 void MemoryGiveBack::loop()
 {
     std::unique_lock lock(_mutex);
     while (!_stopping) {
         if (!_unmapping.empty()) {
-            std::vector<Mapping> mappings;
-            mappings.swap(_unmapping);
+            const std::vector<Mapping> mappings = _unmapping.take();
             lock.unlock();
-            unmapAll(mappings);
+            UnmapQueue::unmap(mappings);
             lock.lock();
             _unmapped += mappings.size();
             continue;
         }
+        if (_freeing != nullptr || !_dropped.empty()) {
+            freePiece(lock);
+            continue;
+        }
+        const Clock::time_point now = Clock::now();
+        // A kept mapping no message took for the idle time goes.
+        if (const Mapping idle = _kept.expired(now); idle.address != nullptr) {
+            unmapLocked(idle);
+            continue;
+        }
         const auto at = _schedule.trimAt();
-        if (!at) {
-            _wake.wait(lock);
-        } else if (Clock::now() < *at) {
-            // A closure meanwhile wakes it to read the schedule again.
-            _wake.wait_until(lock, *at);
-        } else {
+        if (at && now >= *at) {
             _schedule.started();
             // What it kept for the next messages goes back with the heaps.
-            std::vector<Mapping> kept;
-            kept.swap(_kept);
-            _keptBytes = 0;
+            const std::vector<Mapping> kept = _kept.takeAll();
             lock.unlock();
-            unmapAll(kept);
+            UnmapQueue::unmap(kept);
             _giveBack();
+            _freedUntrimmed = 0;
             lock.lock();
             _unmapped += kept.size();
             ++_given;
             _schedule.ended(Clock::now());
+            continue;
         }
+        // A closure or a mapping kept meanwhile wakes it to look again.
+        std::optional<Clock::time_point> next = at;
+        const auto expiry = _kept.nextExpiry();
+        if (expiry && (!next || *expiry < *next))
+            next = expiry;
+        if (next)
+            _wake.wait_until(lock, *next);
+        else
+            _wake.wait(lock);
     }
+}
+
+void MemoryGiveBack::freePiece(std::unique_lock<std::mutex>& lock)
+{
+    if (_freeing == nullptr) {
+        _freeing = std::move(_dropped.front());
+        _dropped.pop_front();
+    }
+    lock.unlock();
+    _freedUntrimmed += _freeing->freeSome(droppedPiece);
+    const bool done = _freeing->empty();
+    if (done)
+        _freeing.reset();
+    // Trimmed while what it has to walk is one piece, not all of it.
+    const bool trim = _freedUntrimmed >= droppedPiece;
+    if (trim) {
+        _giveBack();
+        _freedUntrimmed = 0;
+    }
+    lock.lock();
+    _given += trim ? 1 : 0;
+    _freedCount += done ? 1 : 0;
 }
 
 } // namespace Vorlanex

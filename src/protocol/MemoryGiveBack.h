@@ -1,49 +1,70 @@
 #pragma once
 
+#include "protocol/DroppedQueue.h"
 #include "protocol/GiveBackSchedule.h"
+#include "protocol/IDroppedMemory.h"
+#include "protocol/KeptMappings.h"
+#include "protocol/MemoryMapping.h"
+#include "protocol/UnmapQueue.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 namespace Vorlanex {
 
-// Gives the memory that closed connections held back to the system. The
-// allocator keeps what is freed for reuse, and many small requests, or a
-// message cut short, leave free memory all over its heaps, which only a trim
-// hands back. The trim runs when its schedule says, on a thread of its own,
-// so that no connection, and no newcomer, waits for it.
-//
-// The messages that outgrow their first block come in mappings of their own
-// (MessageBuffer), which it takes once they are dropped. As the allocator
-// keeps freed blocks under 32 MiB, it keeps the last ones, up to 32 MiB
-// together, for the next messages, whose pages are then faulted in already;
-// those go back with the next trim. The others are unmapped on its thread:
-// a large mapping takes long to unmap, and the thread that drops it (the
-// sockets monitor, the frame loop) must not wait.
+// Gives the memory that control connections held back to the system, on a
+// thread of its own, so that neither the sockets monitor nor the frame loop
+// waits for it:
+// - The messages that outgrow their first block come in mappings of their
+//   own (MessageBuffer), which it takes once they are dropped: it keeps them
+//   for the next messages (KeptMappings) while they are reused, and unmaps
+//   the others (UnmapQueue).
+// - What a connection held when it was dropped (hundreds of thousands of
+//   small requests and replies for a client that never reads) is freed here,
+//   a piece at a time, each piece trimmed once it is freed: a trim holds each
+//   of the allocator's heaps while it walks it, and one over what nineteen
+//   such clients left would hold the heaps the monitor and the frame loop
+//   allocate from far longer.
+// - The allocator keeps what is freed for reuse, and many small requests, or
+//   a message cut short, leave free memory all over its heaps, which only a
+//   trim hands back: one runs when its schedule says (GiveBackSchedule), and
+//   the mappings kept go back with it.
 class MemoryGiveBack {
 public:
     using Clock = GiveBackSchedule::Clock;
+    using Mapping = MemoryMapping;
 
-    // An anonymous mapping.
-    struct Mapping {
-        void* address = nullptr;
-        uint64_t length = 0;
-    };
-
-    static constexpr uint64_t keptMappings = 32ull << 20;
+    // The mappings kept together, at most: the allocator's own bound for the
+    // free memory it keeps at the top of a heap.
+    static constexpr uint64_t keptMappings = 256ull << 20;
+    // The largest kept: the allocator too gives a block of 32 MiB or more
+    // back at once.
+    static constexpr uint64_t keptLargest = 32ull << 20;
+    // A kept mapping no message took for this long goes.
+    static constexpr std::chrono::milliseconds keptIdle{2000};
+    // What dropped connections held is trimmed each time this much more of
+    // it (what one connection may hold) has been freed. Each trim walks every
+    // free block of the heaps, and those of a client that never read number
+    // a hundred thousand: smaller pieces would make the walks outweigh the
+    // frees.
+    static constexpr uint64_t droppedPiece = 32ull << 20;
 
     // giveBack is the trim (malloc_trim by default), run on the object's own
-    // thread, which starts when the first trim or unmapping is due; due: the
-    // bytes closed connections must have held for a trim to be due; kept:
-    // the bytes of mappings kept for the next messages.
+    // thread, which starts when the first trim, unmapping or drop is due;
+    // due: the bytes closed connections must have held for a trim to be due;
+    // kept: the bytes of mappings kept for the next messages (none larger
+    // than keptLargest); idle: how long one is kept unused.
     explicit MemoryGiveBack(std::function<void()> giveBack = {}, uint64_t due = GiveBackSchedule::threshold,
-                            uint64_t kept = keptMappings);
-    // Waits for the trim under way, if one runs; a trim due is not run. The
-    // mappings it has are unmapped before it returns.
+                            uint64_t kept = keptMappings, std::chrono::milliseconds idle = keptIdle);
+    // Waits for the work under way, if any; a trim due is not run. What it
+    // still has is unmapped and freed before it returns.
     ~MemoryGiveBack();
     MemoryGiveBack(const MemoryGiveBack&) = delete;
     MemoryGiveBack& operator=(const MemoryGiveBack&) = delete;
@@ -57,32 +78,66 @@ public:
     // Takes a mapping no message uses any more: kept for the next message,
     // or unmapped on its thread (here, at once, when no thread can be had).
     void release(Mapping mapping) noexcept;
-    // A mapping of at least length bytes kept for the next message, the
-    // last one first; none (a null address) when it keeps none.
-    Mapping reuse(uint64_t length) noexcept;
+    // A mapping kept for the next message: the shortest of at least wanted
+    // bytes, else the longest of at least least bytes; none (a null address)
+    // when it keeps none that long.
+    Mapping reuse(uint64_t wanted, uint64_t least) noexcept;
+
+    // Takes what a dropped connection held, freed on its thread (here, at
+    // once, when no thread can be had).
+    void drop(std::unique_ptr<IDroppedMemory> dropped) noexcept;
+    // The same for the items of a queue, each counted at cost; items is left
+    // empty.
+    template <typename T>
+    void drop(std::deque<T>& items, typename DroppedQueue<T>::Cost cost) noexcept;
 
     // Trims run so far.
     uint64_t given() const;
     // Mappings its thread has unmapped so far.
     uint64_t unmapped() const;
+    // What dropped connections held, handed over so far, and freed so far
+    // (each a whole queue).
+    uint64_t dropped() const;
+    uint64_t freed() const;
 
 private:
     // Hands mapping to its thread; unmaps it here when that cannot be.
     void unmapLocked(Mapping mapping) noexcept;
+    // Starts its thread if it has none; false when none can be had.
+    bool runningLocked() noexcept;
     void loop();
+    // Frees a piece of what dropped connections held, and trims once a piece
+    // has been freed; the lock is let go meanwhile.
+    void freePiece(std::unique_lock<std::mutex>& lock);
 
     const std::function<void()> _giveBack;
     mutable std::mutex _mutex;
     std::condition_variable _wake;
     GiveBackSchedule _schedule;
     uint64_t _given = 0;
-    const uint64_t _keepLimit;
-    std::vector<Mapping> _kept; // oldest first
-    uint64_t _keptBytes = 0;
-    std::vector<Mapping> _unmapping; // waiting for its thread
+    KeptMappings _kept;
+    UnmapQueue _unmapping;
     uint64_t _unmapped = 0;
+    std::deque<std::unique_ptr<IDroppedMemory>> _dropped; // waiting for its thread
+    std::unique_ptr<IDroppedMemory> _freeing; // the one its thread frees, touched there only
+    uint64_t _freedUntrimmed = 0; // freed since the last trim, on its thread
+    uint64_t _droppedCount = 0;
+    uint64_t _freedCount = 0;
     bool _stopping = false;
     std::thread _thread;
 };
+
+template <typename T>
+void MemoryGiveBack::drop(std::deque<T>& items, typename DroppedQueue<T>::Cost cost) noexcept
+{
+    if (items.empty())
+        return;
+    try {
+        drop(std::make_unique<DroppedQueue<T>>(items, cost));
+    } catch (const std::exception&) {
+        // No room to hand them over: they are freed here.
+        items.clear();
+    }
+}
 
 } // namespace Vorlanex

@@ -31,9 +31,10 @@ MessageBuffer::MessageBuffer(uint64_t size, uint64_t capacity, MemoryGiveBack* g
         return;
     }
     const uint64_t length = pageRounded(capacity);
-    // One a message before left, with its pages faulted in already.
+    // One a message before left, with its pages faulted in already: one that
+    // holds the whole message if it can be had, so that it never grows.
     const MemoryGiveBack::Mapping kept =
-        giveBack != nullptr ? giveBack->reuse(length) : MemoryGiveBack::Mapping();
+        giveBack != nullptr ? giveBack->reuse(pageRounded(size), length) : MemoryGiveBack::Mapping();
     if (kept.address != nullptr) {
         _data = static_cast<uint8_t*>(kept.address);
         _mapped = kept.length;

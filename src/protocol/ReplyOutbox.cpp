@@ -1,5 +1,7 @@
 #include "protocol/ReplyOutbox.h"
 
+#include "protocol/MemoryGiveBack.h"
+
 #include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
@@ -140,6 +142,9 @@ void ReplyOutbox::close()
 
 void ReplyOutbox::dropAllLocked()
 {
+    // A client that never read may leave a hundred thousand of them.
+    if (_giveBack != nullptr)
+        _giveBack->drop(_replies, &ReplyOutbox::cost);
     _replies.clear();
     _sentOfFront = 0;
     _pending = 0;

@@ -11,6 +11,8 @@
 
 namespace Vorlanex {
 
+class MemoryGiveBack;
+
 // The replies of one connection on their way out, each as an 8-byte
 // little-endian length followed by its bytes. A reply goes out as far as the
 // socket takes it at once; the rest waits here, in order, until the socket
@@ -20,7 +22,10 @@ class ReplyOutbox {
 public:
     using Clock = std::chrono::steady_clock;
 
-    ReplyOutbox() = default;
+    // The replies left when the connection goes are freed on giveBack's
+    // thread (none: by the thread that drops them); it must outlive the
+    // outbox.
+    explicit ReplyOutbox(MemoryGiveBack* giveBack = nullptr) : _giveBack(giveBack) {}
     ReplyOutbox(const ReplyOutbox&) = delete;
     ReplyOutbox& operator=(const ReplyOutbox&) = delete;
 
@@ -72,6 +77,7 @@ private:
     void failLocked(int fd);
     void dropAllLocked();
 
+    MemoryGiveBack* const _giveBack;
     mutable std::mutex _mutex;
     std::deque<Reply> _replies;
     uint64_t _sentOfFront = 0; // bytes of the front reply, header included, already sent

@@ -10,6 +10,7 @@
 
 #include "AliasedRequests.h"
 #include "FailingAllocations.h"
+#include "HeldTrim.h"
 #include "WireRequests.h"
 #include "support/LogCapture.h"
 
@@ -222,6 +223,9 @@ protected:
         const long long before = FaultTest::heapInUse();
         const uint64_t held = target.heldBytes();
         target.abandon();
+        // Freed on the give-back's thread.
+        const MemoryGiveBack& giveBack = MemoryGiveBack::shared();
+        EXPECT_TRUE(waitUntil([&] { return giveBack.freed() == giveBack.dropped(); }));
         return {held, before - FaultTest::heapInUse()};
     }
 
@@ -938,4 +942,53 @@ TEST_F(ControlProtocolHandlerTest, WhatAClientThatDoesNotReadLeavesStaysWithinIt
     EXPECT_GT(freed, 0);
     EXPECT_GE(held, static_cast<uint64_t>(freed));
     EXPECT_LE(static_cast<uint64_t>(freed), limit + oneReply);
+}
+
+TEST_F(ControlProtocolHandlerTest, WhatADroppedConnectionHeldIsFreedOnTheGiveBacksThreadNotTheDroppingOne)
+{
+    // Small requests with replies of 4 KiB, which a client leaves unread.
+    ExtractionBucket& bucket = engine.extractions[RenderableId(true, 1, 12, 1, 7, 3)];
+    bucket.image.allocate(32, 32, 1, 4, nullptr);
+    bucket.image.dataType = Image::Float32;
+    bucket.image.filled = true;
+    int small = 4096;
+    ASSERT_EQ(::setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
+    std::vector<uint8_t> requests;
+    for (int i = 0; i < 2000; ++i)
+        requests = joined(requests, framed(command(API::OpCode::GetExtraction)));
+
+    // The give-back's thread is busy with a trim meanwhile.
+    TestSupport::HeldTrim trim;
+    MemoryGiveBack giveBack([&trim] { trim(); }, 1, 0);
+    TestSupport::TrimRelease guard{trim};
+    giveBack.closed(1);
+    ASSERT_TRUE(trim.waitStarted());
+
+    FIFOScheduler ownScheduler;
+    ThreadsPool ownWorkers;
+    ASSERT_TRUE(ownWorkers.init(1, &ownScheduler));
+    constexpr uint64_t limit = 256u << 10;
+    EchoHandler dropped(&ownWorkers, &engine, ControlProtocolHandler::maxQueuedBytes, limit / 2, nullptr, limit,
+                        &giveBack);
+    EXPECT_LT(feed(dropped, requests), 2000);
+    // Its requests wait for its client to read the replies.
+    ASSERT_TRUE(waitUntil([&] { return countStartingWith(log, "Requests of fd ") == 1; }));
+    ownWorkers.stop();
+    const uint64_t turns = mainThreadTurns;
+    ASSERT_TRUE(waitUntil([&] { return mainThreadTurns >= turns + 2; }));
+
+    const long long before = FaultTest::heapInUse();
+    const uint64_t held = dropped.heldBytes();
+    dropped.abandon();
+    // Its requests and its replies are handed over whole, and nothing of them
+    // is freed until the give-back's thread is free.
+    EXPECT_EQ(giveBack.dropped(), 2u);
+    EXPECT_EQ(giveBack.freed(), 0u);
+    EXPECT_LE(before - FaultTest::heapInUse(), 0);
+
+    trim.release();
+    ASSERT_TRUE(waitUntil([&] { return giveBack.freed() == 2; }));
+    const long long freed = before - FaultTest::heapInUse();
+    EXPECT_GT(static_cast<uint64_t>(freed), held / 2);
+    EXPECT_LE(static_cast<uint64_t>(freed), held);
 }

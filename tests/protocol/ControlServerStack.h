@@ -11,6 +11,7 @@
 #include "runtime/ThreadsPool.h"
 #include "support/EngineServices.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace Vorlanex::TestSupport {
 
@@ -119,6 +121,17 @@ public:
     std::unique_ptr<MemoryGiveBack> giveBack;
     uint64_t giveBackDue = GiveBackSchedule::threshold;
 
+    // The longest time between the ends of two frames of the stand-in since
+    // the last call (since start for the first), and starts anew.
+    std::chrono::steady_clock::duration longestFrameGap()
+    {
+        std::lock_guard lock(_frameMutex);
+        return std::exchange(_longestGap, std::chrono::steady_clock::duration::zero());
+    }
+    // Run by the stand-in at each of its frames, as a frame's own work (set
+    // before start).
+    std::function<void()> frameWork;
+
     std::atomic<uint64_t> frames{0};
     // What the connections may hold, set before start (the program's by default).
     RequestBudget* budget = nullptr;
@@ -154,7 +167,13 @@ private:
                 continue;
             engine.mainThreadQueue.drain();
             engine.displayQueue.drain();
+            if (frameWork)
+                frameWork();
             ++frames;
+            const auto end = std::chrono::steady_clock::now();
+            if (_lastFrame != std::chrono::steady_clock::time_point())
+                _longestGap = std::max(_longestGap, end - _lastFrame);
+            _lastFrame = end;
         }
     }
 
@@ -163,6 +182,8 @@ private:
     std::mutex _frameMutex;
     std::condition_variable _released;
     bool _held = false;
+    std::chrono::steady_clock::time_point _lastFrame{};
+    std::chrono::steady_clock::duration _longestGap{};
     bool _stopped = false;
     uint16_t _port = 0;
 };

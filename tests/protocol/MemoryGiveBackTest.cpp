@@ -1,5 +1,6 @@
 #include "protocol/MemoryGiveBack.h"
 
+#include "HeldTrim.h"
 #include "SocketTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +12,16 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace Vorlanex;
+using namespace Vorlanex::TestSupport;
 using namespace std::chrono_literals;
 
 // When a trim runs is the schedule's (GiveBackScheduleTest); these are the
@@ -26,46 +31,44 @@ namespace {
 
 constexpr uint64_t kThreshold = 16ull << 20;
 
-// A trim that runs until the test releases it.
-class HeldTrim {
+// Stands for a request or reply of a dropped connection: notes the threads
+// it is freed on, and the order of the give-back's work.
+class Journal {
 public:
-    void operator()()
-    {
-        std::unique_lock lock(_mutex);
-        ++_started;
-        _changed.notify_all();
-        _changed.wait(lock, [this] { return _released; });
-        ++_ended;
-    }
-    void release()
+    void note(const std::string& event)
     {
         std::lock_guard lock(_mutex);
-        _released = true;
-        _changed.notify_all();
+        _events.push_back(event);
+        if (event == "free")
+            _freeingThreads.push_back(std::this_thread::get_id());
     }
-    // False if none started within the guard against a hang.
-    bool waitStarted()
-    {
-        std::unique_lock lock(_mutex);
-        return _changed.wait_for(lock, SocketTest::kDeadline, [this] { return _started > 0; });
-    }
-    int started() const
+    std::vector<std::string> events() const
     {
         std::lock_guard lock(_mutex);
-        return _started;
+        return _events;
     }
-    int ended() const
+    std::vector<std::thread::id> freeingThreads() const
     {
         std::lock_guard lock(_mutex);
-        return _ended;
+        return _freeingThreads;
     }
 
 private:
     mutable std::mutex _mutex;
-    std::condition_variable _changed;
-    bool _released = false;
-    int _started = 0;
-    int _ended = 0;
+    std::vector<std::string> _events;
+    std::vector<std::thread::id> _freeingThreads;
+};
+
+struct Block {
+    explicit Block(Journal& journal) : journal(&journal) {}
+    Block(Block&& other) noexcept : journal(std::exchange(other.journal, nullptr)) {}
+    Block& operator=(Block&&) = delete;
+    ~Block()
+    {
+        if (journal != nullptr)
+            journal->note("free");
+    }
+    Journal* journal;
 };
 
 } // namespace
@@ -121,10 +124,7 @@ TEST(MemoryGiveBackTest, AMappingIsUnmappedOnItsThreadNotByTheCaller)
     // It keeps no mapping for the next messages.
     MemoryGiveBack giveBack([&trim] { trim(); }, kThreshold, 0);
     // Released before the give-back goes, which waits for the trim.
-    struct Release {
-        HeldTrim& trim;
-        ~Release() { trim.release(); }
-    } guard{trim};
+    TrimRelease guard{trim};
     // Its thread is busy with a trim.
     giveBack.closed(kThreshold);
     ASSERT_TRUE(trim.waitStarted());
@@ -147,7 +147,8 @@ TEST(MemoryGiveBackTest, AMappingIsUnmappedOnItsThreadNotByTheCaller)
 TEST(MemoryGiveBackTest, MappingsAreKeptForTheNextMessagesWithinTheirBoundUntilATrim)
 {
     std::atomic<int> trims{0};
-    MemoryGiveBack giveBack([&trims] { ++trims; }, kThreshold, 1u << 20);
+    // It keeps what it is given for as long as the test takes.
+    MemoryGiveBack giveBack([&trims] { ++trims; }, kThreshold, 1u << 20, std::chrono::hours(1));
     auto mapped = [](uint64_t length) -> MemoryGiveBack::Mapping {
         void* address = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         return {address == MAP_FAILED ? nullptr : address, length};
@@ -160,15 +161,15 @@ TEST(MemoryGiveBackTest, MappingsAreKeptForTheNextMessagesWithinTheirBoundUntilA
     ASSERT_NE(over.address, nullptr);
 
     giveBack.release(half);
-    EXPECT_EQ(giveBack.reuse(1u << 20).address, nullptr); // too short
-    EXPECT_EQ(giveBack.reuse(64u << 10).address, half.address);
-    EXPECT_EQ(giveBack.reuse(64u << 10).address, nullptr); // taken
+    EXPECT_EQ(giveBack.reuse(1u << 20, 1u << 20).address, nullptr); // too short
+    EXPECT_EQ(giveBack.reuse(64u << 10, 64u << 10).address, half.address);
+    EXPECT_EQ(giveBack.reuse(64u << 10, 64u << 10).address, nullptr); // taken
     // Past the bound the oldest goes, and one larger than it is not kept.
     giveBack.release(half);
     giveBack.release(more);
     giveBack.release(over);
     ASSERT_TRUE(SocketTest::eventually([&] { return giveBack.unmapped() == 2; }));
-    const MemoryGiveBack::Mapping kept = giveBack.reuse(64u << 10);
+    const MemoryGiveBack::Mapping kept = giveBack.reuse(64u << 10, 64u << 10);
     EXPECT_EQ(kept.address, more.address);
     EXPECT_EQ(kept.length, more.length);
 
@@ -178,5 +179,43 @@ TEST(MemoryGiveBackTest, MappingsAreKeptForTheNextMessagesWithinTheirBoundUntilA
     ASSERT_TRUE(SocketTest::eventually([&] { return giveBack.given() == 1; }));
     EXPECT_EQ(giveBack.unmapped(), 3u);
     EXPECT_EQ(trims, 1);
-    EXPECT_EQ(giveBack.reuse(64u << 10).address, nullptr);
+    EXPECT_EQ(giveBack.reuse(64u << 10, 64u << 10).address, nullptr);
+}
+
+TEST(MemoryGiveBackTest, WhatADroppedConnectionHeldIsFreedOnItsThreadAPieceAtATimeEachPieceTrimmed)
+{
+    Journal journal;
+    HeldTrim trim;
+    MemoryGiveBack giveBack(
+        [&] {
+            trim();
+            journal.note("trim");
+        },
+        kThreshold, 0);
+    // Released before the give-back goes, which waits for the trim.
+    TrimRelease guard{trim};
+    // Its thread is busy with a trim.
+    giveBack.closed(kThreshold);
+    ASSERT_TRUE(trim.waitStarted());
+
+    // Five blocks of half a piece each.
+    std::deque<Block> blocks;
+    for (int k = 0; k < 5; ++k)
+        blocks.emplace_back(journal);
+    giveBack.drop(blocks, [](const Block&) { return MemoryGiveBack::droppedPiece / 2; });
+    // The caller went on at once, and freed nothing.
+    EXPECT_TRUE(blocks.empty());
+    EXPECT_EQ(giveBack.dropped(), 1u);
+    EXPECT_EQ(giveBack.freed(), 0u);
+    EXPECT_TRUE(journal.events().empty());
+
+    trim.release();
+    ASSERT_TRUE(SocketTest::eventually([&] { return giveBack.freed() == 1; }));
+    // Each piece trimmed as soon as it is freed; the last half piece waits
+    // for a trim the schedule runs.
+    EXPECT_EQ(journal.events(),
+              (std::vector<std::string>{"trim", "free", "free", "trim", "free", "free", "trim", "free"}));
+    for (const std::thread::id thread : journal.freeingThreads())
+        EXPECT_NE(thread, std::this_thread::get_id());
+    EXPECT_EQ(giveBack.given(), 3u);
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <new>
@@ -119,7 +120,8 @@ TEST(MessageBufferTest, MemoryTheSystemRefusesThrowsAndLeavesTheBytesAsTheyWere)
 
 TEST(MessageBufferTest, AMappingDroppedGoesToTheGiveBackAndTheNextMessageTakesIt)
 {
-    MemoryGiveBack giveBack;
+    // It keeps what it is given for as long as the test takes.
+    MemoryGiveBack giveBack({}, GiveBackSchedule::threshold, MemoryGiveBack::keptMappings, std::chrono::hours(1));
     const uint8_t* first = nullptr;
     {
         MessageBuffer grown(1u << 20, kFirstBlock, &giveBack);
@@ -132,7 +134,7 @@ TEST(MessageBufferTest, AMappingDroppedGoesToTheGiveBackAndTheNextMessageTakesIt
     EXPECT_EQ(next.capacity(), kFirstBlock);
     // Dropped as a message cut short is.
     next = MessageBuffer();
-    const MemoryGiveBack::Mapping kept = giveBack.reuse(kFirstBlock);
+    const MemoryGiveBack::Mapping kept = giveBack.reuse(kFirstBlock, kFirstBlock);
     EXPECT_EQ(kept.address, first);
     if (kept.address != nullptr)
         ::munmap(kept.address, kept.length);

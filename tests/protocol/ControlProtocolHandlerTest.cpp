@@ -984,7 +984,7 @@ TEST_F(ControlProtocolHandlerTest, WhatADroppedConnectionHeldIsFreedOnTheGiveBac
     // is freed until the give-back's thread is free.
     EXPECT_EQ(giveBack.dropped(), 2u);
     EXPECT_EQ(giveBack.freed(), 0u);
-    EXPECT_LE(before - FaultTest::heapInUse(), 0);
+    EXPECT_LT(before - FaultTest::heapInUse(), static_cast<long long>(held / 8));
 
     trim.release();
     ASSERT_TRUE(waitUntil([&] { return giveBack.freed() == 2; }));

@@ -219,3 +219,15 @@ TEST(MemoryGiveBackTest, WhatADroppedConnectionHeldIsFreedOnItsThreadAPieceAtATi
         EXPECT_NE(thread, std::this_thread::get_id());
     EXPECT_EQ(giveBack.given(), 3u);
 }
+
+TEST(MemoryGiveBackTest, AKeptMappingNoMessageTakesGoesOnceIdle)
+{
+    MemoryGiveBack giveBack([] {}, kThreshold, MemoryGiveBack::keptMappings, 50ms);
+    const size_t length = 16 * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    void* mapping = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapping, MAP_FAILED);
+    giveBack.release({mapping, length});
+    ASSERT_TRUE(SocketTest::eventually([&] { return giveBack.unmapped() == 1; }));
+    EXPECT_EQ(giveBack.reuse(length, length).address, nullptr);
+    EXPECT_EQ(giveBack.given(), 0u);
+}

@@ -179,7 +179,6 @@ void MemoryGiveBack::loop()
             lock.unlock();
             UnmapQueue::unmap(kept);
             _giveBack();
-            _freedUntrimmed = 0;
             lock.lock();
             _unmapped += kept.size();
             ++_given;
@@ -205,18 +204,11 @@ void MemoryGiveBack::freePiece(std::unique_lock<std::mutex>& lock)
         _dropped.pop_front();
     }
     lock.unlock();
-    _freedUntrimmed += _freeing->freeSome(droppedPiece);
+    _freeing->freeSome(droppedPiece);
     const bool done = _freeing->empty();
     if (done)
         _freeing.reset();
-    // Trimmed while what it has to walk is one piece, not all of it.
-    const bool trim = _freedUntrimmed >= droppedPiece;
-    if (trim) {
-        _giveBack();
-        _freedUntrimmed = 0;
-    }
     lock.lock();
-    _given += trim ? 1 : 0;
     _freedCount += done ? 1 : 0;
 }
 

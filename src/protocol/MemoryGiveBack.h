@@ -28,14 +28,14 @@ namespace Vorlanex {
 //   the others (UnmapQueue).
 // - What a connection held when it was dropped (hundreds of thousands of
 //   small requests and replies for a client that never reads) is freed here,
-//   a piece at a time, each piece trimmed once it is freed: a trim holds each
-//   of the allocator's heaps while it walks it, and one over what nineteen
-//   such clients left would hold the heaps the monitor and the frame loop
-//   allocate from far longer.
+//   a piece at a time: freed by the sockets monitor or the frame loop, it
+//   held them up for as long, and the more so as each free waited for the
+//   allocator's heaps while a trim held them.
 // - The allocator keeps what is freed for reuse, and many small requests, or
 //   a message cut short, leave free memory all over its heaps, which only a
-//   trim hands back: one runs when its schedule says (GiveBackSchedule), and
-//   the mappings kept go back with it.
+//   trim hands back: one runs when its schedule says (GiveBackSchedule),
+//   never while what dropped connections held is being freed, and the
+//   mappings kept go back with it.
 class MemoryGiveBack {
 public:
     using Clock = GiveBackSchedule::Clock;
@@ -49,11 +49,9 @@ public:
     static constexpr uint64_t keptLargest = 32ull << 20;
     // A kept mapping no message took for this long goes.
     static constexpr std::chrono::milliseconds keptIdle{2000};
-    // What dropped connections held is trimmed each time this much more of
-    // it (what one connection may hold) has been freed. Each trim walks every
-    // free block of the heaps, and those of a client that never read number
-    // a hundred thousand: smaller pieces would make the walks outweigh the
-    // frees.
+    // What dropped connections held is freed this much at a time (what one
+    // connection may hold), so that mappings to unmap meanwhile do not wait
+    // for all of it.
     static constexpr uint64_t droppedPiece = 32ull << 20;
 
     // giveBack is the trim (malloc_trim by default), run on the object's own
@@ -106,8 +104,8 @@ private:
     // Starts its thread if it has none; false when none can be had.
     bool runningLocked() noexcept;
     void loop();
-    // Frees a piece of what dropped connections held, and trims once a piece
-    // has been freed; the lock is let go meanwhile.
+    // Frees a piece of what dropped connections held; the lock is let go
+    // meanwhile.
     void freePiece(std::unique_lock<std::mutex>& lock);
 
     const std::function<void()> _giveBack;
@@ -120,7 +118,6 @@ private:
     uint64_t _unmapped = 0;
     std::deque<std::unique_ptr<IDroppedMemory>> _dropped; // waiting for its thread
     std::unique_ptr<IDroppedMemory> _freeing; // the one its thread frees, touched there only
-    uint64_t _freedUntrimmed = 0; // freed since the last trim, on its thread
     uint64_t _droppedCount = 0;
     uint64_t _freedCount = 0;
     bool _stopping = false;

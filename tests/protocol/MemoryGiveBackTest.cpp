@@ -182,7 +182,7 @@ TEST(MemoryGiveBackTest, MappingsAreKeptForTheNextMessagesWithinTheirBoundUntilA
     EXPECT_EQ(giveBack.reuse(64u << 10, 64u << 10).address, nullptr);
 }
 
-TEST(MemoryGiveBackTest, WhatADroppedConnectionHeldIsFreedOnItsThreadAPieceAtATimeEachPieceTrimmed)
+TEST(MemoryGiveBackTest, WhatADroppedConnectionHeldIsFreedOnItsThreadBeforeTheTrimDue)
 {
     Journal journal;
     HeldTrim trim;
@@ -198,11 +198,12 @@ TEST(MemoryGiveBackTest, WhatADroppedConnectionHeldIsFreedOnItsThreadAPieceAtATi
     giveBack.closed(kThreshold);
     ASSERT_TRUE(trim.waitStarted());
 
-    // Five blocks of half a piece each.
+    // Five blocks of half a piece each, and a trim due once this one ends.
     std::deque<Block> blocks;
     for (int k = 0; k < 5; ++k)
         blocks.emplace_back(journal);
     giveBack.drop(blocks, [](const Block&) { return MemoryGiveBack::droppedPiece / 2; });
+    giveBack.closed(kThreshold);
     // The caller went on at once, and freed nothing.
     EXPECT_TRUE(blocks.empty());
     EXPECT_EQ(giveBack.dropped(), 1u);
@@ -210,14 +211,12 @@ TEST(MemoryGiveBackTest, WhatADroppedConnectionHeldIsFreedOnItsThreadAPieceAtATi
     EXPECT_TRUE(journal.events().empty());
 
     trim.release();
-    ASSERT_TRUE(SocketTest::eventually([&] { return giveBack.freed() == 1; }));
-    // Each piece trimmed as soon as it is freed; the last half piece waits
-    // for a trim the schedule runs.
-    EXPECT_EQ(journal.events(),
-              (std::vector<std::string>{"trim", "free", "free", "trim", "free", "free", "trim", "free"}));
+    ASSERT_TRUE(SocketTest::eventually([&] { return giveBack.given() == 2; }));
+    EXPECT_EQ(giveBack.freed(), 1u);
+    // The trim due waited until all was freed.
+    EXPECT_EQ(journal.events(), (std::vector<std::string>{"trim", "free", "free", "free", "free", "free", "trim"}));
     for (const std::thread::id thread : journal.freeingThreads())
         EXPECT_NE(thread, std::this_thread::get_id());
-    EXPECT_EQ(giveBack.given(), 3u);
 }
 
 TEST(MemoryGiveBackTest, AKeptMappingNoMessageTakesGoesOnceIdle)

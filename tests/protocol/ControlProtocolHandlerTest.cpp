@@ -210,16 +210,41 @@ protected:
         return from;
     }
 
-    // What target's count says it holds, and what dropping all it holds
-    // frees on the heap, measured when nothing else runs: its workers have
-    // stopped (so its job has checked every request), and the main thread
-    // has turned twice since, finishing what it ran and then only offering
-    // room that the socket does not have.
-    std::pair<uint64_t, long long> heldAndFreed(EchoHandler& target, ThreadsPool& workers)
+    // GetExtraction answered with 4 KiB, to a socket that takes little at
+    // once: a client that does not read soon leaves replies waiting.
+    void smallRepliesLeftUnread()
+    {
+        ExtractionBucket& bucket = engine.extractions[RenderableId(true, 1, 12, 1, 7, 3)];
+        bucket.image.allocate(32, 32, 1, 4, nullptr);
+        bucket.image.dataType = Image::Float32;
+        bucket.image.filled = true;
+        int small = 4096;
+        ASSERT_EQ(::setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
+    }
+    static std::vector<uint8_t> extractionRequests(int count)
+    {
+        std::vector<uint8_t> stream;
+        for (int i = 0; i < count; ++i)
+            stream = joined(stream, framed(command(API::OpCode::GetExtraction)));
+        return stream;
+    }
+
+    // Nothing else runs once this returns: workers have stopped (so the
+    // connection's job has checked every request), and the main thread has
+    // turned twice since, finishing what it ran and then only offering room
+    // that the socket does not have.
+    void settle(ThreadsPool& workers)
     {
         workers.stop();
         const uint64_t turns = mainThreadTurns;
         EXPECT_TRUE(waitUntil([&] { return mainThreadTurns >= turns + 2; }));
+    }
+
+    // What target's count says it holds, and what dropping all it holds
+    // frees on the heap, measured once workers have settled.
+    std::pair<uint64_t, long long> heldAndFreed(EchoHandler& target, ThreadsPool& workers)
+    {
+        settle(workers);
         const long long before = FaultTest::heapInUse();
         const uint64_t held = target.heldBytes();
         target.abandon();
@@ -894,19 +919,9 @@ TEST_F(ControlProtocolHandlerTest, TheLargePlaceGoesToTheMessagesInTheOrderTheyC
 TEST_F(ControlProtocolHandlerTest, WhatAClientThatDoesNotReadLeavesStaysWithinItsConnectionsLimit)
 {
     // Small requests with replies of 4 KiB.
-    ExtractionBucket& bucket = engine.extractions[RenderableId(true, 1, 12, 1, 7, 3)];
-    bucket.image.allocate(32, 32, 1, 4, nullptr);
-    bucket.image.dataType = Image::Float32;
-    bucket.image.filled = true;
-    int small = 4096;
-    ASSERT_EQ(::setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
+    smallRepliesLeftUnread();
     constexpr uint64_t limit = 64u << 10;
-    auto requests = [](int count) {
-        std::vector<uint8_t> stream;
-        for (int i = 0; i < count; ++i)
-            stream = joined(stream, framed(command(API::OpCode::GetExtraction)));
-        return stream;
-    };
+    auto requests = extractionRequests;
 
     // Replies alone first, on a connection of their own: a few requests, all
     // run, whose replies wait. Their count is no less than the heap they hold.
@@ -947,15 +962,8 @@ TEST_F(ControlProtocolHandlerTest, WhatAClientThatDoesNotReadLeavesStaysWithinIt
 TEST_F(ControlProtocolHandlerTest, WhatADroppedConnectionHeldIsFreedOnTheGiveBacksThreadNotTheDroppingOne)
 {
     // Small requests with replies of 4 KiB, which a client leaves unread.
-    ExtractionBucket& bucket = engine.extractions[RenderableId(true, 1, 12, 1, 7, 3)];
-    bucket.image.allocate(32, 32, 1, 4, nullptr);
-    bucket.image.dataType = Image::Float32;
-    bucket.image.filled = true;
-    int small = 4096;
-    ASSERT_EQ(::setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
-    std::vector<uint8_t> requests;
-    for (int i = 0; i < 2000; ++i)
-        requests = joined(requests, framed(command(API::OpCode::GetExtraction)));
+    smallRepliesLeftUnread();
+    const std::vector<uint8_t> requests = extractionRequests(2000);
 
     // The give-back's thread is busy with a trim meanwhile.
     TestSupport::HeldTrim trim;
@@ -973,9 +981,7 @@ TEST_F(ControlProtocolHandlerTest, WhatADroppedConnectionHeldIsFreedOnTheGiveBac
     EXPECT_LT(feed(dropped, requests), 2000);
     // Its requests wait for its client to read the replies.
     ASSERT_TRUE(waitUntil([&] { return countStartingWith(log, "Requests of fd ") == 1; }));
-    ownWorkers.stop();
-    const uint64_t turns = mainThreadTurns;
-    ASSERT_TRUE(waitUntil([&] { return mainThreadTurns >= turns + 2; }));
+    settle(ownWorkers);
 
     const long long before = FaultTest::heapInUse();
     const uint64_t held = dropped.heldBytes();

@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -30,6 +32,10 @@ using namespace Vorlanex::TestSupport;
 namespace {
 
 std::unique_ptr<ControlServerStack> server;
+// While set, each frame of the stand-in frame loop keeps its thread busy for
+// as long as a frame of the viewer drawing on this machine takes.
+std::atomic<bool> drawing{false};
+constexpr std::chrono::milliseconds drawnFrame{12};
 
 bool roundTrip(ControlClient& client, const std::string& framed, std::string& reply)
 {
@@ -217,6 +223,76 @@ void BM_LargeMessageIntake(benchmark::State& state)
 }
 BENCHMARK(BM_LargeMessageIntake)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Bursts of messages of 1, 4 or 16 MiB, within a connection's 32 MiB, on
+// four connections at once, 64 MiB each, as a client that uploads many
+// mid-size granules sends them, while the frame loop draws (the requests run
+// between frames, as in the viewer): how fast the server takes them in, and
+// the processor time and the pages faulted in that a burst costs the process
+// (the clients' sending and the frames included, the same for every build).
+void BM_BurstIntake(benchmark::State& state)
+{
+    constexpr int connections = 4;
+    constexpr uint64_t perConnection = 64ull << 20;
+    const uint64_t size = static_cast<uint64_t>(state.range(0)) << 20;
+    const std::string push =
+        ControlClient::framed(FramingTest::setCurrentDatetime(ControlServerStack::lower + 3600, size - 4096));
+    const std::string sync = ControlClient::framed(FramingTest::command(API::OpCode::GetCurrentDatetime));
+    std::vector<ControlClient> clients(connections);
+    for (auto& client : clients) {
+        if (!client.connect(server->port())) {
+            state.SkipWithError("could not connect");
+            return;
+        }
+    }
+    auto processor = [](const rusage& usage) {
+        return std::chrono::duration<double, std::milli>(std::chrono::seconds(usage.ru_utime.tv_sec) +
+                                                         std::chrono::microseconds(usage.ru_utime.tv_usec) +
+                                                         std::chrono::seconds(usage.ru_stime.tv_sec) +
+                                                         std::chrono::microseconds(usage.ru_stime.tv_usec))
+            .count();
+    };
+    double processorMs = 0;
+    double faults = 0;
+    std::atomic<bool> answered{true};
+    drawing = true;
+    for (auto _ : state) {
+        rusage before{};
+        ::getrusage(RUSAGE_SELF, &before);
+        std::vector<std::thread> senders;
+        for (auto& client : clients) {
+            senders.emplace_back([&client, &push, &sync, &answered, count = perConnection / size] {
+                std::string reply;
+                for (uint64_t k = 0; k < count; ++k) {
+                    if (!client.sendRaw(push)) {
+                        answered = false;
+                        return;
+                    }
+                }
+                if (!roundTrip(client, sync, reply))
+                    answered = false;
+            });
+        }
+        for (auto& sender : senders)
+            sender.join();
+        rusage after{};
+        ::getrusage(RUSAGE_SELF, &after);
+        processorMs += processor(after) - processor(before);
+        faults += static_cast<double>(after.ru_minflt - before.ru_minflt);
+        if (!answered) {
+            state.SkipWithError("a burst went unanswered");
+            break;
+        }
+    }
+    drawing = false;
+    const auto bursts = static_cast<double>(state.iterations());
+    state.SetLabel(std::to_string(size >> 20) + " MiB messages");
+    state.counters["MB/s"] = benchmark::Counter(bursts * connections * static_cast<double>(perConnection) / 1.0e6,
+                                                benchmark::Counter::kIsRate);
+    state.counters["cpu_ms/burst"] = processorMs / bursts;
+    state.counters["faults/burst"] = faults / bursts;
+}
+BENCHMARK(BM_BurstIntake)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Checking the requests of the outside report that alias one table or string
 // many times: refused once their budget is spent, before anything is copied.
 void BM_CheckAliasedRequest(benchmark::State& state)
@@ -243,6 +319,13 @@ int main(int argc, char** argv)
     pathHandler = new PathImpl();
     guidGenerator = new GUIDImpl();
     server = std::make_unique<ControlServerStack>();
+    server->frameWork = [] {
+        if (!drawing)
+            return;
+        const auto end = std::chrono::steady_clock::now() + drawnFrame;
+        while (std::chrono::steady_clock::now() < end) {
+        }
+    };
     std::string error;
     if (!server->start(error)) {
         std::fprintf(stderr, "The control server did not start: %s\n", error.c_str());

@@ -39,6 +39,7 @@
 #include <fstream>
 #include <future>
 #include <limits>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -94,22 +95,57 @@ BENCHMARK(BM_PushOneGranuleFourTimes)->Unit(benchmark::kMillisecond)->Iterations
 
 // Clients that send GetCurrentDatetime without pause and never read a reply,
 // until the server holds them all (the requests held stop growing for a
-// second); then they go, and a new client asks the datetime. Arg: how many
-// flood.
+// second); then they go, and a new client asks the datetime every quarter of
+// a second while the stand-in frame loop allocates as a frame does: the
+// client's longest round trip and the frame loop's longest stop tell whether
+// either waited while what the flooders held was freed and given back.
+// Resident memory once it has been, and two minutes after they went. Args:
+// how many flood, and how many busy loops load the machine meanwhile.
 void BM_FloodersThatNeverRead(benchmark::State& state)
 {
+    using Clock = std::chrono::steady_clock;
     const auto count = static_cast<size_t>(state.range(0));
+    const auto busy = static_cast<size_t>(state.range(1));
     std::string burst;
     const std::vector<uint8_t> request = FramingTest::framed(FramingTest::command(API::OpCode::GetCurrentDatetime));
     for (int k = 0; k < 1024; ++k)
         burst.append(request.begin(), request.end());
+    const std::string sync = ControlClient::framed(FramingTest::command(API::OpCode::GetCurrentDatetime));
     const RequestBudget& budget = RequestBudget::shared();
+    auto ms = [](Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); };
     for (auto _ : state) {
         ControlServerStack server;
+        // A frame's own blocks, from a few kilobytes to a quarter megabyte.
+        server.frameWork = [] {
+            for (size_t size : {2u << 10, 16u << 10, 256u << 10}) {
+                std::vector<uint8_t> block(size, 1);
+                benchmark::DoNotOptimize(block.data());
+            }
+        };
         std::string error;
         if (!server.start(error)) {
             state.SkipWithError(error.c_str());
             return;
+        }
+        std::atomic<bool> spinning{true};
+        std::vector<std::thread> loops;
+        // They stop whatever ends the iteration.
+        struct Stop {
+            std::atomic<bool>& spinning;
+            std::vector<std::thread>& loops;
+            ~Stop()
+            {
+                spinning = false;
+                for (auto& loop : loops)
+                    loop.join();
+            }
+        } stopLoops{spinning, loops};
+        for (size_t k = 0; k < busy; ++k) {
+            loops.emplace_back([&spinning] {
+                uint64_t turns = 0;
+                while (spinning.load(std::memory_order_relaxed))
+                    benchmark::DoNotOptimize(++turns);
+            });
         }
         const double before = residentMB();
         std::vector<ControlClient> flooders(count);
@@ -152,29 +188,53 @@ void BM_FloodersThatNeverRead(benchmark::State& state)
         for (auto& flooder : flooders)
             flooder.close();
 
-        // Their requests are dropped and their memory goes back.
-        const uint64_t given = MemoryGiveBack::shared().given();
-        const auto gone = std::chrono::steady_clock::now();
+        // Their requests and replies are dropped and their memory goes back.
+        const MemoryGiveBack& giveBack = *server.giveBack;
+        const uint64_t given = giveBack.given();
+        const auto gone = Clock::now();
+        server.longestFrameGap();
         ControlClient late;
         std::string reply;
-        if (!late.connect(server.port()) ||
-            !late.send(FramingTest::command(API::OpCode::GetCurrentDatetime)) || !late.readReply(reply)) {
+        if (!late.connect(server.port()) || !late.sendRaw(sync) || !late.readReply(reply)) {
             state.SkipWithError("the new client got no reply");
-            return;
+            break;
         }
-        state.counters["newcomer_ms"] =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gone).count();
-        for (int wait = 0; wait < 600 && (budget.held() > 0 || MemoryGiveBack::shared().given() == given); ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        state.counters["given_back_after_ms"] =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gone).count();
+        state.counters["newcomer_ms"] = ms(Clock::now() - gone);
+        auto givenBack = [&] {
+            return budget.held() == 0 && giveBack.freed() == giveBack.dropped() && giveBack.given() > given;
+        };
+        // A round trip every quarter of a second until all is given back, and
+        // for five seconds at least.
+        Clock::duration longest{};
+        std::optional<Clock::time_point> done;
+        for (auto next = Clock::now(); Clock::now() < gone + std::chrono::seconds(60);) {
+            const auto sent = Clock::now();
+            if (!late.sendRaw(sync) || !late.readReply(reply)) {
+                state.SkipWithError("the new client lost its connection");
+                break;
+            }
+            longest = std::max(longest, Clock::now() - sent);
+            if (!done && givenBack())
+                done = Clock::now();
+            if (done && Clock::now() > gone + std::chrono::seconds(5))
+                break;
+            next += std::chrono::milliseconds(250);
+            std::this_thread::sleep_until(next);
+        }
+        state.counters["newcomer_longest_ms"] = ms(longest);
+        state.counters["frame_longest_stop_ms"] = ms(server.longestFrameGap());
+        state.counters["given_back_after_ms"] = done ? ms(*done - gone) : -1.0;
         state.counters["rss_after_MB"] = residentMB() - before;
+        spinning = false;
+        std::this_thread::sleep_until(gone + std::chrono::seconds(120));
+        state.counters["rss_120s_MB"] = residentMB() - before;
     }
 }
 BENCHMARK(BM_FloodersThatNeverRead)
-    ->Arg(1)
-    ->Arg(3)
-    ->Arg(19)
+    ->Args({1, 0})
+    ->Args({3, 0})
+    ->Args({19, 0})
+    ->Args({19, 16})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();

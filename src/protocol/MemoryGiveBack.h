@@ -21,7 +21,7 @@ namespace Vorlanex {
 
 // Gives the memory that control connections held back to the system, on a
 // thread of its own, so that neither the sockets monitor nor the frame loop
-// waits for it:
+// does that work:
 // - The messages that outgrow their first block come in mappings of their
 //   own (MessageBuffer), which it takes once they are dropped: it keeps them
 //   for the next messages (KeptMappings) while they are reused, and unmaps
@@ -35,7 +35,8 @@ namespace Vorlanex {
 //   a message cut short, leave free memory all over its heaps, which only a
 //   trim hands back: one runs when its schedule says (GiveBackSchedule),
 //   never while what dropped connections held is being freed, and the
-//   mappings kept go back with it.
+//   mappings kept go back with it. A trim holds each heap while it walks
+//   it: a thread that needs that heap meanwhile still waits for it.
 class MemoryGiveBack {
 public:
     using Clock = GiveBackSchedule::Clock;

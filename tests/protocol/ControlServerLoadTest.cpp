@@ -1,5 +1,6 @@
 #include "ControlClient.h"
 #include "ControlServerStack.h"
+#include "FailingAllocations.h"
 #include "RuleClock.h"
 
 #include "protocol/MemoryGiveBack.h"
@@ -92,6 +93,21 @@ private:
 };
 
 using SocketTest::kHeavyDeadline;
+
+// The control protocol on a system that refuses the memory of any block of
+// refused bytes or more while the handler takes in what was read.
+class RefusingHandler : public ControlProtocolHandler {
+public:
+    static constexpr size_t refused = 32u << 10;
+
+    using ControlProtocolHandler::ControlProtocolHandler;
+
+    bool parseStream(int64_t fd, const uint8_t* data, uint64_t offset, uint64_t count, uint64_t& consumed) override
+    {
+        FaultTest::RefusingAllocations refusing(refused);
+        return ControlProtocolHandler::parseStream(fd, data, offset, count, consumed);
+    }
+};
 
 // Writes zeros to fd until its socket takes no more, without waiting: the
 // bytes written.
@@ -199,14 +215,20 @@ protected:
         bucket.image.filled = true;
     }
 
-    // A client of a protocol of its own, whose reads hold the monitor thread
-    // at gate.
-    bool gateClient(SocketTest::MonitorGate& gate, ControlClient& client)
+    // A client of a protocol of its own, whose connections make handlers
+    // with make.
+    bool clientOf(const std::string& protocol, ProtocolHandlerFactory make, ControlClient& client)
     {
         SocketsManager& manager = stack.engine.socketsManager;
         const uint16_t port = freeLoopbackPort();
-        return port != 0 && manager.registerProtocol("GATE", [&gate] { return new SocketTest::GateHandler(gate); }) &&
-               manager.createServer("GATE", port, "127.0.0.1") && client.connect(port);
+        return port != 0 && manager.registerProtocol(protocol, std::move(make)) &&
+               manager.createServer(protocol, port, "127.0.0.1") && client.connect(port);
+    }
+
+    // A client whose reads hold the monitor thread at gate.
+    bool gateClient(SocketTest::MonitorGate& gate, ControlClient& client)
+    {
+        return clientOf("GATE", [&gate] { return new SocketTest::GateHandler(gate); }, client);
     }
 
     // Lines of the level that end with text, looked for once.
@@ -652,6 +674,38 @@ TEST_F(ControlServerLoadTest, ClientThatStopsSendingStillGetsRepliesLargerThanTh
         EXPECT_GT(reply.size(), largeReply);
     }
     EXPECT_TRUE(client.closedByPeer());
+}
+
+TEST_F(ControlServerLoadTest, AMessageTheSystemCannotHoldClosesItsConnectionWithOneErrorLine)
+{
+    ThreadsPool* workers = &stack.workers;
+    Engine* engine = &stack.engine;
+    MemoryGiveBack* giveBack = stack.giveBack.get();
+    ControlClient refused;
+    ASSERT_TRUE(clientOf(
+        "REFUSING",
+        [workers, engine, giveBack] {
+            return new RefusingHandler(workers, engine, ControlProtocolHandler::maxQueuedBytes,
+                                       ControlProtocolHandler::maxUnreadReplyBytes, nullptr,
+                                       ControlProtocolHandler::maxHeldBytes, giveBack);
+        },
+        refused));
+    const std::string message = ControlClient::framed(setCurrentDatetime(ControlServerStack::lower + 3600, 40000));
+    ASSERT_GE(message.size(), RefusingHandler::refused);
+    // Those of the server's start (no plug-ins here) aside.
+    const size_t before = SocketTest::linesAt(log, "error").size();
+    ASSERT_TRUE(refused.sendRaw(message));
+    EXPECT_TRUE(refused.closedByPeer());
+    const std::vector<std::string> errors = SocketTest::linesAt(log, "error");
+    EXPECT_EQ(std::vector<std::string>(errors.begin() + static_cast<std::ptrdiff_t>(before), errors.end()),
+              std::vector<std::string>{"Could not hold a message of " + std::to_string(message.size() - 8) +
+                                       " bytes: closing the connection"});
+
+    // The others are served, and the message did not run.
+    ControlClient other = connected();
+    uint64_t current = 0;
+    ASSERT_TRUE(readsDatetime(other, current));
+    EXPECT_EQ(current, ControlServerStack::lower + 86400);
 }
 
 TEST_F(ControlServerLoadTest, AnnouncedMessagesLockNobodyOutAndThoseThatStallAreClosed)

@@ -23,17 +23,6 @@ namespace {
 // The one line of a newcomer turned away for want of a place.
 const std::string refusal = "New client refused: every place is taken";
 
-// The messages of the error lines logged so far.
-std::vector<std::string> errorLines(const TestSupport::LogCapture& log)
-{
-    std::vector<std::string> errors;
-    for (const auto& line : log.lines()) {
-        if (line.level == "error")
-            errors.push_back(line.message);
-    }
-    return errors;
-}
-
 // A real monitor thread run by a real sockets manager, listening on the
 // loopback interface for the recording protocol.
 class SocketsMonitorImplTest : public ::testing::Test {
@@ -201,7 +190,7 @@ TEST_F(SocketsMonitorImplTest, TwentiethDescriptorIsRefusedUntilAConnectionLeave
     ASSERT_GE(accepted, 0);
     EXPECT_GE(roundTrip(accepted, "back in"), 0);
     EXPECT_EQ(countStartingWith(log, refusal), 1u);
-    EXPECT_EQ(errorLines(log), std::vector<std::string>{});
+    EXPECT_EQ(linesAt(log, "error"), std::vector<std::string>{});
     // Every other connection still works.
     EXPECT_GE(roundTrip(watched.back(), "still here"), 0);
 }
@@ -268,14 +257,15 @@ TEST_F(SocketsMonitorImplTest, PeerLeavingMidFrameDropsThePartialMessage)
     EXPECT_GE(roundTrip(next, "fresh"), 0);
 }
 
-TEST_F(SocketsMonitorImplTest, BrokenStreamIsClosed)
+TEST_F(SocketsMonitorImplTest, BrokenStreamIsClosedWithItsHandlersLineAlone)
 {
     int fd = client();
     ASSERT_GE(fd, 0);
     ASSERT_TRUE(writeAll(fd, header(kMaxMessage + 1) + "abc"));
     EXPECT_TRUE(seesEndOfStream(fd));
     EXPECT_TRUE(recorder.waitFor([&] { return recorder.alive == 0; }));
-    EXPECT_EQ(countStartingWith(log, "Cannot follow the stream of fd"), 1u);
+    EXPECT_EQ(linesAt(log, "error"),
+              std::vector<std::string>{"Message of " + std::to_string(kMaxMessage + 1) + " bytes refused"});
     EXPECT_EQ(recordedCount(), 0u);
 }
 
@@ -331,7 +321,7 @@ TEST_F(SocketsMonitorImplTest, BusyConnectionKeepsDescriptorAndSlotUntilIdle)
     ASSERT_GE(accepted, 0);
     EXPECT_GE(roundTrip(accepted, "slot freed"), 0);
     EXPECT_EQ(countStartingWith(log, refusal), 1u);
-    EXPECT_EQ(errorLines(log), std::vector<std::string>{});
+    EXPECT_EQ(linesAt(log, "error"), std::vector<std::string>{});
 }
 
 TEST_F(SocketsMonitorImplTest, StopClosesEverythingAndRefusesNewConnections)

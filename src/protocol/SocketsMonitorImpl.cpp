@@ -376,7 +376,7 @@ int SocketsMonitorImpl::run()
                                     : std::optional<Clock::duration>(std::chrono::milliseconds(timeout)));
         int ready = ::epoll_wait(_epoll, events.data(), maxEvents, timeout);
         const Clock::time_point woke = Clock::now();
-        const Clock::duration paused = _pauses.woke(woke);
+        const Clock::duration paused = _pauses.woke();
         const Clock::time_point ruleNow = _ruleClock.load()();
         seeQuiet(woke, paused);
         logMessage(LogLevel::debug, kSource, "echoing... {}", ready);

@@ -4,9 +4,12 @@
 # -v debug for every log line). The viewer logs warnings and errors only.
 # Without a display the viewer runs on a virtual one until it has drawn its
 # first frame (at most VORLANEX_SCREENSHOT_DELAY seconds, 120 by default), a
-# screenshot of its window is saved, and the script stops; with -h or --help
-# the viewer only prints its help, without a virtual display, and its status
-# is the script's.
+# screenshot of its window is saved, and the script stops. Arguments the
+# viewer reads as a request for its help (-h or --help, also among short flags
+# as in -dh, before a -- that ends the options, not taken as the value of an
+# option as in -v -h, and with no option it refuses) only print its help,
+# without a virtual display, and its status is the script's; any other form,
+# -- -h and -v -h among them, runs on the virtual display.
 set -euo pipefail
 cd "$(dirname "$0")"
 

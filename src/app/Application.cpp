@@ -13,6 +13,8 @@
 #include "runtime/IWindow.h"
 #include "runtime/Log.h"
 
+#include <vector>
+
 namespace Vorlanex {
 
 namespace {
@@ -149,47 +151,66 @@ bool Application::turn(MapRenderer* renderer)
 
 size_t Application::dispatchDisplayJobs(MapRenderer* renderer)
 {
-    size_t dispatched = 0;
+    std::vector<DisplayJob> jobs;
     DisplayJob job;
     while (engine.displayQueue.tryPop(job)) {
-        ++dispatched;
-        switch (job.kind) {
-        case DisplayJobKind::SetRenderSet:
-            renderer->renderSet = job.renderSet;
-            break;
-        case DisplayJobKind::SetData: {
-            job.takeCurrentCfg();
-            MapMain& map = *renderer->map;
-            if (job.dataSet) {
-                map.addDataSet(std::move(job.dataSet), job.cfg);
-            } else {
-                map.sceneGraph->addPolyline(*map.sceneContext, map.context.get(), job.polylinePoints,
-                                            std::move(job.polylineValues), std::move(job.polylineMask), job.cfg,
-                                            job.renderableId);
-                map.pickingPassRequested = true;
-            }
-            // A load that ends after its renderable left the render set (the
-            // timeline moved on while it ran) comes after the prune that took
-            // the renderable off: it stays hidden, as that prune would have
-            // left it. A later prune shows it if its renderable came back, and
-            // destroys it otherwise; a later load of it finds it there.
-            if (renderer->renderSet.count(job.renderableId) == 0 && map.sceneGraph->nodeIndex.find(job.renderableId)) {
-                logMessage(LogLevel::debug, kSource, "Data of {}/{} came after it left the render set: hidden",
-                           job.renderableId.granuleSourceId, job.renderableId.granuleId);
-                map.sceneGraph->setNodeVisible(job.renderableId, false);
-            }
-            break;
-        }
-        case DisplayJobKind::SetConfig:
-            renderer->map->updateRenderingCfg(job.cfg);
-            break;
-        case DisplayJobKind::Prune:
-            renderer->map->removeRenderable(renderer->renderSet);
-            break;
-        }
+        jobs.push_back(std::move(job));
         job = DisplayJob();
     }
-    return dispatched;
+    // Every render set comes with the prune that follows it. A prune with a
+    // newer render set behind it is left to that set's own prune: the engine
+    // judged the newer set against the scene as it is now, and asked for no
+    // load of what it found there, so an older prune must not destroy it.
+    size_t newestRenderSet = jobs.size();
+    for (size_t i = 0; i < jobs.size(); ++i)
+        if (jobs[i].kind == DisplayJobKind::SetRenderSet)
+            newestRenderSet = i;
+
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        DisplayJob& next = jobs[i];
+        switch (next.kind) {
+        case DisplayJobKind::SetRenderSet:
+            renderer->renderSet = std::move(next.renderSet);
+            break;
+        case DisplayJobKind::SetData:
+            addData(renderer, next);
+            break;
+        case DisplayJobKind::SetConfig:
+            renderer->map->updateRenderingCfg(next.cfg);
+            break;
+        case DisplayJobKind::Prune:
+            if (newestRenderSet < jobs.size() && i < newestRenderSet)
+                logMessage(LogLevel::debug, kSource, "Prune left to the newer render set's");
+            else
+                renderer->map->removeRenderable(renderer->renderSet);
+            break;
+        }
+    }
+    return jobs.size();
+}
+
+void Application::addData(MapRenderer* renderer, DisplayJob& job)
+{
+    job.takeCurrentCfg();
+    MapMain& map = *renderer->map;
+    if (job.dataSet) {
+        map.addDataSet(std::move(job.dataSet), job.cfg);
+    } else {
+        map.sceneGraph->addPolyline(*map.sceneContext, map.context.get(), job.polylinePoints,
+                                    std::move(job.polylineValues), std::move(job.polylineMask), job.cfg,
+                                    job.renderableId);
+        map.pickingPassRequested = true;
+    }
+    // A load that ends after the timeline moved on (its renderable left the
+    // render set while it ran) comes after the prune that took the renderable
+    // off. It is kept, hidden, for a return of its granule: the next prune
+    // shows it if the render set holds it again, and destroys it otherwise;
+    // meanwhile the engine finds it there and loads it no more.
+    if (renderer->renderSet.count(job.renderableId) == 0 && map.sceneGraph->nodeIndex.find(job.renderableId)) {
+        logMessage(LogLevel::debug, kSource, "Data of {}/{} came after it left the render set: hidden",
+                   job.renderableId.granuleSourceId, job.renderableId.granuleId);
+        map.sceneGraph->setNodeVisible(job.renderableId, false);
+    }
 }
 
 void Application::prepareExtractionData()

@@ -71,6 +71,8 @@ private:
 
     // Empties the extraction buckets and fills them anew for what is shown.
     void prepareExtractionData();
+    // Hands the data of a SetData job to the 3-D view.
+    void addData(MapRenderer* renderer, DisplayJob& job);
 };
 
 } // namespace Vorlanex

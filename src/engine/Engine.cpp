@@ -230,6 +230,16 @@ bool Engine::createExtractionData()
                        id.granuleSourceId, id.granuleId, id.collectionSourceId, id.collectionId);
             continue;
         }
+        // Its data comes later than the time window: while it is on its way
+        // (or not loaded at all, too small on screen) there is nothing of it
+        // to extract.
+        bool isDataSet = false;
+        float resolution = 0.f;
+        if (renderer == nullptr || !renderer->shownResolution(id, isDataSet, resolution)) {
+            logMessage(LogLevel::debug, kSource, "Granule {}/{} of {}/{} has no data on the globe: not extracted",
+                       id.granuleSourceId, id.granuleId, id.collectionSourceId, id.collectionId);
+            continue;
+        }
         logMessage(LogLevel::debug, kSource, "Found time range for granule {}/{}: [{}, {}]", id.granuleSourceId,
                    id.granuleId, granule->start, granule->stop);
         auto uri = requestedUris.find(id);

@@ -22,7 +22,9 @@ public:
     virtual bool isReady() = 0;
 
     // True once the stream can no longer be followed (a header announcing
-    // more than a message may hold): the monitor then closes the connection.
+    // more than a message may hold, a message the system cannot hold): the
+    // monitor then closes the connection. The handler has logged why, and
+    // the monitor adds no error line of its own.
     virtual bool broken() const = 0;
     // The peer sends no more (or the connection is gone). What it sent still
     // runs and is answered, as far as the socket takes the replies. True when

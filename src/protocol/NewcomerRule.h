@@ -8,10 +8,11 @@ namespace Vorlanex {
 
 // Which connection gives its place to a new client when every place is
 // taken. A connection is quiet while nothing goes either way on it, and only
-// the client's own time counts: the time the viewer did not run, and the
-// time it did not read the connection (held: its message waited for room or
-// for the large place), do not, unless replies were waiting for the client
-// to read them meanwhile.
+// the client's own time counts. The time the viewer did not run never does.
+// The time it did not read the connection (held: its message waited for
+// room or for the large place) does not either, unless replies were waiting
+// for the client to read them meanwhile: that time is then the client's own
+// doing, and counts.
 // - One with nothing pending (no message coming in, no request or reply) may
 //   go once quiet for the grace, any other once quiet for more than the idle
 //   limit; a message waiting its turn for the large place never goes.

@@ -2,8 +2,9 @@
 
 namespace Vorlanex {
 
-PauseMeter::Clock::duration PauseMeter::woke(Clock::time_point now)
+PauseMeter::Clock::duration PauseMeter::woke()
 {
+    const Clock::time_point now = _now();
     Clock::duration paused{};
     // After a wait without bound, nothing tells how long it should have taken.
     if (_lastWoke && _timeout) {

@@ -14,16 +14,21 @@ namespace Vorlanex {
 class PauseMeter {
 public:
     using Clock = std::chrono::steady_clock;
+    using Now = Clock::time_point (*)();
 
     static constexpr std::chrono::milliseconds slack{250};
 
+    // now: the clock it reads (steady_clock's by default).
+    explicit PauseMeter(Now now = &Clock::now) : _now(now) {}
+
     // The loop waits for events, at most timeout (nullopt: without bound).
     void waiting(std::optional<Clock::duration> timeout) { _timeout = timeout; }
-    // The loop woke at now: the part of the time since it last woke in which
-    // it did not run.
-    Clock::duration woke(Clock::time_point now);
+    // The loop woke just now: the part of the time since it last woke in
+    // which it did not run.
+    Clock::duration woke();
 
 private:
+    const Now _now;
     std::optional<Clock::time_point> _lastWoke;
     std::optional<Clock::duration> _timeout;
 };

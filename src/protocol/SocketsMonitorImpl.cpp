@@ -376,7 +376,7 @@ int SocketsMonitorImpl::run()
                                     : std::optional<Clock::duration>(std::chrono::milliseconds(timeout)));
         int ready = ::epoll_wait(_epoll, events.data(), maxEvents, timeout);
         const Clock::time_point woke = Clock::now();
-        const Clock::duration paused = _pauses.woke(woke);
+        const Clock::duration paused = _pauses.woke();
         const Clock::time_point ruleNow = _ruleClock.load()();
         seeQuiet(woke, paused);
         logMessage(LogLevel::debug, kSource, "echoing... {}", ready);
@@ -693,8 +693,14 @@ bool SocketsMonitorImpl::deliver(int fd, Watch& watch, uint64_t n)
             logMessage(LogLevel::debug, kSource, "Message complete");
         else
             logMessage(LogLevel::debug, kSource, "Message still being read");
-        if (consumed > total - done || handler->broken()) {
+        if (consumed > total - done) {
             logMessage(LogLevel::error, kSource, "Cannot follow the stream of fd {}, closing connection", fd);
+            closeWatched(fd);
+            return false;
+        }
+        // The handler has said why, in its own line.
+        if (handler->broken()) {
+            logMessage(LogLevel::debug, kSource, "Connection {} closed: its handler gave up its stream", fd);
             closeWatched(fd);
             return false;
         }

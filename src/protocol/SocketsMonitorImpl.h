@@ -87,8 +87,13 @@ public:
     using Buffer = BufferPool::Buffer;
 
     // limits: the time rules of the messages coming in (the program's by
-    // default).
-    explicit SocketsMonitorImpl(const MessageDeadlines::Limits& limits = {}) : _deadlines(limits) {}
+    // default); pauseClock: the clock the pause meter reads (steady_clock's
+    // by default).
+    explicit SocketsMonitorImpl(const MessageDeadlines::Limits& limits = {},
+                                PauseMeter::Now pauseClock = &Clock::now)
+        : _deadlines(limits), _pauses(pauseClock)
+    {
+    }
     // Closes what is left and deletes the remaining handlers: the worker
     // threads that may still use them must have ended, and run must have
     // returned.

@@ -9,6 +9,7 @@
 #include "globe/SceneContext.h"
 #include "globe/SelectionManager.h"
 #include "ui/views/NanoguiContextualMenu.h"
+#include "ui/views/NanoguiPolygonDialog.h"
 #include "ui/widgets/NanoguiDraggablePane.h"
 #include "ui/views/NanoguiRenderingWidget.h"
 
@@ -143,6 +144,15 @@ void AssembledViewer::clickOn(const nanogui::Widget& widget, int button)
     loopOnce();
     const nanogui::Vector2i at = middleOf(widget);
     clickAt(at.x(), at.y(), button);
+}
+
+void AssembledViewer::drawAPolygon(const std::vector<std::pair<int, int>>& corners)
+{
+    for (const auto& [x, y] : corners)
+        clickAt(x, y, GLFW_MOUSE_BUTTON_MIDDLE);
+    tapKey("Return", true);
+    ASSERT_TRUE(loopUntil([&] { return tree().contextualMenu.pane->visible(); }));
+    ASSERT_TRUE(tree().contextualMenu.polygonDialog->visible());
 }
 
 std::vector<std::string> AssembledViewer::alarming() const

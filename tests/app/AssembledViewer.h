@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Vorlanex {
@@ -60,6 +61,10 @@ protected:
     // A real click on what the globe shows at (x, y), once the pointer's
     // hover has been read back; true once the picked object's window is open.
     bool pickAt(int x, int y);
+    // A polygon drawn with middle clicks at the corners and closed with
+    // Shift+Enter: its window is open.
+    void drawAPolygon(const std::vector<std::pair<int, int>>& corners = {{600, 330}, {720, 330}, {720, 430},
+                                                                          {600, 430}});
     // The row of the variable in the "Display data" list, or null.
     Vorlanex::NanoguiRenderingWidget* rowOf(const Vorlanex::VariableId& variable);
     // What the console shows in red: lines of level warn, error or fatal.

@@ -79,17 +79,6 @@ protected:
         picked = tree().contextualMenu.granuleDialog->pickedId;
     }
 
-    // A polygon drawn in the ocean and closed with Shift+Enter: its window is open.
-    void drawAPolygon(const std::vector<std::pair<int, int>>& corners = {{600, 330}, {720, 330}, {720, 430},
-                                                                          {600, 430}})
-    {
-        for (const auto& [x, y] : corners)
-            clickAt(x, y, GLFW_MOUSE_BUTTON_MIDDLE);
-        tapKey("Return", true);
-        ASSERT_TRUE(loopUntil([&] { return tree().contextualMenu.pane->visible(); }));
-        ASSERT_TRUE(tree().contextualMenu.polygonDialog->visible());
-    }
-
     SelectionManager& selection() { return *globe().map->selectionManager; }
 
     // A granule of the sea temperature in the time window is on the globe.

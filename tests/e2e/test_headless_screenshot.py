@@ -4,8 +4,10 @@ once the viewer has drawn, however late, and however late the display came
 within its own time; it says so plainly, and saves
 nothing, when no frame came within its bound (a slow screen grab included),
 the display never started within its own, or the viewer stopped first; a viewer that only
-prints its help passes its status on, and one asked for its help (-h, --help)
-runs alone, without a display; a missing tool is named, with no
+prints its help passes its status on, and one whose arguments ask for its
+help, as the viewer itself reads them (the real viewer's reading compared
+form by form), runs alone, without a display, while any other form (-- -h,
+-v -h) runs on the virtual display; a missing tool is named, with no
 traceback and the earlier screenshot left. Stand-in viewers make the slow and
 the silent cases, a PATH without a tool (or stand-ins of Xvfb and import) the
 missing and the slow tools; the real viewer shows that its first frame is
@@ -14,7 +16,10 @@ seen.
 Environment: VORLANEX_BINARY, VORLANEX_WORKSPACE and PYTHONPATH as for
 test_control."""
 
+import importlib.machinery
+import importlib.util
 import os
+import re
 import shlex
 import shutil
 import subprocess
@@ -37,6 +42,28 @@ GUARD = 280
 # What the script runs, and where this machine has it.
 TOOLS = {name: shutil.which(name) for name in ("Xvfb", "import", "xwininfo")}
 EARLIER = b"a picture of an earlier run"
+# Forms of the user's arguments, and whether the viewer reads them as a
+# request for its help.
+HELP_FORMS = [
+    # help, also among flags, before a -- that ends the options, after options' values
+    (["-h"], True), (["--help"], True), (["-dh"], True), (["-hd"], True), (["-w", "x", "-c", "y", "-h"], True),
+    (["-hv", "debug"], True), (["-vdebug", "-h"], True), (["-h", "--", "x"], True), (["-h", "x", "-"], True),
+    (["-c", "--", "-h"], True), (["--help=false"], True), (["--debug=1", "-h"], True),
+    # no -h, -h after --, or -h as an option's value
+    ([], False), (["-d"], False), (["--", "-h"], False), (["-v", "-h"], False), (["--verbosity", "-h"], False),
+    (["--verbosity=-h"], False), (["-vh"], False),
+    # refused: an unknown option or form, an option without its value, a flag's value that is none
+    (["-hv"], False), (["-h", "-v"], False), (["--bogus", "-h"], False), (["-h", "--bogus"], False),
+    (["-h", "--h"], False), (["-h", "---help"], False), (["-h=true"], False),
+    (["--help=yes"], False), (["-h", "-d\n"], False),
+]
+
+
+def load_script():
+    loader = importlib.machinery.SourceFileLoader("headless_screenshot", SCRIPT)
+    module = importlib.util.module_from_spec(importlib.util.spec_from_loader(loader.name, loader))
+    loader.exec_module(module)
+    return module
 
 
 class HeadlessScreenshot(unittest.TestCase):
@@ -83,6 +110,11 @@ class HeadlessScreenshot(unittest.TestCase):
         with open(pid_file or self.pid_file) as pid:
             with self.assertRaises(ProcessLookupError, msg="a process was left running"):
                 os.kill(int(pid.read()), 0)
+
+    @staticmethod
+    def need_viewer():
+        if not BINARY or not WORKSPACE:
+            raise RuntimeError("VORLANEX_BINARY and VORLANEX_WORKSPACE must be set")
 
     def picture(self):
         with Image.open(self.shot) as picture:
@@ -190,8 +222,7 @@ class HeadlessScreenshot(unittest.TestCase):
         viewers = [("stand-in", self.stand_in("echo 'Usage: viewer [OPTION...]'; exit 0") + ["-h"])]
         if BINARY:
             ini = os.path.join(WORKSPACE, "vorlanex.ini")
-            viewers += [("viewer", [BINARY, "-w", WORKSPACE, "-c", ini, "-d", "-v", "warn", "--help"]),
-                        ("viewer refusing an option", [BINARY, "--no-such-option", "-h"])]
+            viewers.append(("viewer", [BINARY, "-w", WORKSPACE, "-c", ini, "-d", "-v", "warn", "-dh"]))
         environment = dict(os.environ)
         environment.pop("DISPLAY", None)
         path = self.tools_dir(leave_out=TOOLS)
@@ -206,19 +237,42 @@ class HeadlessScreenshot(unittest.TestCase):
                 with open(self.shot, "rb") as kept:
                     self.assertEqual(kept.read(), EARLIER)
 
+    def test_the_script_takes_for_a_request_for_help_what_the_viewer_does(self):
+        # The real viewer, without a display: it prints its help and stops
+        # with status 0 exactly where the script would run it alone.
+        self.need_viewer()
+        script = load_script()
+        environment = dict(os.environ)
+        environment.pop("DISPLAY", None)
+        for form, asks in HELP_FORMS:
+            with self.subTest(form=form):
+                viewer = subprocess.run([BINARY] + form, env=environment, cwd=self.scratch, stdin=subprocess.DEVNULL,
+                                        capture_output=True, text=True, timeout=GUARD)
+                if form == ["-h"]:
+                    listed = viewer.stdout
+                printed_help = viewer.returncode == 0 and "Usage:" in viewer.stdout
+                self.assertEqual(printed_help, asks, viewer.stdout + viewer.stderr)
+                self.assertEqual(script.asks_for_help(form), asks)
+        # The script's table of options is the viewer's, as its help lists them.
+        options = re.findall(r"^  -(\w), --([\w-]+)( \S+)?  ", listed, re.MULTILINE)
+        self.assertEqual(sorted((short, long, bool(value)) for short, long, value in options), sorted(script.OPTIONS),
+                         listed)
+
     def test_the_viewer_is_shot_once_it_has_drawn(self):
-        if not BINARY or not WORKSPACE:
-            raise RuntimeError("VORLANEX_BINARY and VORLANEX_WORKSPACE must be set")
-        viewer = Viewer(BINARY, WORKSPACE)
-        self.addCleanup(viewer.close)
-        result = self.run_script(240, [BINARY, "-w", WORKSPACE, "-c", viewer.ini, "-d", "-v", "warn"])
-        self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertIn("Screenshot of the viewer saved to", result.stdout)
-        self.assert_drawn()
-        # The demo configuration's window, without the black screen below it.
-        pixels = self.picture()
-        self.assertEqual(pixels.shape[:2], (800, 1280))
-        self.assertGreater(int((pixels[-20:].max(axis=2) > 0).sum()), 1000, "its bottom rows are drawn")
+        # Also where the arguments only look like a request for help.
+        self.need_viewer()
+        for form in ([], ["--", "-h"], ["-v", "-h"]):
+            with self.subTest(form=form):
+                viewer = Viewer(BINARY, WORKSPACE)
+                self.addCleanup(viewer.close)
+                result = self.run_script(240, [BINARY, "-w", WORKSPACE, "-c", viewer.ini, "-d", "-v", "warn"] + form)
+                self.assertEqual(result.returncode, 0, result.stderr[-3000:])
+                self.assertIn("Screenshot of the viewer saved to", result.stdout[-3000:])
+                self.assert_drawn()
+                # The demo configuration's window, without the black screen below it.
+                pixels = self.picture()
+                self.assertEqual(pixels.shape[:2], (800, 1280))
+                self.assertGreater(int((pixels[-20:].max(axis=2) > 0).sum()), 1000, "its bottom rows are drawn")
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@
 #include "protocol/ISocketsMonitor.h"
 #include "protocol/SocketFactoryImpl.h"
 #include "protocol/SocketIO.h"
+#include "support/EngineServices.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,7 @@ protected:
         engine.metadataMediator.registerCollection(kTracks, trackCollection(), {});
         engine.dataMediator.init(&store, &engine.sourcesControl.model);
         engine.renderSet = &renderSet;
+        engine.renderer = &view;
         engine.renderedGranules[kSst] = {granule(kSst, 5, 2500, 86402999)};
         engine.renderedGranules[kTracks] = {granule(kTracks, 7, 1000, 2000), granule(kTracks, 8, 3000, 4000)};
     }
@@ -97,6 +99,7 @@ protected:
     DummyMetadataStore metadata;
     InMemoryDataStore store;
     std::set<RenderableId> renderSet;
+    TestSupport::FakeMapView view; // what has reached the globe
     Engine engine;
 };
 
@@ -142,6 +145,7 @@ TEST_F(EngineTest, ExtractionBucketsHoldTheLoadedFieldsAndTimes)
 {
     RenderableId wind = shown(kSst, 5, 1);
     renderSet = {wind};
+    view.show(wind, true, 1.f);
     engine.requestedUris[wind] = "embedded://wind/5/0";
     storeField("embedded://wind/5/0", "v", 1.f, 0.5f, -10.f); // u is not loaded
 
@@ -160,6 +164,8 @@ TEST_F(EngineTest, TrajectoryIsExtractedOncePerCollection)
     RenderableId first = shown(kTracks, 7, 0);
     RenderableId second = shown(kTracks, 8, 0);
     renderSet = {first, second};
+    view.show(first, false, 0.f);
+    view.show(second, false, 0.f);
     engine.requestedUris[first] = "tracks/7";
     engine.requestedUris[second] = "tracks/8";
     ASSERT_TRUE(engine.createExtractionData());
@@ -172,22 +178,30 @@ TEST_F(EngineTest, TrajectoryIsExtractedOncePerCollection)
 
 // The globe's render set follows the time window a frame late: a granule, or
 // every granule of a collection, the timeline has just taken out is left out
-// quietly. A variable without a configuration is a fault of its own.
+// quietly, as is one whose data has not reached the globe yet. A variable
+// without a configuration is a fault of its own.
 TEST_F(EngineTest, RenderablesWithoutWhatTheyNeedAreSkipped)
 {
     const CollectionId emptied{1, 13};
     engine.metadataMediator.registerCollection(emptied, sstCollection(), {});
+    engine.renderedGranules[kSst].push_back(granule(kSst, 6, 0, 1000));
     RenderableId leftWindow = shown(kSst, 42, 0);
     RenderableId leftWithItsCollection = shown(emptied, 3, 0);
     RenderableId noUri = shown(kSst, 5, 0);
     RenderableId noCollection = shown(CollectionId(1, 12), 1, 0);
-    renderSet = {leftWindow, leftWithItsCollection, noUri, noCollection};
+    RenderableId dataOnItsWay = shown(kSst, 6, 0);
+    renderSet = {leftWindow, leftWithItsCollection, noUri, noCollection, dataOnItsWay};
+    for (const RenderableId& id : {leftWindow, leftWithItsCollection, noUri, noCollection})
+        view.show(id, true, 1.f);
     engine.requestedUris[leftWindow] = "u";
     engine.requestedUris[leftWithItsCollection] = "w";
+    engine.requestedUris[dataOnItsWay] = "embedded://sst/6/0";
+    storeField("embedded://sst/6/0", "sst", 0.f, 1.f, -1.f);
     ASSERT_TRUE(engine.createExtractionData());
     EXPECT_TRUE(engine.extractions.empty());
     EXPECT_TRUE(log.contains("Granule 1/42 of 1/10 has left the time window: not extracted", "debug"));
     EXPECT_TRUE(log.contains("Granule 1/3 of 1/13 has left the time window: not extracted", "debug"));
+    EXPECT_TRUE(log.contains("Granule 1/6 of 1/10 has no data on the globe: not extracted", "debug"));
     std::vector<std::string> alarming;
     for (const auto& line : log.lines())
         if (line.level != "debug" && line.level != "info")

@@ -1,5 +1,7 @@
 #include "ControlClient.h"
 #include "ControlServerStack.h"
+#include "FailingAllocations.h"
+#include "RuleClock.h"
 
 #include "protocol/MemoryGiveBack.h"
 #include "support/LogCapture.h"
@@ -9,7 +11,6 @@
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -25,20 +26,6 @@ using FramingTest::command;
 using FramingTest::setCurrentDatetime;
 
 namespace {
-
-// The time the monitor measures its message rules in, moved on by the tests
-// alone.
-std::atomic<int64_t> ruleTime{0};
-
-SocketsMonitorImpl::Clock::time_point ruleClock()
-{
-    return SocketsMonitorImpl::Clock::time_point(std::chrono::nanoseconds(ruleTime.load()));
-}
-
-void passRuleTime(std::chrono::milliseconds time)
-{
-    ruleTime += std::chrono::nanoseconds(time).count();
-}
 
 constexpr auto stallLimit = std::chrono::duration_cast<std::chrono::milliseconds>(MessageDeadlines::Limits{}.stall);
 
@@ -107,6 +94,21 @@ private:
 
 using SocketTest::kHeavyDeadline;
 
+// The control protocol on a system that refuses the memory of any block of
+// refused bytes or more while the handler takes in what was read.
+class RefusingHandler : public ControlProtocolHandler {
+public:
+    static constexpr size_t refused = 32u << 10;
+
+    using ControlProtocolHandler::ControlProtocolHandler;
+
+    bool parseStream(int64_t fd, const uint8_t* data, uint64_t offset, uint64_t count, uint64_t& consumed) override
+    {
+        FaultTest::RefusingAllocations refusing(refused);
+        return ControlProtocolHandler::parseStream(fd, data, offset, count, consumed);
+    }
+};
+
 // Writes zeros to fd until its socket takes no more, without waiting: the
 // bytes written.
 size_t fillSocket(int fd)
@@ -120,19 +122,6 @@ size_t fillSocket(int fd)
         written += static_cast<size_t>(n);
     }
 }
-
-// The monitor's rules run on the test's time while it lives; its own clock
-// comes back however the test ends.
-class RuleTime {
-public:
-    explicit RuleTime(SocketsMonitorImpl& monitor) : _monitor(monitor) { monitor.setRuleClock(&ruleClock); }
-    ~RuleTime() { _monitor.setRuleClock(&SocketsMonitorImpl::Clock::now); }
-    RuleTime(const RuleTime&) = delete;
-    RuleTime& operator=(const RuleTime&) = delete;
-
-private:
-    SocketsMonitorImpl& _monitor;
-};
 
 // A client pushing a message bit by bit, or its rest on a thread of its own
 // while the server leaves its socket full. However the test ends, the socket
@@ -226,14 +215,20 @@ protected:
         bucket.image.filled = true;
     }
 
-    // A client of a protocol of its own, whose reads hold the monitor thread
-    // at gate.
-    bool gateClient(SocketTest::MonitorGate& gate, ControlClient& client)
+    // A client of a protocol of its own, whose connections make handlers
+    // with make.
+    bool clientOf(const std::string& protocol, ProtocolHandlerFactory make, ControlClient& client)
     {
         SocketsManager& manager = stack.engine.socketsManager;
         const uint16_t port = freeLoopbackPort();
-        return port != 0 && manager.registerProtocol("GATE", [&gate] { return new SocketTest::GateHandler(gate); }) &&
-               manager.createServer("GATE", port, "127.0.0.1") && client.connect(port);
+        return port != 0 && manager.registerProtocol(protocol, std::move(make)) &&
+               manager.createServer(protocol, port, "127.0.0.1") && client.connect(port);
+    }
+
+    // A client whose reads hold the monitor thread at gate.
+    bool gateClient(SocketTest::MonitorGate& gate, ControlClient& client)
+    {
+        return clientOf("GATE", [&gate] { return new SocketTest::GateHandler(gate); }, client);
     }
 
     // Lines of the level that end with text, looked for once.
@@ -273,6 +268,9 @@ protected:
     {
         stack.holdLimit = hold;
     }
+
+    // The rules run on the test's time.
+    SocketTest::RuleClock ruleClock{stack.monitor};
 
     // A message setting datetime, of size bytes.
     static std::string pushed(uint64_t datetime, uint32_t size)
@@ -330,8 +328,7 @@ protected:
         for (size_t at = 0; at < rest.size(); at += chunk) {
             const uint64_t read = monitorLog.bytesRead();
             const std::string part = rest.substr(at, chunk);
-            passRuleTime(std::chrono::seconds(1));
-            if (!uploading.send(part) || !SocketTest::eventually([&] {
+            if (!ruleClock.pass(std::chrono::seconds(1)) || !uploading.send(part) || !SocketTest::eventually([&] {
                     return monitorLog.bytesRead() >= read + part.size() || monitorLog.tooSlow() + monitorLog.stalls() > 0;
                 }))
                 return false;
@@ -347,36 +344,25 @@ protected:
         return upload(uploading, message.substr(start), soundPace);
     }
 
-    // 4 KiB (a step of the holder's 4 MiB) after each 20 s of the test's time,
-    // each read whole and judged, until the holder is closed by the pace
-    // rule, or limit drops; the drops sent.
+    // 20 s of the test's time, judged, then 4 KiB (a step of the holder's
+    // 4 MiB), read whole and judged, until the holder is closed by the pace
+    // rule or limit steps have passed: the steps of 20 s taken, -1 when the
+    // monitor did not follow.
     int dripUntilTooSlow(Upload& dripping, int limit)
     {
         const std::string drop(4096, '\0');
-        int drops = 0;
-        while (drops < limit && monitorLog.tooSlow() == 0) {
+        for (int steps = 1; steps <= limit; ++steps) {
             const uint64_t read = monitorLog.bytesRead();
-            passRuleTime(std::chrono::seconds(20));
-            if (!dripping.send(drop) || !SocketTest::eventually([&] {
-                    return monitorLog.bytesRead() >= read + drop.size() || monitorLog.tooSlow() > 0;
-                }))
-                break;
-            ++drops;
-            if (!judged())
-                break;
+            if (!ruleClock.pass(std::chrono::seconds(20)) || !ruleClock.nextPass())
+                return -1;
+            if (monitorLog.tooSlow() > 0)
+                return steps;
+            if (!dripping.send(drop) ||
+                !SocketTest::eventually([&] { return monitorLog.bytesRead() >= read + drop.size(); }) ||
+                !ruleClock.nextPass())
+                return -1;
         }
-        return drops;
-    }
-
-    // Once the monitor has judged the connections after what it has read
-    // so far: a wake-up is handled after the pass that follows the read, and
-    // each pass judges before it waits.
-    bool judged()
-    {
-        const std::string handled = "Handle events...";
-        const size_t before = SocketTest::countStartingWith(log, handled);
-        return stack.monitor.trigger() &&
-               SocketTest::eventually([&] { return SocketTest::countStartingWith(log, handled) > before; });
+        return limit;
     }
 };
 
@@ -690,9 +676,41 @@ TEST_F(ControlServerLoadTest, ClientThatStopsSendingStillGetsRepliesLargerThanTh
     EXPECT_TRUE(client.closedByPeer());
 }
 
+TEST_F(ControlServerLoadTest, AMessageTheSystemCannotHoldClosesItsConnectionWithOneErrorLine)
+{
+    ThreadsPool* workers = &stack.workers;
+    Engine* engine = &stack.engine;
+    MemoryGiveBack* giveBack = stack.giveBack.get();
+    ControlClient refused;
+    ASSERT_TRUE(clientOf(
+        "REFUSING",
+        [workers, engine, giveBack] {
+            return new RefusingHandler(workers, engine, ControlProtocolHandler::maxQueuedBytes,
+                                       ControlProtocolHandler::maxUnreadReplyBytes, nullptr,
+                                       ControlProtocolHandler::maxHeldBytes, giveBack);
+        },
+        refused));
+    const std::string message = ControlClient::framed(setCurrentDatetime(ControlServerStack::lower + 3600, 40000));
+    ASSERT_GE(message.size(), RefusingHandler::refused);
+    // Those of the server's start (no plug-ins here) aside.
+    const size_t before = SocketTest::linesAt(log, "error").size();
+    ASSERT_TRUE(refused.sendRaw(message));
+    EXPECT_TRUE(refused.closedByPeer());
+    const std::vector<std::string> errors = SocketTest::linesAt(log, "error");
+    EXPECT_EQ(std::vector<std::string>(errors.begin() + static_cast<std::ptrdiff_t>(before), errors.end()),
+              std::vector<std::string>{"Could not hold a message of " + std::to_string(message.size() - 8) +
+                                       " bytes: closing the connection"});
+
+    // The others are served, and the message did not run.
+    ControlClient other = connected();
+    uint64_t current = 0;
+    ASSERT_TRUE(readsDatetime(other, current));
+    EXPECT_EQ(current, ControlServerStack::lower + 86400);
+}
+
 TEST_F(ControlServerLoadTest, AnnouncedMessagesLockNobodyOutAndThoseThatStallAreClosed)
 {
-    stack.monitor.setRuleClock(&ruleClock);
+    SocketTest::RuleClock ruleClock(stack.monitor);
     const RequestBudget& budget = RequestBudget::shared();
     // A header announcing the largest message, and a few of its bytes.
     ControlClient announcing = connected();
@@ -711,7 +729,7 @@ TEST_F(ControlServerLoadTest, AnnouncedMessagesLockNobodyOutAndThoseThatStallAre
     ASSERT_TRUE(dripping.sendRaw(SocketTest::header(200)));
     for (int k = 0; k < 20 && monitorLog.stalls() < 2; ++k) {
         const size_t reads = monitorLog.reads();
-        passRuleTime(stallLimit / 3);
+        ASSERT_TRUE(ruleClock.pass(stallLimit / 3));
         if (!dripping.sendRaw("x"))
             break;
         ASSERT_TRUE(SocketTest::eventually([&] { return monitorLog.reads() > reads || monitorLog.stalls() == 2; }));
@@ -726,10 +744,11 @@ TEST_F(ControlServerLoadTest, AnnouncedMessagesLockNobodyOutAndThoseThatStallAre
     ControlClient slow = connected();
     const std::string request = ControlClient::framed(setCurrentDatetime(ControlServerStack::lower + 7200, 20000));
     for (size_t at = 0; at < request.size(); at += 5000) {
-        const size_t reads = monitorLog.reads();
-        ASSERT_TRUE(slow.sendRaw(request.substr(at, 5000)));
-        ASSERT_TRUE(SocketTest::eventually([&] { return monitorLog.reads() > reads; }));
-        passRuleTime(stallLimit * 2 / 3);
+        const uint64_t read = monitorLog.bytesRead();
+        const std::string part = request.substr(at, 5000);
+        ASSERT_TRUE(slow.sendRaw(part));
+        ASSERT_TRUE(SocketTest::eventually([&] { return monitorLog.bytesRead() >= read + part.size(); }));
+        ASSERT_TRUE(ruleClock.pass(stallLimit * 2 / 3));
     }
     std::string reply;
     uint64_t datetime = 0;
@@ -743,7 +762,6 @@ TEST_F(ControlServerLoadTest, AnnouncedMessagesLockNobodyOutAndThoseThatStallAre
 
 TEST_F(ControlServerLargePlaceTest, AMessageHeldForTheLargePlaceIsNotTakenForStalled)
 {
-    RuleTime time(stack.monitor);
     Upload holder(stack.port());
     Upload waiting(stack.port());
     const uint64_t datetime = ControlServerStack::lower + 3 * 3600;
@@ -753,8 +771,7 @@ TEST_F(ControlServerLargePlaceTest, AMessageHeldForTheLargePlaceIsNotTakenForSta
     // However long it waits, only the one that sends nothing is closed, by
     // the first rule it breaks; the other goes on once the place is free,
     // and no more time passes from then on.
-    passRuleTime(stallLimit * 10);
-    stack.monitor.trigger();
+    ASSERT_TRUE(ruleClock.pass(stallLimit * 10));
     ASSERT_TRUE(SocketTest::eventually([&] { return monitorLog.stalls() > 0; }));
     EXPECT_TRUE(holder.client.closedByPeer());
     ASSERT_NO_FATAL_FAILURE(expectRan(waiting, datetime));
@@ -764,7 +781,6 @@ TEST_F(ControlServerLargePlaceTest, AMessageHeldForTheLargePlaceIsNotTakenForSta
 
 TEST_F(ControlServerLargePlaceTest, AHolderWhoseBytesCameWhileTheViewerDidNotReadThemIsNotClosedForIt)
 {
-    RuleTime time(stack.monitor);
     // A message of 128 MiB, whose steps of 128 KiB take more than a turn of
     // reads, has the place; another waits for it.
     Upload holder(stack.port());
@@ -779,7 +795,7 @@ TEST_F(ControlServerLargePlaceTest, AHolderWhoseBytesCameWhileTheViewerDidNotRea
     ASSERT_TRUE(gateClient(gate, gated));
     ASSERT_TRUE(gated.sendRaw("x"));
     ASSERT_TRUE(gate.waitEntered());
-    passRuleTime(std::chrono::seconds(35));
+    ruleClock.move(std::chrono::seconds(35));
     const size_t queued = fillSocket(holder.client.fd());
     ASSERT_GE(queued, 256u << 10) << "the socket takes less than two steps";
     const uint64_t read = monitorLog.bytesRead();
@@ -790,13 +806,12 @@ TEST_F(ControlServerLargePlaceTest, AHolderWhoseBytesCameWhileTheViewerDidNotRea
     ASSERT_TRUE(SocketTest::eventually([&] {
         return monitorLog.bytesRead() >= read + queued || monitorLog.tooSlow() + monitorLog.stalls() > 0;
     }));
-    ASSERT_TRUE(judged());
+    ASSERT_TRUE(ruleClock.nextPass());
     EXPECT_EQ(monitorLog.tooSlow() + monitorLog.stalls(), 0u);
 }
 
 TEST_F(ControlServerLargePlaceTest, ALargeMessageMustBringItsShareOfBytesInEachStallLimit)
 {
-    RuleTime time(stack.monitor);
     Upload dripping(stack.port());
     Upload waiting(stack.port());
     const uint64_t datetime = ControlServerStack::lower + 5 * 3600;
@@ -804,30 +819,34 @@ TEST_F(ControlServerLargePlaceTest, ALargeMessageMustBringItsShareOfBytesInEachS
     ASSERT_NO_FATAL_FAILURE(takeLargePlace(dripping, ControlProtocolHandler::maxMessageSize));
     ASSERT_NO_FATAL_FAILURE(pushWaiting(waiting, datetime));
 
-    // 4 KiB before each two thirds of the limit: far less than a 1024th of
+    // 4 KiB after each two thirds of the limit: far less than a 1024th of
     // what it announced.
+    const std::string drop(4096, '\0');
     for (int k = 0; k < 10 && monitorLog.stalls() == 0; ++k) {
-        const size_t reads = monitorLog.reads();
-        passRuleTime(stallLimit * 2 / 3);
-        if (!dripping.send(std::string(4096, '\0')))
+        const uint64_t read = monitorLog.bytesRead();
+        ASSERT_TRUE(ruleClock.pass(stallLimit * 2 / 3));
+        if (!dripping.send(drop))
             break;
-        ASSERT_TRUE(SocketTest::eventually([&] { return monitorLog.reads() > reads || monitorLog.stalls() == 1; }));
+        ASSERT_TRUE(SocketTest::eventually(
+            [&] { return monitorLog.bytesRead() >= read + drop.size() || monitorLog.stalls() == 1; }));
     }
     EXPECT_EQ(monitorLog.stalls(), 1u);
     EXPECT_TRUE(dripping.client.closedByPeer());
     // The large place goes to the message waiting for it.
     ASSERT_NO_FATAL_FAILURE(expectRan(waiting, datetime));
 
-    // A message of 2 MiB bringing a little more than a 1024th of itself in
-    // each two thirds of the limit goes on to its end: nobody waits.
+    // A message of 4 MiB bringing a little more than a 1024th of itself (a
+    // step, of 4 KiB) in each two thirds of the limit goes on to its end:
+    // nobody waits. Each share takes a step, so that the message keeps to
+    // the rule whether a pass judges it just before a share or just after.
     Upload steady(stack.port());
-    const std::string request = pushed(datetime + 60, 2u << 20);
+    const std::string request = pushed(datetime + 60, 4u << 20);
     const size_t share = request.size() / 1000;
     for (size_t k = 0; k < 5; ++k) {
-        const size_t reads = monitorLog.reads();
+        const uint64_t read = monitorLog.bytesRead();
         ASSERT_TRUE(steady.send(request.substr(k * share, share)));
-        ASSERT_TRUE(SocketTest::eventually([&] { return monitorLog.reads() > reads; }));
-        passRuleTime(stallLimit * 2 / 3);
+        ASSERT_TRUE(SocketTest::eventually([&] { return monitorLog.bytesRead() >= read + share; }));
+        ASSERT_TRUE(ruleClock.pass(stallLimit * 2 / 3));
     }
     ASSERT_TRUE(steady.send(request.substr(5 * share)));
     uint64_t current = 0;
@@ -839,7 +858,6 @@ TEST_F(ControlServerLargePlaceTest, ALargeMessageMustBringItsShareOfBytesInEachS
 
 TEST_F(ControlServerLargePlaceTest, MessagesComingAtASoundPaceKeepTheLargePlaceInTurnHoweverLongAndManyWait)
 {
-    RuleTime time(stack.monitor);
     // Messages of 2.5 MiB, whose rest comes at 32 KiB a second, four times
     // the pace: each takes over a minute.
     const uint64_t t = ControlServerStack::lower;
@@ -881,7 +899,6 @@ TEST_F(ControlServerLargePlaceTest, MessagesComingAtASoundPaceKeepTheLargePlaceI
 
 TEST_F(ControlServerLargePlaceTest, AMessageBelowThePaceKeepsTheLargePlaceUntilAnotherWaitsAndASpanMoreAtMost)
 {
-    RuleTime time(stack.monitor);
     // The holder's 4 MiB come 4 KiB (a step) in each 20 s: it keeps to the
     // stall rule, far below the pace.
     Upload dripping(stack.port());
@@ -907,7 +924,6 @@ TEST_F(ControlServerLargePlaceTest, AMessageBelowThePaceKeepsTheLargePlaceUntilA
 
 TEST_F(ControlServerLargePlaceTest, AWaiterWhoseClientFellSilentTakesItsTurnAndLeavesByTheStallRule)
 {
-    RuleTime time(stack.monitor);
     const uint64_t datetime = ControlServerStack::lower + 17 * 3600;
     const std::string holding = pushed(datetime - 60, longMessage);
     Upload holder(stack.port());
@@ -923,8 +939,7 @@ TEST_F(ControlServerLargePlaceTest, AWaiterWhoseClientFellSilentTakesItsTurnAndL
     ASSERT_TRUE(keepPace(holder, holding));
     // The silent one has the place next, and makes no progress.
     ASSERT_TRUE(SocketTest::eventually([&] { return monitorLog.placesTaken() == 2; }));
-    passRuleTime(stallLimit + std::chrono::seconds(1));
-    stack.monitor.trigger();
+    ASSERT_TRUE(ruleClock.pass(stallLimit + std::chrono::seconds(1)));
     ASSERT_TRUE(SocketTest::eventually([&] { return monitorLog.stalls() == 1; }));
     EXPECT_TRUE(silent.client.closedByPeer());
     ASSERT_NO_FATAL_FAILURE(expectRan(next, datetime));
@@ -933,7 +948,6 @@ TEST_F(ControlServerLargePlaceTest, AWaiterWhoseClientFellSilentTakesItsTurnAndL
 
 TEST_F(ControlServerLargePlaceTest, AWaiterWhoseClientLeftBehindAFullSocketTakesItsTurnAndEndsWhenItsEndIsRead)
 {
-    RuleTime time(stack.monitor);
     const uint64_t datetime = ControlServerStack::lower + 19 * 3600;
     const std::string holding = pushed(datetime - 60, longMessage);
     Upload holder(stack.port());
@@ -964,7 +978,6 @@ TEST_F(ControlServerLargePlaceTest, AWaiterWhoseClientLeftBehindAFullSocketTakes
 
 TEST_F(ControlServerLargePlaceTest, AMessageThatNeedsTheLargePlaceOnlyOnceItsRequestsHaveRunTakesItsTurnInLine)
 {
-    RuleTime time(stack.monitor);
     Upload dripping(stack.port());
     ASSERT_NO_FATAL_FAILURE(takeLargePlace(dripping));
 
@@ -1004,7 +1017,8 @@ TEST_F(ControlServerLargePlaceTest, AMessageThatNeedsTheLargePlaceOnlyOnceItsReq
 
 TEST_F(ControlServerGiveBackTest, WhatClosedConnectionsHeldGoesBackWhileOthersStay)
 {
-    RuleTime time(stack.monitor);
+    // The rules stand still.
+    SocketTest::RuleClock ruleClock(stack.monitor);
     const RequestBudget& budget = RequestBudget::shared();
     MemoryGiveBack& giveBack = *stack.giveBack;
     // A client that pushed a whole message of 1.06 MiB stays throughout.
@@ -1037,7 +1051,8 @@ TEST_F(ControlServerGiveBackTest, WhatClosedConnectionsHeldGoesBackWhileOthersSt
 
 TEST_F(ControlServerLoadTest, AnUploadInProgressKeepsItsPlaceWhenANewcomerComes)
 {
-    RuleTime time(stack.monitor);
+    // The rules stand still.
+    SocketTest::RuleClock ruleClock(stack.monitor);
     // Any quiet time would do for a connection with nothing pending.
     stack.monitor.setNewcomerGrace(std::chrono::milliseconds(0));
     // The first to come sends half a message and pauses: the quietest.
@@ -1068,7 +1083,6 @@ TEST_F(ControlServerLoadTest, AnUploadInProgressKeepsItsPlaceWhenANewcomerComes)
 
 TEST_F(ControlServerLargePlaceTest, AMessageWaitingForTheLargePlaceIsNeverCutOffForANewcomer)
 {
-    RuleTime time(stack.monitor);
     const uint64_t datetime = ControlServerStack::lower + 29 * 3600;
     const std::string holding = pushed(datetime - 60, longMessage);
     Upload holder(stack.port());
@@ -1125,7 +1139,6 @@ TEST_F(ControlServerSmallHoldTest, AReplyLargerThanItsConnectionMayHoldIsKeptWho
 
 TEST_F(ControlServerTinyHoldTest, AMessageWhoseClientStoppedShortOfItsEndKeepsNoOneWaitingForTheLargePlace)
 {
-    RuleTime time(stack.monitor);
     // The large place taken by a message of 1 MiB, 8 KiB of it sent, then a
     // step of it (4 KiB) in each 20 s: below the pace.
     Upload holding(stack.port());

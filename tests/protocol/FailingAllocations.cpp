@@ -11,12 +11,13 @@
 namespace {
 
 thread_local long countdown = -1;
+thread_local std::size_t refusedFrom = 0;
 thread_local bool failed = false;
 std::atomic<long long> inUse{0};
 
 void* allocate(std::size_t size)
 {
-    if (countdown >= 0 && countdown-- == 0) {
+    if ((countdown >= 0 && countdown-- == 0) || (refusedFrom != 0 && size >= refusedFrom)) {
         failed = true;
         throw std::bad_alloc();
     }
@@ -50,6 +51,13 @@ void FaultTest::failAllocation(long after)
 {
     countdown = after < 0 ? -1 : after;
     if (after >= 0)
+        failed = false;
+}
+
+void FaultTest::refuseAllocationsFrom(std::size_t bytes)
+{
+    refusedFrom = bytes;
+    if (bytes != 0)
         failed = false;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 // Allocation failures on demand, for code that must stay sound when memory
 // runs out. Only the calling thread is affected; off by default. The heap in
 // use is counted too.
@@ -8,6 +10,9 @@ namespace FaultTest {
 // Allocation number `after` of this thread from now on (0: the next one)
 // throws std::bad_alloc; a negative value turns failures off.
 void failAllocation(long after);
+// Every allocation of this thread of at least bytes throws std::bad_alloc
+// from now on, as from a system that refuses to hold more; 0 turns it off.
+void refuseAllocationsFrom(std::size_t bytes);
 // Whether the failure armed last has been thrown (whoever caught it).
 bool allocationFailed();
 
@@ -23,6 +28,15 @@ public:
     ~FailingAllocation() { failAllocation(-1); }
     FailingAllocation(const FailingAllocation&) = delete;
     FailingAllocation& operator=(const FailingAllocation&) = delete;
+};
+
+// Arms refuseAllocationsFrom(bytes) for its lifetime.
+class RefusingAllocations {
+public:
+    explicit RefusingAllocations(std::size_t bytes) { refuseAllocationsFrom(bytes); }
+    ~RefusingAllocations() { refuseAllocationsFrom(0); }
+    RefusingAllocations(const RefusingAllocations&) = delete;
+    RefusingAllocations& operator=(const RefusingAllocations&) = delete;
 };
 
 } // namespace FaultTest

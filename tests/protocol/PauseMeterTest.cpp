@@ -13,6 +13,14 @@ namespace {
 
 using Clock = PauseMeter::Clock;
 
+// The time the meter reads, set by the test.
+Clock::time_point testTime;
+
+Clock::time_point testNow()
+{
+    return testTime;
+}
+
 struct Wake {
     std::string name;
     std::optional<Clock::duration> timeout; // of the wait before it
@@ -33,13 +41,16 @@ TEST(PauseMeterTest, AWakeUpLaterThanItsWaitAndTheSlackShowsAPause)
         {"after a wait without bound", std::nullopt, 100s, 0s},
     };
     for (const Wake& wake : wakes) {
-        PauseMeter meter;
+        PauseMeter meter(&testNow);
         const Clock::time_point start(1000s);
-        EXPECT_EQ(meter.woke(start), 0s) << "nothing before the first wake-up";
+        testTime = start;
+        EXPECT_EQ(meter.woke(), 0s) << "nothing before the first wake-up";
         meter.waiting(wake.timeout);
-        EXPECT_EQ(meter.woke(start + wake.after), wake.paused) << wake.name;
+        testTime = start + wake.after;
+        EXPECT_EQ(meter.woke(), wake.paused) << wake.name;
         // Each wake-up is measured from the last one, with its own wait.
         meter.waiting(1s);
-        EXPECT_EQ(meter.woke(start + wake.after + 500ms), 0s) << wake.name;
+        testTime += 500ms;
+        EXPECT_EQ(meter.woke(), 0s) << wake.name;
     }
 }

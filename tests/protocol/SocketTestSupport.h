@@ -6,6 +6,7 @@
 
 #include "protocol/IProtocolHandler.h"
 #include "protocol/ISocketsMonitor.h"
+#include "runtime/Log.h"
 #include "SinkHandler.h"
 #include "support/LogCapture.h"
 
@@ -153,6 +154,8 @@ public:
                 length = (length << 8) | bytes[i];
             consumed = 8;
             if (length > kMaxMessage) {
+                Vorlanex::logMessage(Vorlanex::LogLevel::error, "Recording handler", "Message of {} bytes refused",
+                                     length);
                 _broken = true;
                 return false;
             }
@@ -400,6 +403,17 @@ inline bool seesEndOfStream(int fd)
 inline size_t countStartingWith(const Vorlanex::TestSupport::LogCapture& log, const std::string& prefix)
 {
     return log.countStartingWith(prefix);
+}
+
+// The messages of the lines logged so far at level.
+inline std::vector<std::string> linesAt(const Vorlanex::TestSupport::LogCapture& log, const std::string& level)
+{
+    std::vector<std::string> messages;
+    for (const auto& line : log.lines()) {
+        if (line.level == level)
+            messages.push_back(line.message);
+    }
+    return messages;
 }
 
 } // namespace SocketTest

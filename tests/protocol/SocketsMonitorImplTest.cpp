@@ -1,5 +1,6 @@
 #include "protocol/SocketsMonitorImpl.h"
 
+#include "RuleClock.h"
 #include "SocketTestSupport.h"
 #include "protocol/SocketFactoryImpl.h"
 #include "protocol/SocketsManager.h"
@@ -22,17 +23,6 @@ namespace {
 
 // The one line of a newcomer turned away for want of a place.
 const std::string refusal = "New client refused: every place is taken";
-
-// The messages of the error lines logged so far.
-std::vector<std::string> errorLines(const TestSupport::LogCapture& log)
-{
-    std::vector<std::string> errors;
-    for (const auto& line : log.lines()) {
-        if (line.level == "error")
-            errors.push_back(line.message);
-    }
-    return errors;
-}
 
 // A real monitor thread run by a real sockets manager, listening on the
 // loopback interface for the recording protocol.
@@ -134,6 +124,47 @@ protected:
     uint16_t port = 0;
 };
 
+// A viewer stopped between any two looks at the time: each comes an hour
+// after the last, so that each wake-up of the monitor shows a pause of all
+// the time since the one before.
+SocketsMonitorImpl::Clock::time_point stoppedViewer()
+{
+    static std::atomic<int64_t> hours{0};
+    return SocketsMonitorImpl::Clock::time_point(std::chrono::hours(++hours));
+}
+
+// A message coming in that takes no step and brings no byte, where place
+// says: it has the large place, waits for it, or neither.
+class StalledMessage : public SinkHandler {
+public:
+    StalledMessage(LargePlace place, std::atomic<int>& made) : _place(place) { ++made; }
+    bool pending() const override { return true; }
+    bool receiving() const override { return _place != LargePlace::waits; }
+    LargePlace largePlace() const override { return _place; }
+
+private:
+    const LargePlace _place;
+};
+
+// The same monitor, on a viewer that never runs between two wake-ups. The
+// pace rule's span is shorter than the stall limit, so that a holder that
+// brings nothing breaks the pace rule first.
+class SocketsMonitorPausedTest : public SocketsMonitorImplTest {
+protected:
+    SocketsMonitorPausedTest()
+    {
+        monitor = std::make_unique<SocketsMonitorImpl>(MessageDeadlines::Limits{30s, 512u << 10, 10s}, &stoppedViewer);
+    }
+
+    // A client whose connection's message stands where place says.
+    int stalledClient(const std::string& protocol, IProtocolHandler::LargePlace place)
+    {
+        return clientOf(protocol, [this, place] { return new StalledMessage(place, stalled); });
+    }
+
+    std::atomic<int> stalled{0};
+};
+
 } // namespace
 
 TEST_F(SocketsMonitorImplTest, HeaderSplitOverTwoReadsWaitsForTheRest)
@@ -201,7 +232,7 @@ TEST_F(SocketsMonitorImplTest, TwentiethDescriptorIsRefusedUntilAConnectionLeave
     ASSERT_GE(accepted, 0);
     EXPECT_GE(roundTrip(accepted, "back in"), 0);
     EXPECT_EQ(countStartingWith(log, refusal), 1u);
-    EXPECT_EQ(errorLines(log), std::vector<std::string>{});
+    EXPECT_EQ(linesAt(log, "error"), std::vector<std::string>{});
     // Every other connection still works.
     EXPECT_GE(roundTrip(watched.back(), "still here"), 0);
 }
@@ -268,14 +299,15 @@ TEST_F(SocketsMonitorImplTest, PeerLeavingMidFrameDropsThePartialMessage)
     EXPECT_GE(roundTrip(next, "fresh"), 0);
 }
 
-TEST_F(SocketsMonitorImplTest, BrokenStreamIsClosed)
+TEST_F(SocketsMonitorImplTest, BrokenStreamIsClosedWithItsHandlersLineAlone)
 {
     int fd = client();
     ASSERT_GE(fd, 0);
     ASSERT_TRUE(writeAll(fd, header(kMaxMessage + 1) + "abc"));
     EXPECT_TRUE(seesEndOfStream(fd));
     EXPECT_TRUE(recorder.waitFor([&] { return recorder.alive == 0; }));
-    EXPECT_EQ(countStartingWith(log, "Cannot follow the stream of fd"), 1u);
+    EXPECT_EQ(linesAt(log, "error"),
+              std::vector<std::string>{"Message of " + std::to_string(kMaxMessage + 1) + " bytes refused"});
     EXPECT_EQ(recordedCount(), 0u);
 }
 
@@ -331,7 +363,7 @@ TEST_F(SocketsMonitorImplTest, BusyConnectionKeepsDescriptorAndSlotUntilIdle)
     ASSERT_GE(accepted, 0);
     EXPECT_GE(roundTrip(accepted, "slot freed"), 0);
     EXPECT_EQ(countStartingWith(log, refusal), 1u);
-    EXPECT_EQ(errorLines(log), std::vector<std::string>{});
+    EXPECT_EQ(linesAt(log, "error"), std::vector<std::string>{});
 }
 
 TEST_F(SocketsMonitorImplTest, StopClosesEverythingAndRefusesNewConnections)
@@ -697,4 +729,37 @@ TEST(SocketsMonitorImplAlone, OutOfDescriptorsLeavesConnectionsInTheBacklog)
     EXPECT_TRUE(recorder.waitFor([&] { return recorder.made == 3; }));
     for (int fd : clients)
         ::close(fd);
+}
+
+TEST_F(SocketsMonitorPausedTest, NeitherMessageRuleCountsTheTimeTheViewerDidNotRun)
+{
+    using LargePlace = IProtocolHandler::LargePlace;
+    RuleClock rules(*monitor);
+    // The large place's holder and a message waiting for it, and a message
+    // that needs no place.
+    ASSERT_GE(stalledClient("HOLDER", LargePlace::has), 0);
+    ASSERT_GE(stalledClient("WAITER", LargePlace::waits), 0);
+    ASSERT_GE(stalledClient("OTHER", LargePlace::none), 0);
+    ASSERT_TRUE(eventually([&] { return stalled.load() == 3; }));
+
+    // Past the pace's span, then past the stall limit, each judged.
+    for (auto time : {15s, 20s}) {
+        ASSERT_TRUE(rules.pass(time));
+        ASSERT_TRUE(rules.nextPass());
+        EXPECT_EQ(linesAt(log, "warn"), std::vector<std::string>{}) << time.count();
+    }
+}
+
+TEST_F(SocketsMonitorPausedTest, NoConnectionIsQuietForANewcomerInTimeTheViewerDidNotRun)
+{
+    std::vector<int> watched = watchedClients(19);
+    // Past the newcomer grace, all of it while the viewer did not run.
+    std::this_thread::sleep_for(2 * SocketsMonitorImpl::newcomerGrace);
+
+    int late = client();
+    ASSERT_GE(late, 0);
+    ASSERT_TRUE(eventually([&] { return !linesAt(log, "warn").empty(); }));
+    ASSERT_EQ(countStartingWith(log, refusal), 1u);
+    EXPECT_EQ(linesAt(log, "warn").size(), 1u);
+    EXPECT_TRUE(seesEndOfStream(late));
 }

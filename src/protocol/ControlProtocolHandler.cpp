@@ -43,12 +43,13 @@ static_assert(SocketsMonitorImpl::bufferCount * ControlProtocolHandler::maxHeldB
 
 ControlProtocolHandler::ControlProtocolHandler(ThreadsPool* workers, Engine* engine, uint64_t queueLimit,
                                                uint64_t unreadLimit, RequestBudget* budget, uint64_t holdLimit,
-                                               MemoryGiveBack* giveBack)
-    : _budget(budget != nullptr ? budget : &RequestBudget::shared()),
-      _giveBack(giveBack != nullptr ? giveBack : &MemoryGiveBack::shared()), _holdLimit(holdLimit), _workers(workers),
-      _engine(engine), _grunt(engine), _outbox(_giveBack), _lastReceived(Clock::now().time_since_epoch().count()),
-      _turn(std::make_shared<MainThreadTurn>(static_cast<IMainThreadWork*>(this))), _queueLimit(queueLimit),
-      _unreadLimit(unreadLimit)
+                                               MemoryGiveBack* giveBack, std::pmr::memory_resource* chunks)
+    : _giveBack(giveBack != nullptr ? giveBack : &MemoryGiveBack::shared()),
+      _memory(ConnectionMemory::create(_giveBack, chunks)), _budget(budget != nullptr ? budget : &RequestBudget::shared()),
+      _holdLimit(holdLimit), _workers(workers), _engine(engine), _grunt(engine), _outbox(_giveBack, _memory),
+      _lastReceived(Clock::now().time_since_epoch().count()),
+      _turn(std::make_shared<MainThreadTurn>(static_cast<IMainThreadWork*>(this))), _queue(_memory.get()),
+      _ready(_memory.get()), _queueLimit(queueLimit), _unreadLimit(unreadLimit)
 {
 }
 
@@ -125,9 +126,9 @@ bool ControlProtocolHandler::parse(int64_t fd, const uint8_t* data, uint64_t off
             _receivingShare = BudgetShare(_budget, 0);
         // The header stays unread until the message may start: the sockets
         // monitor stops reading the connection meanwhile.
-        if (!admit(first + messageOverhead))
+        if (!admit(ConnectionMemory::blockBytes(first) + messageOverhead))
             return false;
-        _buffer = MessageBuffer(length, first, _giveBack);
+        _buffer = MessageBuffer(length, first, _giveBack, _memory.get());
         consumed = headerSize;
         _receiving = true;
         ++_progress;
@@ -499,6 +500,7 @@ void ControlProtocolHandler::run(Message&& message)
             result = execute(builder, message.bytes.data(), size, ok);
         } else if (longRun->command != nullptr) {
             if (longRun->command->heavy()) {
+                longRun->memory = _memory;
                 longRun->message = std::move(message);
                 if (startLong(longRun))
                     return;
@@ -651,10 +653,10 @@ void ControlProtocolHandler::abandonLocked()
     _paused = false;
     // Their shares go back now; their memory (a client that never read may
     // leave a hundred thousand of them) is freed on the give-back's thread.
-    for (std::deque<Message>* messages : {&_queue, &_ready}) {
+    for (std::pmr::deque<Message>* messages : {&_queue, &_ready}) {
         for (Message& message : *messages)
             message.share.reset();
-        _giveBack->drop(*messages, &ControlProtocolHandler::cost);
+        _giveBack->drop(*messages, &ControlProtocolHandler::cost, _memory);
     }
     _queuedBytes = 0;
     if (_longRun != nullptr) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/CommandGrunt.h"
+#include "protocol/ConnectionMemory.h"
 #include "protocol/ILongCommand.h"
 #include "protocol/IProtocolHandler.h"
 #include "protocol/MessageBuffer.h"
@@ -15,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <memory_resource>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -49,6 +51,9 @@ class ThreadsPool;
 // place. A reply is kept whole however large (its client is owed it): one
 // that takes the connection past its limit pauses its requests until the
 // client has read it down, so that only one such reply waits at a time.
+// Its requests, and the small replies that wait, are kept in memory of the
+// connection's own (ConnectionMemory), which goes to the give-back's thread
+// with what the connection held once it is dropped.
 class ControlProtocolHandler : public virtual IProtocolHandler, private IMainThreadWork {
 public:
     // Below flatbuffers' own 2 GiB limit; a larger announced message breaks the
@@ -78,10 +83,14 @@ public:
 
     // Every request takes its bytes from budget (the program's shared one by
     // default) as they arrive, until it has run; what the connection held is
-    // told to giveBack (the program's shared one by default) once it goes.
+    // handed to giveBack (the program's shared one by default), and told to
+    // it once the connection goes.
+    // Its memory's chunks are the system's mappings, or come from chunks
+    // (tests).
     ControlProtocolHandler(ThreadsPool* workers, Engine* engine, uint64_t queueLimit = maxQueuedBytes,
                            uint64_t unreadLimit = maxUnreadReplyBytes, RequestBudget* budget = nullptr,
-                           uint64_t holdLimit = maxHeldBytes, MemoryGiveBack* giveBack = nullptr);
+                           uint64_t holdLimit = maxHeldBytes, MemoryGiveBack* giveBack = nullptr,
+                           std::pmr::memory_resource* chunks = nullptr);
     // Drops what is queued and waits for the work in progress (the
     // connection's job, its request on the main thread) to finish.
     ~ControlProtocolHandler() override;
@@ -115,6 +124,8 @@ public:
     // progress, the message coming in, replies not yet written. On the
     // monitor thread.
     uint64_t heldBytes() const;
+    // What its blocks take in the connection's memory now, measured.
+    uint64_t memoryInUse() const { return _memory->inUse(); }
 
 protected:
     // Runs one verified request; called on the main thread.
@@ -131,6 +142,7 @@ private:
     // the request it reads; the worker holds it too, so that it outlives a
     // connection closed meanwhile.
     struct LongRun {
+        std::shared_ptr<ConnectionMemory> memory; // the request's, let go last
         Message message;
         std::unique_ptr<ILongCommand> command;
         // Taken by the worker as it starts, or by the connection going away
@@ -190,6 +202,10 @@ private:
     bool idleLocked() const;
     std::function<void()> idleNoticeLocked();
 
+    MemoryGiveBack* const _giveBack;
+    // Let go last: every member below may hold blocks of it.
+    const std::shared_ptr<ConnectionMemory> _memory;
+
     // The message being received; touched on the monitor thread only.
     bool _receiving = false;
     bool _headerStarted = false; // some bytes of the next header are kept
@@ -201,7 +217,6 @@ private:
     uint64_t _stepBytes = 0; // received since the last step
     bool _broken = false;
     RequestBudget* _budget = nullptr;
-    MemoryGiveBack* _giveBack = nullptr;
     const uint64_t _holdLimit;
 
     ThreadsPool* _workers = nullptr;
@@ -216,8 +231,8 @@ private:
     // thread. Taken before the outbox's own lock, never after it.
     mutable std::mutex _mutex;
     std::condition_variable _idle;
-    std::deque<Message> _queue; // received, not yet checked
-    std::deque<Message> _ready; // checked, waiting for the main thread
+    std::pmr::deque<Message> _queue; // received, not yet checked
+    std::pmr::deque<Message> _ready; // checked, waiting for the main thread
     uint64_t _queuedBytes = 0;  // what those take in memory
     uint64_t _peakHeld = 0;     // the most the connection held at once
     const uint64_t _queueLimit;

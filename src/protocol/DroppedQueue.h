@@ -3,19 +3,25 @@
 #include "protocol/IDroppedMemory.h"
 
 #include <cstdint>
-#include <deque>
+#include <memory>
+#include <utility>
 
 namespace Vorlanex {
 
-// The requests or replies of a connection dropped whole, freed from the front,
-// each counted at what it takes in memory.
-template <typename T>
+// The requests or replies of a connection dropped whole (a deque of them),
+// freed from the front, each counted at what it takes in memory.
+template <typename Items>
 class DroppedQueue final : public IDroppedMemory {
 public:
-    using Cost = uint64_t (*)(const T&);
+    using Cost = uint64_t (*)(const typename Items::value_type&);
 
-    // Takes every item of items, which is left empty.
-    DroppedQueue(std::deque<T>& items, Cost cost) : _cost(cost) { _items.swap(items); }
+    // Takes every item of items, which is left empty; owner, what their
+    // memory comes from, is kept until they are all freed.
+    DroppedQueue(Items& items, Cost cost, std::shared_ptr<void> owner)
+        : _owner(std::move(owner)), _items(items.get_allocator()), _cost(cost)
+    {
+        _items.swap(items);
+    }
 
     uint64_t freeSome(uint64_t bytes) override
     {
@@ -29,7 +35,8 @@ public:
     bool empty() const override { return _items.empty(); }
 
 private:
-    std::deque<T> _items;
+    const std::shared_ptr<void> _owner; // goes after the items
+    Items _items;
     const Cost _cost;
 };
 

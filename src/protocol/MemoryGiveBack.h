@@ -86,9 +86,10 @@ public:
     // once, when no thread can be had).
     void drop(std::unique_ptr<IDroppedMemory> dropped) noexcept;
     // The same for the items of a queue, each counted at cost; items is left
-    // empty.
-    template <typename T>
-    void drop(std::deque<T>& items, typename DroppedQueue<T>::Cost cost) noexcept;
+    // empty, and owner, what their memory comes from, is let go once they
+    // are freed.
+    template <typename Items>
+    void drop(Items& items, typename DroppedQueue<Items>::Cost cost, std::shared_ptr<void> owner = nullptr) noexcept;
 
     // Trims run so far.
     uint64_t given() const;
@@ -125,13 +126,13 @@ private:
     std::thread _thread;
 };
 
-template <typename T>
-void MemoryGiveBack::drop(std::deque<T>& items, typename DroppedQueue<T>::Cost cost) noexcept
+template <typename Items>
+void MemoryGiveBack::drop(Items& items, typename DroppedQueue<Items>::Cost cost, std::shared_ptr<void> owner) noexcept
 {
     if (items.empty())
         return;
     try {
-        drop(std::make_unique<DroppedQueue<T>>(items, cost));
+        drop(std::make_unique<DroppedQueue<Items>>(items, cost, std::move(owner)));
     } catch (const std::exception&) {
         // No room to hand them over: they are freed here.
         items.clear();

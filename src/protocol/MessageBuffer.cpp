@@ -1,5 +1,6 @@
 #include "protocol/MessageBuffer.h"
 
+#include "protocol/MappedChunks.h"
 #include "protocol/MemoryGiveBack.h"
 
 #include <sys/mman.h>
@@ -11,30 +12,22 @@
 
 namespace Vorlanex {
 
-namespace {
-
-uint64_t pageRounded(uint64_t bytes)
-{
-    static const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
-    return (bytes + page - 1) / page * page;
-}
-
-} // namespace
-
-MessageBuffer::MessageBuffer(uint64_t size, uint64_t capacity, MemoryGiveBack* giveBack) : _giveBack(giveBack)
+MessageBuffer::MessageBuffer(uint64_t size, uint64_t capacity, MemoryGiveBack* giveBack,
+                             std::pmr::memory_resource* memory)
+    : _giveBack(giveBack), _memory(memory != nullptr ? memory : std::pmr::new_delete_resource())
 {
     if (capacity >= size) {
         // All of it at once: it never grows.
         if (size > 0)
-            _data = new uint8_t[size];
+            _data = static_cast<uint8_t*>(_memory->allocate(size, 1));
         _capacity = size;
         return;
     }
-    const uint64_t length = pageRounded(capacity);
+    const uint64_t length = MappedChunks::pageRounded(capacity);
     // One a message before left, with its pages faulted in already: one that
     // holds the whole message if it can be had, so that it never grows.
     const MemoryGiveBack::Mapping kept =
-        giveBack != nullptr ? giveBack->reuse(pageRounded(size), length) : MemoryGiveBack::Mapping();
+        giveBack != nullptr ? giveBack->reuse(MappedChunks::pageRounded(size), length) : MemoryGiveBack::Mapping();
     if (kept.address != nullptr) {
         _data = static_cast<uint8_t*>(kept.address);
         _mapped = kept.length;
@@ -51,7 +44,7 @@ MessageBuffer::MessageBuffer(uint64_t size, uint64_t capacity, MemoryGiveBack* g
 MessageBuffer::MessageBuffer(MessageBuffer&& other) noexcept
     : _data(std::exchange(other._data, nullptr)), _size(std::exchange(other._size, 0)),
       _capacity(std::exchange(other._capacity, 0)), _mapped(std::exchange(other._mapped, 0)),
-      _giveBack(other._giveBack)
+      _giveBack(other._giveBack), _memory(other._memory)
 {
 }
 
@@ -64,6 +57,7 @@ MessageBuffer& MessageBuffer::operator=(MessageBuffer&& other) noexcept
         _capacity = std::exchange(other._capacity, 0);
         _mapped = std::exchange(other._mapped, 0);
         _giveBack = other._giveBack;
+        _memory = other._memory;
     }
     return *this;
 }
@@ -73,7 +67,7 @@ void MessageBuffer::grow(uint64_t capacity)
     // A heap block holds its whole message already.
     if (capacity <= _capacity)
         return;
-    const uint64_t length = pageRounded(capacity);
+    const uint64_t length = MappedChunks::pageRounded(capacity);
     if (length > _mapped) {
         void* grown = ::mremap(_data, _mapped, length, MREMAP_MAYMOVE);
         if (grown == MAP_FAILED)
@@ -94,9 +88,10 @@ void MessageBuffer::append(const uint8_t* bytes, uint64_t count)
 
 void MessageBuffer::release() noexcept
 {
-    if (_mapped == 0)
-        delete[] _data;
-    else if (_giveBack != nullptr)
+    if (_mapped == 0) {
+        if (_data != nullptr)
+            _memory->deallocate(_data, _capacity, 1);
+    } else if (_giveBack != nullptr)
         _giveBack->release({_data, _mapped});
     else
         ::munmap(_data, _mapped);

@@ -1,13 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory_resource>
 
 namespace Vorlanex {
 
 class MemoryGiveBack;
 
 // The bytes of one control message as they come in. A message that fits its
-// first block takes it from the heap, which reuses what the last ones freed.
+// first block takes it from the connection's memory (ConnectionMemory), which
+// reuses what the last ones freed.
 // A larger one grows in an anonymous mapping of its own, which the system
 // enlarges in place or moves by its page tables: growing never copies what
 // has come (the sockets monitor, which reads every connection, would
@@ -21,11 +23,13 @@ class MessageBuffer {
 public:
     MessageBuffer() = default;
     // Room for the first capacity bytes of a message of size bytes; throws
-    // std::bad_alloc when the system gives no memory. A mapping comes from
-    // giveBack, when it keeps one, and goes back to it (none: it is mapped
-    // afresh, and unmapped by the thread that drops it); it must outlive the
-    // buffer.
-    MessageBuffer(uint64_t size, uint64_t capacity, MemoryGiveBack* giveBack);
+    // std::bad_alloc when the system gives no memory. A message that fits
+    // its first block takes it from memory (none: the heap). A mapping comes
+    // from giveBack, when it keeps one, and goes back to it (none: it is
+    // mapped afresh, and unmapped by the thread that drops it). Both must
+    // outlive the buffer.
+    MessageBuffer(uint64_t size, uint64_t capacity, MemoryGiveBack* giveBack,
+                  std::pmr::memory_resource* memory = nullptr);
     ~MessageBuffer() { release(); }
     MessageBuffer(MessageBuffer&& other) noexcept;
     MessageBuffer& operator=(MessageBuffer&& other) noexcept;
@@ -49,8 +53,9 @@ private:
     uint8_t* _data = nullptr;
     uint64_t _size = 0;
     uint64_t _capacity = 0;
-    uint64_t _mapped = 0; // the mapping's length; 0 for a heap block
+    uint64_t _mapped = 0; // the mapping's length; 0 for a block of _memory
     MemoryGiveBack* _giveBack = nullptr;
+    std::pmr::memory_resource* _memory = nullptr;
 };
 
 } // namespace Vorlanex

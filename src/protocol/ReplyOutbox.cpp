@@ -1,7 +1,9 @@
 #include "protocol/ReplyOutbox.h"
 
+#include "protocol/ConnectionMemory.h"
 #include "protocol/MemoryGiveBack.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
@@ -16,6 +18,21 @@ constexpr uint64_t headerSize = 8;
 constexpr size_t maxParts = 64;
 
 } // namespace
+
+ReplyOutbox::ReplyOutbox(MemoryGiveBack* giveBack, std::shared_ptr<ConnectionMemory> memory)
+    : _giveBack(giveBack), _memory(std::move(memory)),
+      _replies(_memory != nullptr ? static_cast<std::pmr::memory_resource*>(_memory.get())
+                                  : std::pmr::get_default_resource())
+{
+}
+
+void ReplyOutbox::Release::operator()(uint8_t* memory) const noexcept
+{
+    if (from != nullptr)
+        from->deallocate(memory, bytes, 1);
+    else
+        delete[] memory;
+}
 
 bool ReplyOutbox::post(int fd, flatbuffers::FlatBufferBuilder& builder)
 {
@@ -33,12 +50,10 @@ bool ReplyOutbox::post(int fd, flatbuffers::FlatBufferBuilder& builder)
 bool ReplyOutbox::post(int fd, const uint8_t* data, uint64_t size)
 {
     Reply queued;
-    queued.memory = std::make_unique_for_overwrite<uint8_t[]>(size);
-    if (size > 0)
-        std::memcpy(queued.memory.get(), data, size);
-    queued.allocated = size;
-    queued.data = queued.memory.get();
+    queued.data = data;
     queued.size = size;
+    // Copied where it would wait.
+    copyBytes(queued, _memory != nullptr && size <= ConnectionMemory::largestBlock);
     return queue(fd, std::move(queued));
 }
 
@@ -62,13 +77,32 @@ bool ReplyOutbox::queue(int fd, Reply reply)
 
 void ReplyOutbox::compactLocked(Reply& reply)
 {
-    if (reply.allocated <= 2 * reply.size + replyOverhead)
+    // In the connection's memory already.
+    if (reply.memory.get_deleter().from != nullptr)
         return;
-    auto memory = std::make_unique_for_overwrite<uint8_t[]>(reply.size);
-    std::memcpy(memory.get(), reply.data, reply.size);
-    _held -= reply.allocated - reply.size;
+    const bool small = _memory != nullptr && reply.size <= ConnectionMemory::largestBlock;
+    if (!small && reply.allocated <= 2 * reply.size + replyOverhead)
+        return;
+    _held -= reply.allocated;
+    copyBytes(reply, small);
+    _held += reply.allocated;
+}
+
+void ReplyOutbox::copyBytes(Reply& reply, bool inPool)
+{
+    std::unique_ptr<uint8_t[], Release> memory;
+    if (inPool) {
+        // The pool's block for it, counted whole.
+        const uint64_t bytes = std::max<uint64_t>(reply.size, 1);
+        memory = {static_cast<uint8_t*>(_memory->allocate(bytes, 1)), Release{_memory.get(), bytes}};
+        reply.allocated = ConnectionMemory::blockBytes(bytes);
+    } else {
+        memory.reset(new uint8_t[reply.size]);
+        reply.allocated = reply.size;
+    }
+    if (reply.size > 0)
+        std::memcpy(memory.get(), reply.data, reply.size);
     reply.memory = std::move(memory);
-    reply.allocated = reply.size;
     reply.data = reply.memory.get();
 }
 
@@ -144,7 +178,7 @@ void ReplyOutbox::dropAllLocked()
 {
     // A client that never read may leave a hundred thousand of them.
     if (_giveBack != nullptr)
-        _giveBack->drop(_replies, &ReplyOutbox::cost);
+        _giveBack->drop(_replies, &ReplyOutbox::cost, _memory);
     _replies.clear();
     _sentOfFront = 0;
     _pending = 0;

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <memory_resource>
 #include <mutex>
 
 namespace Vorlanex {
 
+class ConnectionMemory;
 class MemoryGiveBack;
 
 // The replies of one connection on their way out, each as an 8-byte
@@ -24,8 +26,9 @@ public:
 
     // The replies left when the connection goes are freed on giveBack's
     // thread (none: by the thread that drops them); it must outlive the
-    // outbox.
-    explicit ReplyOutbox(MemoryGiveBack* giveBack = nullptr) : _giveBack(giveBack) {}
+    // outbox. A small reply that waits, and the records of those that wait,
+    // are kept in the connection's memory (none: the heap).
+    explicit ReplyOutbox(MemoryGiveBack* giveBack = nullptr, std::shared_ptr<ConnectionMemory> memory = nullptr);
     ReplyOutbox(const ReplyOutbox&) = delete;
     ReplyOutbox& operator=(const ReplyOutbox&) = delete;
 
@@ -57,9 +60,17 @@ public:
     Clock::time_point lastSent() const { return Clock::time_point(Clock::duration(_lastSent.load())); }
 
 private:
+    // Frees a reply's memory where it came from: the connection's memory, or
+    // the heap (a builder's, or a copy) when from is null.
+    // No member initialisers: a unique_ptr value-initialises it to null.
+    struct Release {
+        std::pmr::memory_resource* from;
+        uint64_t bytes;
+        void operator()(uint8_t* memory) const noexcept;
+    };
     struct Reply {
         uint8_t header[8]{}; // written when queued; zero until then, so that moving a reply reads no garbage
-        std::unique_ptr<uint8_t[]> memory;
+        std::unique_ptr<uint8_t[], Release> memory;
         uint64_t allocated = 0; // bytes of memory
         const uint8_t* data = nullptr; // the reply's bytes, inside memory
         uint64_t size = 0;
@@ -71,15 +82,19 @@ private:
     static uint64_t cost(const Reply& reply) { return reply.allocated + replyOverhead; }
     bool queue(int fd, Reply reply);
     bool flushLocked(int fd);
-    // A reply that waits keeps no more memory than its bytes when its
-    // allocation is much larger (a builder's first kilobyte for a few bytes).
+    // A small reply that waits moves into the connection's memory; a large
+    // one keeps no more memory than its bytes when its allocation is much
+    // larger.
     void compactLocked(Reply& reply);
+    // Reply's bytes copied into the connection's memory (inPool) or the heap.
+    void copyBytes(Reply& reply, bool inPool);
     void failLocked(int fd);
     void dropAllLocked();
 
     MemoryGiveBack* const _giveBack;
+    const std::shared_ptr<ConnectionMemory> _memory; // goes after the replies
     mutable std::mutex _mutex;
-    std::deque<Reply> _replies;
+    std::pmr::deque<Reply> _replies;
     uint64_t _sentOfFront = 0; // bytes of the front reply, header included, already sent
     bool _closed = false;
     std::atomic<uint64_t> _pending{0};

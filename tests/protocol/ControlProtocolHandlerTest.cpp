@@ -1,6 +1,7 @@
 #include "protocol/ControlProtocolHandler.h"
 
 #include "engine/Engine.h"
+#include "protocol/ConnectionMemory.h"
 #include "protocol/MemoryGiveBack.h"
 #include "protocol/ReplyBuffer.h"
 #include "protocol/RequestBudget.h"
@@ -11,6 +12,7 @@
 #include "AliasedRequests.h"
 #include "FailingAllocations.h"
 #include "HeldTrim.h"
+#include "WatchedChunks.h"
 #include "WireRequests.h"
 #include "support/LogCapture.h"
 
@@ -162,12 +164,15 @@ protected:
     }
 
     // A connection of its own that takes its messages from the budget and
-    // may hold holdLimit bytes.
+    // may hold holdLimit bytes, its memory's chunks from chunks (none: the
+    // system).
     std::unique_ptr<EchoHandler> connectionOn(RequestBudget& budget,
-                                              uint64_t holdLimit = ControlProtocolHandler::maxHeldBytes)
+                                              uint64_t holdLimit = ControlProtocolHandler::maxHeldBytes,
+                                              std::pmr::memory_resource* chunks = nullptr)
     {
         return std::make_unique<EchoHandler>(&pool, &engine, ControlProtocolHandler::maxQueuedBytes,
-                                             ControlProtocolHandler::maxUnreadReplyBytes, &budget, holdLimit);
+                                             ControlProtocolHandler::maxUnreadReplyBytes, &budget, holdLimit, nullptr,
+                                             chunks);
     }
 
     // Hands bytes to the handler as the monitor does, chunk by chunk,
@@ -241,17 +246,17 @@ protected:
     }
 
     // What target's count says it holds, and what dropping all it holds
-    // frees on the heap, measured once workers have settled.
+    // frees in its memory, measured once workers have settled.
     std::pair<uint64_t, long long> heldAndFreed(EchoHandler& target, ThreadsPool& workers)
     {
         settle(workers);
-        const long long before = FaultTest::heapInUse();
+        const uint64_t before = target.memoryInUse();
         const uint64_t held = target.heldBytes();
         target.abandon();
         // Freed on the give-back's thread.
         const MemoryGiveBack& giveBack = MemoryGiveBack::shared();
         EXPECT_TRUE(waitUntil([&] { return giveBack.freed() == giveBack.dropped(); }));
-        return {held, before - FaultTest::heapInUse()};
+        return {held, static_cast<long long>(before) - static_cast<long long>(target.memoryInUse())};
     }
 
     // The old handler goes outside the lock: its destructor waits for the
@@ -569,11 +574,12 @@ TEST_F(ControlProtocolHandlerTest, RequestsPilingUpPastTheCapBreakTheConnection)
             job = Job();
         }
     };
-    // Requests of about 10 KB: two fit under 25 KB, three do not.
+    // Requests of about 10 KB, each in a block of 16 KiB: two fit under
+    // 40 KB, three do not.
     auto request = [](uint64_t datetime) { return framed(setCurrentDatetime(datetime, 10000)); };
     {
         pauseMainThread = true;
-        EchoHandler connection(&idle, &engine, 25000);
+        EchoHandler connection(&idle, &engine, 40000);
         EXPECT_EQ(feed(connection, request(1)), 1);
         runJobs(); // checked, waiting for the main thread: still counted
         EXPECT_EQ(feed(connection, request(2)), 1);
@@ -780,7 +786,8 @@ TEST_F(ControlProtocolHandlerTest, AMessageTheSystemCannotHoldClosesItsConnectio
     // only dropped, but the message's own memory closes the connection.
     size_t closed = 0;
     for (long after = 0;; ++after) {
-        std::unique_ptr<EchoHandler> connection = connectionOn(budget);
+        std::unique_ptr<EchoHandler> connection =
+            connectionOn(budget, ControlProtocolHandler::maxHeldBytes, FaultTest::failingMemory());
         {
             FaultTest::FailingAllocation failing(after);
             offer(*connection, wire, 0, wire.size() / 2);
@@ -924,7 +931,8 @@ TEST_F(ControlProtocolHandlerTest, WhatAClientThatDoesNotReadLeavesStaysWithinIt
     auto requests = extractionRequests;
 
     // Replies alone first, on a connection of their own: a few requests, all
-    // run, whose replies wait. Their count is no less than the heap they hold.
+    // run, whose replies wait. Their count is no less than the memory they
+    // hold.
     {
         FIFOScheduler ownScheduler;
         ThreadsPool ownWorkers;
@@ -948,7 +956,7 @@ TEST_F(ControlProtocolHandlerTest, WhatAClientThatDoesNotReadLeavesStaysWithinIt
     EXPECT_GT(handler->unreadReplyBytes(), 0u);
     EXPECT_GT(log.count("Execute:getting command"), 0u);
     // Requests and replies, as they take memory, within the limit but for
-    // the last reply; and so is the heap they hold, which the count is no
+    // the last reply; and so is the memory they hold, which the count is no
     // less than.
     const uint64_t oneReply = 8u << 10;
     EXPECT_LE(handler->heldBytes(), limit + oneReply);
@@ -959,13 +967,46 @@ TEST_F(ControlProtocolHandlerTest, WhatAClientThatDoesNotReadLeavesStaysWithinIt
     EXPECT_LE(static_cast<uint64_t>(freed), limit + oneReply);
 }
 
-TEST_F(ControlProtocolHandlerTest, WhatADroppedConnectionHeldIsFreedOnTheGiveBacksThreadNotTheDroppingOne)
+TEST_F(ControlProtocolHandlerTest, RequestsAndTheRepliesThatWaitAreKeptInTheConnectionsOwnMemory)
+{
+    // Small requests with replies of 4 KiB, which a client leaves unread.
+    smallRepliesLeftUnread();
+    const std::vector<uint8_t> one = extractionRequests(1);
+    const uint64_t requestBlock = ConnectionMemory::blockBytes(one.size() - 8);
+    // The connection's memory goes before its give-back, and that before the
+    // chunks it frees.
+    TestSupport::WatchedChunks chunks;
+    MemoryGiveBack giveBack;
+    EchoHandler connection(&pool, &engine, ControlProtocolHandler::maxQueuedBytes,
+                           ControlProtocolHandler::maxUnreadReplyBytes, nullptr, 1u << 20, &giveBack, &chunks);
+
+    // Requests waiting for the main thread: each in a block of the
+    // connection's memory.
+    pauseMainThread = true;
+    EXPECT_EQ(feed(connection, extractionRequests(100)), 100);
+    ASSERT_TRUE(waitUntil([&] { return engine.mainThreadQueue.scheduled() > 0; }));
+    EXPECT_GE(connection.memoryInUse(), 100 * requestBlock);
+    EXPECT_GE(chunks.live(), connection.memoryInUse());
+
+    // Run, their replies wait unread: each in a block of it too.
+    const uint64_t withRequests = connection.memoryInUse();
+    pauseMainThread = false;
+    ASSERT_TRUE(waitUntil([&] { return countStartingWith(log, "Result ready to be sent") == 100; }));
+    settle(pool);
+    const uint64_t waiting = connection.unreadReplyBytes() / (4u << 10);
+    ASSERT_GT(waiting, 10u);
+    EXPECT_GE(connection.memoryInUse() + 100 * requestBlock,
+              withRequests + waiting * ConnectionMemory::blockBytes(4u << 10));
+}
+
+TEST_F(ControlProtocolHandlerTest, ADroppedConnectionsMemoryGoesOnTheGiveBacksThreadAfterWhatItHeld)
 {
     // Small requests with replies of 4 KiB, which a client leaves unread.
     smallRepliesLeftUnread();
     const std::vector<uint8_t> requests = extractionRequests(2000);
 
     // The give-back's thread is busy with a trim meanwhile.
+    TestSupport::WatchedChunks chunks;
     TestSupport::HeldTrim trim;
     MemoryGiveBack giveBack([&trim] { trim(); }, 1, 0);
     TestSupport::TrimRelease guard{trim};
@@ -976,25 +1017,34 @@ TEST_F(ControlProtocolHandlerTest, WhatADroppedConnectionHeldIsFreedOnTheGiveBac
     ThreadsPool ownWorkers;
     ASSERT_TRUE(ownWorkers.init(1, &ownScheduler));
     constexpr uint64_t limit = 256u << 10;
-    EchoHandler dropped(&ownWorkers, &engine, ControlProtocolHandler::maxQueuedBytes, limit / 2, nullptr, limit,
-                        &giveBack);
-    EXPECT_LT(feed(dropped, requests), 2000);
+    auto dropped = std::make_unique<EchoHandler>(&ownWorkers, &engine, ControlProtocolHandler::maxQueuedBytes,
+                                                 limit / 2, nullptr, limit, &giveBack, &chunks);
+    EXPECT_LT(feed(*dropped, requests), 2000);
     // Its requests wait for its client to read the replies.
     ASSERT_TRUE(waitUntil([&] { return countStartingWith(log, "Requests of fd ") == 1; }));
     settle(ownWorkers);
+    const uint64_t inUse = dropped->memoryInUse();
+    const uint64_t mapped = chunks.live();
+    EXPECT_GT(inUse, dropped->heldBytes() / 2);
 
-    const long long before = FaultTest::heapInUse();
-    const uint64_t held = dropped.heldBytes();
-    dropped.abandon();
-    // Its requests and its replies are handed over whole, and nothing of them
-    // is freed until the give-back's thread is free.
+    // Its requests and its replies are handed over whole; the connection
+    // goes, and nothing of its memory is freed until the give-back's thread
+    // is free.
+    dropped->abandon();
     EXPECT_EQ(giveBack.dropped(), 2u);
+    EXPECT_GE(dropped->memoryInUse(), inUse);
+    dropped.reset();
     EXPECT_EQ(giveBack.freed(), 0u);
-    EXPECT_LT(before - FaultTest::heapInUse(), static_cast<long long>(held / 8));
+    EXPECT_EQ(chunks.live(), mapped);
 
+    // There the requests and replies are freed, and then the memory, which
+    // the last of them held, is unmapped whole.
     trim.release();
-    ASSERT_TRUE(waitUntil([&] { return giveBack.freed() == 2; }));
-    const long long freed = before - FaultTest::heapInUse();
-    EXPECT_GT(static_cast<uint64_t>(freed), held / 2);
-    EXPECT_LE(static_cast<uint64_t>(freed), held);
+    ASSERT_TRUE(waitUntil([&] { return giveBack.freed() == 3; }));
+    EXPECT_EQ(giveBack.dropped(), 3u);
+    EXPECT_EQ(chunks.live(), 0u);
+    const std::vector<std::thread::id> freeing = chunks.freeingThreads();
+    ASSERT_FALSE(freeing.empty());
+    for (const std::thread::id thread : freeing)
+        EXPECT_NE(thread, std::this_thread::get_id());
 }

@@ -95,7 +95,8 @@ private:
 using SocketTest::kHeavyDeadline;
 
 // The control protocol on a system that refuses the memory of any block of
-// refused bytes or more while the handler takes in what was read.
+// refused bytes or more (its connection's memory's chunks too) while the
+// handler takes in what was read.
 class RefusingHandler : public ControlProtocolHandler {
 public:
     static constexpr size_t refused = 32u << 10;
@@ -687,7 +688,7 @@ TEST_F(ControlServerLoadTest, AMessageTheSystemCannotHoldClosesItsConnectionWith
         [workers, engine, giveBack] {
             return new RefusingHandler(workers, engine, ControlProtocolHandler::maxQueuedBytes,
                                        ControlProtocolHandler::maxUnreadReplyBytes, nullptr,
-                                       ControlProtocolHandler::maxHeldBytes, giveBack);
+                                       ControlProtocolHandler::maxHeldBytes, giveBack, FaultTest::failingMemory());
         },
         refused));
     const std::string message = ControlClient::framed(setCurrentDatetime(ControlServerStack::lower + 3600, 40000));

@@ -15,12 +15,17 @@ thread_local std::size_t refusedFrom = 0;
 thread_local bool failed = false;
 std::atomic<long long> inUse{0};
 
-void* allocate(std::size_t size)
+void failIfArmed(std::size_t size)
 {
     if ((countdown >= 0 && countdown-- == 0) || (refusedFrom != 0 && size >= refusedFrom)) {
         failed = true;
         throw std::bad_alloc();
     }
+}
+
+void* allocate(std::size_t size)
+{
+    failIfArmed(size);
     if (void* memory = std::malloc(size == 0 ? 1 : size)) {
         inUse += static_cast<long long>(malloc_usable_size(memory));
         return memory;
@@ -45,7 +50,26 @@ void* allocateNoThrow(std::size_t size) noexcept
     }
 }
 
+class FailingMemory final : public std::pmr::memory_resource {
+    void* do_allocate(std::size_t bytes, std::size_t alignment) override
+    {
+        failIfArmed(bytes);
+        return ::operator new(bytes, std::align_val_t(alignment));
+    }
+    void do_deallocate(void* memory, std::size_t bytes, std::size_t alignment) override
+    {
+        ::operator delete(memory, bytes, std::align_val_t(alignment));
+    }
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+};
+
 } // namespace
+
+std::pmr::memory_resource* FaultTest::failingMemory()
+{
+    static FailingMemory memory;
+    return &memory;
+}
 
 void FaultTest::failAllocation(long after)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory_resource>
 
 // Allocation failures on demand, for code that must stay sound when memory
 // runs out. Only the calling thread is affected; off by default. The heap in
@@ -15,6 +16,11 @@ void failAllocation(long after);
 void refuseAllocationsFrom(std::size_t bytes);
 // Whether the failure armed last has been thrown (whoever caught it).
 bool allocationFailed();
+
+// Memory that fails as new does on the calling thread (failAllocation,
+// refuseAllocationsFrom), for code that takes its memory from a resource of
+// its own; what it gives comes from the heap, not counted by heapInUse.
+std::pmr::memory_resource* failingMemory();
 
 // Bytes allocated with new on every thread and not yet deleted, as the
 // allocator counts them (its usable size of each block): what the program

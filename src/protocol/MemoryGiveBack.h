@@ -29,14 +29,16 @@ namespace Vorlanex {
 // - What a connection held when it was dropped (hundreds of thousands of
 //   small requests and replies for a client that never reads) is freed here,
 //   a piece at a time: freed by the sockets monitor or the frame loop, it
-//   held them up for as long, and the more so as each free waited for the
-//   allocator's heaps while a trim held them.
-// - The allocator keeps what is freed for reuse, and many small requests, or
-//   a message cut short, leave free memory all over its heaps, which only a
-//   trim hands back: one runs when its schedule says (GiveBackSchedule),
-//   never while what dropped connections held is being freed, and the
-//   mappings kept go back with it. A trim holds each heap while it walks
-//   it: a thread that needs that heap meanwhile still waits for it.
+//   held them up for as long. Then the connection's own memory
+//   (ConnectionMemory), where they were, is unmapped here too.
+// - The allocator keeps what is freed for reuse, and a message cut short or
+//   what a connection's commands allocated leave free memory in its heaps,
+//   which only a trim hands back: one runs when its schedule says
+//   (GiveBackSchedule), never while what dropped connections held is being
+//   freed, and the mappings kept go back with it. A trim holds each heap
+//   while it walks it, and a thread needing that heap meanwhile waits: the
+//   connections' small blocks are kept out of the heaps so that it has
+//   little to walk.
 class MemoryGiveBack {
 public:
     using Clock = GiveBackSchedule::Clock;

@@ -969,10 +969,6 @@ TEST_F(ControlProtocolHandlerTest, WhatAClientThatDoesNotReadLeavesStaysWithinIt
 
 TEST_F(ControlProtocolHandlerTest, RequestsAndTheRepliesThatWaitAreKeptInTheConnectionsOwnMemory)
 {
-    // Small requests with replies of 4 KiB, which a client leaves unread.
-    smallRepliesLeftUnread();
-    const std::vector<uint8_t> one = extractionRequests(1);
-    const uint64_t requestBlock = ConnectionMemory::blockBytes(one.size() - 8);
     // The connection's memory goes before its give-back, and that before the
     // chunks it frees.
     TestSupport::WatchedChunks chunks;
@@ -980,23 +976,30 @@ TEST_F(ControlProtocolHandlerTest, RequestsAndTheRepliesThatWaitAreKeptInTheConn
     EchoHandler connection(&pool, &engine, ControlProtocolHandler::maxQueuedBytes,
                            ControlProtocolHandler::maxUnreadReplyBytes, nullptr, 1u << 20, &giveBack, &chunks);
 
-    // Requests waiting for the main thread: each in a block of the
-    // connection's memory.
+    // Requests of about 2 KB waiting for the main thread: each in a block of
+    // the connection's memory.
     pauseMainThread = true;
-    EXPECT_EQ(feed(connection, extractionRequests(100)), 100);
+    std::vector<uint8_t> stream;
+    for (uint64_t k = 1; k <= 100; ++k)
+        stream = joined(stream, framed(setCurrentDatetime(k, 2000)));
+    EXPECT_EQ(feed(connection, stream), 100);
     ASSERT_TRUE(waitUntil([&] { return engine.mainThreadQueue.scheduled() > 0; }));
+    const uint64_t requestBlock = ConnectionMemory::blockBytes(framed(setCurrentDatetime(1, 2000)).size() - 8);
     EXPECT_GE(connection.memoryInUse(), 100 * requestBlock);
     EXPECT_GE(chunks.live(), connection.memoryInUse());
-
-    // Run, their replies wait unread: each in a block of it too.
-    const uint64_t withRequests = connection.memoryInUse();
     pauseMainThread = false;
-    ASSERT_TRUE(waitUntil([&] { return countStartingWith(log, "Result ready to be sent") == 100; }));
+    for (int64_t k = 1; k <= 100; ++k)
+        ASSERT_EQ(nextDatetime(), k);
+    ASSERT_TRUE(waitUntil([&] { return connection.memoryInUse() < requestBlock; }));
+
+    // Replies of 4 KiB left unread: each waits in a block of it too.
+    smallRepliesLeftUnread();
+    EXPECT_EQ(feed(connection, extractionRequests(50)), 50);
+    ASSERT_TRUE(waitUntil([&] { return countStartingWith(log, "Result ready to be sent") == 150; }));
     settle(pool);
     const uint64_t waiting = connection.unreadReplyBytes() / (4u << 10);
     ASSERT_GT(waiting, 10u);
-    EXPECT_GE(connection.memoryInUse() + 100 * requestBlock,
-              withRequests + waiting * ConnectionMemory::blockBytes(4u << 10));
+    EXPECT_GE(connection.memoryInUse(), waiting * ConnectionMemory::blockBytes(4u << 10));
 }
 
 TEST_F(ControlProtocolHandlerTest, ADroppedConnectionsMemoryGoesOnTheGiveBacksThreadAfterWhatItHeld)

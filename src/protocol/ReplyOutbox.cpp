@@ -83,9 +83,9 @@ void ReplyOutbox::compactLocked(Reply& reply)
     const bool small = _memory != nullptr && reply.size <= ConnectionMemory::largestBlock;
     if (!small && reply.allocated <= 2 * reply.size + replyOverhead)
         return;
-    _held -= reply.allocated;
+    const uint64_t allocated = reply.allocated;
     copyBytes(reply, small);
-    _held += reply.allocated;
+    _held = _held - allocated + reply.allocated;
 }
 
 void ReplyOutbox::copyBytes(Reply& reply, bool inPool)

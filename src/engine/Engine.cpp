@@ -230,21 +230,20 @@ bool Engine::createExtractionData()
                        id.granuleSourceId, id.granuleId, id.collectionSourceId, id.collectionId);
             continue;
         }
+        // Nothing is loaded for the user's own shapes.
+        if (requestedUris.count(id) == 0)
+            continue;
         // Its data comes later than the time window: while it is on its way
         // (or not loaded at all, too small on screen) there is nothing of it
         // to extract.
-        bool isDataSet = false;
-        float resolution = 0.f;
-        if (renderer == nullptr || !renderer->shownResolution(id, isDataSet, resolution)) {
+        std::string uri;
+        if (!drawnUri(id, *granule, uri)) {
             logMessage(LogLevel::debug, kSource, "Granule {}/{} of {}/{} has no data on the globe: not extracted",
                        id.granuleSourceId, id.granuleId, id.collectionSourceId, id.collectionId);
             continue;
         }
         logMessage(LogLevel::debug, kSource, "Found time range for granule {}/{}: [{}, {}]", id.granuleSourceId,
                    id.granuleId, granule->start, granule->stop);
-        auto uri = requestedUris.find(id);
-        if (uri == requestedUris.end())
-            continue;
 
         std::vector<float> fillValues;
         std::vector<std::string> fields;
@@ -252,8 +251,8 @@ bool Engine::createExtractionData()
             BucketInfo info;
             bool found = false;
             IDataStore* dataStore = dataMediator.dataStore();
-            if (dataStore == nullptr || !dataStore->hasData(uri->second, field) ||
-                dataStore->getData(uri->second, {field}, info, found) == nullptr || !found)
+            if (dataStore == nullptr || !dataStore->hasData(uri, field) ||
+                dataStore->getData(uri, {field}, info, found) == nullptr || !found)
                 continue;
             fillValues.push_back(fillValueOf(info));
             fields.push_back(field);
@@ -268,11 +267,34 @@ bool Engine::createExtractionData()
         }
         ExtractionBucket& bucket = extractions[key];
         bucket.fillValues = std::move(fillValues);
-        bucket.uri = uri->second;
+        bucket.uri = uri;
         bucket.fields = std::move(fields);
         bucket.start = toSeconds(granule->start);
         bucket.stop = toSeconds(granule->stop);
     }
+    return true;
+}
+
+bool Engine::drawnUri(const RenderableId& id, const GranuleMetadata& granule, std::string& uri) const
+{
+    bool isDataSet = false;
+    float resolution = 0.f;
+    if (renderer == nullptr || !renderer->shownResolution(id, isDataSet, resolution))
+        return false;
+    // After a zoom the resolution chosen last is loading while the one
+    // before is still drawn, and that is what an extraction takes.
+    if (isDataSet) {
+        for (const IDFDescriptor& level : granule.resolutions) {
+            if (level.resolution == resolution) {
+                uri = level.uri;
+                return true;
+            }
+        }
+    }
+    auto requested = requestedUris.find(id);
+    if (requested == requestedUris.end())
+        return false;
+    uri = requested->second;
     return true;
 }
 

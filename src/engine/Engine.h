@@ -138,6 +138,9 @@ private:
                          bool anySize) const;
     // Whether the view shows id already at that resolution.
     bool isShown(const RenderableId& id, float resolution) const;
+    // The URI of the data of id that the view draws, granule's resolution
+    // drawn; false when it draws none of it.
+    bool drawnUri(const RenderableId& id, const GranuleMetadata& granule, std::string& uri) const;
     void completeLoad(const DataSetLoad& load);
 
     bool _shutDown = false;

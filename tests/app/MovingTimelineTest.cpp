@@ -13,6 +13,7 @@
 #include "globe/SceneContext.h"
 #include "globe/SceneGraph.h"
 #include "runtime/DataLoadingJob.h"
+#include "ui/views/NanoguiCollectionsControl.h"
 #include "ui/views/NanoguiContextualMenu.h"
 #include "ui/views/NanoguiDaysList.h"
 #include "ui/views/NanoguiExtractionDialog.h"
@@ -20,6 +21,7 @@
 #include "ui/views/NanoguiTimeline.h"
 #include "ui/widgets/NanoguiList.h"
 #include "ui/widgets/NanoguiSortedList.h"
+#include "ui/widgets/NanoguiCheckbox.h"
 #include "ui/widgets/NanoguiFlatButton.h"
 
 #include <nanogui/button.h>
@@ -29,6 +31,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -210,35 +213,43 @@ TEST_F(MovingTimelineTest, LoadsOfDaysTheTimelineHasLeftAreNotDrawn)
 // once, or a day of the days row and back): the globe finds the data of the
 // day it comes back to still there and asks for no load, while the days
 // between are still to be handed to it. They must not take that data away.
-TEST_F(MovingTimelineTest, ThereAndBackBeforeTheNextFrameKeepsTheDaysData)
+struct ThereAndBack {
+    const char* name;
+    std::function<std::vector<const nanogui::Widget*>(NanoguiTimeline&)> clicks;
+};
+
+void PrintTo(const ThereAndBack& way, std::ostream* out)
 {
-    struct Way {
-        const char* name;
-        std::function<std::vector<const nanogui::Widget*>(NanoguiTimeline&)> clicks;
-    };
-    const std::vector<Way> ways{
-        {"Prev then Next", [](NanoguiTimeline& t) { return std::vector<const nanogui::Widget*>{t.prevButton(), t.nextButton()}; }},
-        {"Next then Prev", [](NanoguiTimeline& t) { return std::vector<const nanogui::Widget*>{t.nextButton(), t.prevButton()}; }},
-        {"day 6 then day 7",
-         [](NanoguiTimeline& t) {
-             return std::vector<const nanogui::Widget*>{t.daysList()->button(6), t.daysList()->button(7)};
-         }},
-    };
+    *out << way.name;
+}
+
+class ThereAndBackTest : public MovingTimelineTest, public testing::WithParamInterface<ThereAndBack> {};
+
+TEST_P(ThereAndBackTest, BeforeTheNextFrameKeepsTheDaysData)
+{
     ASSERT_NO_FATAL_FAILURE(showMarch7());
     const UITestSupport::FramePixels before = view();
-    for (const Way& way : ways) {
-        SCOPED_TRACE(way.name);
-        log.clear();
-        ASSERT_NO_FATAL_FAILURE(holdWorker());
-        ASSERT_NO_FATAL_FAILURE(clickInOneBatch(way.clicks(*tree().timeline)));
-        ASSERT_EQ(engine().timeline.model.current(), kMarch7Noon);
-        ASSERT_NO_FATAL_FAILURE(settle());
+    log.clear();
+    ASSERT_NO_FATAL_FAILURE(holdWorker());
+    ASSERT_NO_FATAL_FAILURE(clickInOneBatch(GetParam().clicks(*tree().timeline)));
+    ASSERT_EQ(engine().timeline.model.current(), kMarch7Noon);
+    ASSERT_NO_FATAL_FAILURE(settle());
 
-        EXPECT_EQ(unlikeTheTimeWindow(), std::vector<std::string>{});
-        EXPECT_EQ(pixelsDiffering(before, view()), 0u) << "pixels of 2025-03-07 lost on the way back";
-        EXPECT_EQ(alarming(), std::vector<std::string>{});
-    }
+    EXPECT_EQ(unlikeTheTimeWindow(), std::vector<std::string>{});
+    EXPECT_EQ(pixelsDiffering(before, view()), 0u) << "pixels of 2025-03-07 lost on the way back";
+    EXPECT_EQ(alarming(), std::vector<std::string>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    MovingTimeline, ThereAndBackTest,
+    testing::Values(
+        ThereAndBack{"PrevThenNext", [](NanoguiTimeline& t) { return std::vector<const nanogui::Widget*>{t.prevButton(), t.nextButton()}; }},
+        ThereAndBack{"NextThenPrev", [](NanoguiTimeline& t) { return std::vector<const nanogui::Widget*>{t.nextButton(), t.prevButton()}; }},
+        ThereAndBack{"Day6ThenDay7",
+                     [](NanoguiTimeline& t) {
+                         return std::vector<const nanogui::Widget*>{t.daysList()->button(6), t.daysList()->button(7)};
+                     }}),
+    [](const testing::TestParamInfo<ThereAndBack>& info) { return std::string(info.param.name); });
 
 // Five days on and back while the worker is busy: the loads of the days
 // between end once the timeline is back, and stay hidden. Five days on again,
@@ -338,7 +349,7 @@ TEST_F(MovingTimelineTest, AnExtractionLeavesOutQuietlyWhatHasNotReachedTheGlobe
     };
     const std::vector<Way> ways{
         {"Next", [&] { clickOn(*tree().timeline->nextButton()); }},
-        {"Wind barbs ticked", [&] { ASSERT_TRUE(engine().collectionsControl.model.setSelected(windBarbs, true, false)); }},
+        {"Wind barbs ticked", [&] { clickOn(*tree().cataloguePanel->row(windBarbs)); }},
     };
     engine().timeline.model.setDatetime(kMarch7Noon, false);
     RenderableId shown;

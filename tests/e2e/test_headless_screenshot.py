@@ -274,6 +274,21 @@ class HeadlessScreenshot(unittest.TestCase):
                 self.assertEqual(pixels.shape[:2], (800, 1280))
                 self.assertGreater(int((pixels[-20:].max(axis=2) > 0).sum()), 1000, "its bottom rows are drawn")
 
+    def test_a_viewer_that_refuses_its_arguments_says_why_on_the_virtual_display(self):
+        # A request for help among them is no help to a viewer that refuses the rest.
+        self.need_viewer()
+        viewer = Viewer(BINARY, WORKSPACE)
+        self.addCleanup(viewer.close)
+        self.write_earlier()
+        result = self.run_script(240, [BINARY, "-w", WORKSPACE, "-c", viewer.ini, "-h", "--bogus"])
+        self.assertEqual(result.returncode, 1, result.stderr[-3000:])
+        self.assertIn("No display: running the viewer on a virtual display", result.stdout)
+        self.assertIn("bogus", result.stderr)
+        self.assertIn("The viewer stopped (status 1) before it drew a frame: no screenshot saved", result.stderr)
+        self.assertNotIn("DISPLAY environment variable is missing", result.stderr)
+        self.assertNotIn("Usage", result.stdout)
+        self.assertFalse(os.path.exists(self.shot), "an earlier screenshot is no picture of this run")
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -159,6 +159,29 @@ TEST_F(EngineTest, ExtractionBucketsHoldTheLoadedFieldsAndTimes)
     EXPECT_EQ(bucket.stop, 86402u);
 }
 
+// Zoomed in, the finer resolution is asked for while the coarser one is still
+// drawn: the extraction takes the coarser one's values and names it.
+TEST_F(EngineTest, AnExtractionNamesTheResolutionTheGlobeDraws)
+{
+    GranuleMetadata& sea = engine.renderedGranules[kSst][0];
+    for (const auto& [uri, resolution] : {std::pair{"sst/5/fine", 500.f}, std::pair{"sst/5/coarse", 2000.f}}) {
+        IDFDescriptor level;
+        level.uri = uri;
+        level.resolution = resolution;
+        sea.resolutions.push_back(level);
+    }
+    RenderableId id = shown(kSst, 5, 0);
+    renderSet = {id};
+    view.show(id, true, 2000.f);
+    engine.requestedUris[id] = "sst/5/fine";
+    storeField("sst/5/coarse", "sst", 0.f, 1.f, -2.f);
+
+    ASSERT_TRUE(engine.createExtractionData());
+    ASSERT_EQ(engine.extractions.count(id), 1u);
+    EXPECT_EQ(engine.extractions.at(id).uri, "sst/5/coarse");
+    EXPECT_EQ(engine.extractions.at(id).fields, std::vector<std::string>{"sst"});
+}
+
 TEST_F(EngineTest, TrajectoryIsExtractedOncePerCollection)
 {
     RenderableId first = shown(kTracks, 7, 0);

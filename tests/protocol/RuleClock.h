@@ -16,10 +16,10 @@ namespace SocketTest {
 //
 // The monitor reads the time once as each pass of its loop wakes, and judges
 // what the pass read at that time: bytes sent after the time moved on but
-// read by a pass that woke before would be dated before it. So the time moves
-// on only between two passes, as far as the test can tell: pass returns once
-// the monitor has read the new time, and nextPass once every pass that had
-// read it before has ended.
+// read by a pass that woke before would be dated before it. So a test sends
+// only once the monitor has seen the new time: pass returns once the monitor
+// has read it, so that every byte sent afterwards is dated at it or later, and
+// nextPass once every pass that had read the time before has ended.
 class RuleClock {
 public:
     using Monitor = Vorlanex::SocketsMonitorImpl;

@@ -43,6 +43,8 @@ TEST(KeptMappingsTest, TheNextMessageTakesTheShortestThatHoldsItWholeElseTheLong
 
 TEST(KeptMappingsTest, TheOldestGoPastTheBoundAndEachOnceIdle)
 {
+    // The policy reads no clock: every instant is one the test names, so
+    // that the idle time is judged the same on any machine.
     KeptMappings kept(8 * MiB, 8 * MiB, 2s);
     const Clock::time_point start{};
     EXPECT_FALSE(kept.nextExpiry());

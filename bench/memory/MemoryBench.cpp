@@ -96,11 +96,14 @@ BENCHMARK(BM_PushOneGranuleFourTimes)->Unit(benchmark::kMillisecond)->Iterations
 // Clients that send GetCurrentDatetime without pause and never read a reply,
 // until the server holds them all (the requests held stop growing for a
 // second); then they go, and a new client asks the datetime every quarter of
-// a second while the stand-in frame loop allocates as a frame does: the
-// client's longest round trip and the frame loop's longest stop tell whether
-// either waited while what the flooders held was freed and given back.
-// Resident memory once it has been, and two minutes after they went. Args:
-// how many flood, and how many busy loops load the machine meanwhile.
+// a second for 30 s while the stand-in frame loop allocates as a frame does:
+// the client's longest round trip and the frame loop's longest stop tell
+// whether either waited while what the flooders held was freed and given
+// back. All is given back once every flooder's connection has closed, what
+// they held is freed and unmapped, and a trim begun after the last closure
+// has ended (-1: not within a minute). Resident memory then, 10 and 30 s
+// after they went, and two minutes after. Args: how many flood, and how many
+// busy loops load the machine meanwhile (until the two minutes).
 void BM_FloodersThatNeverRead(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
@@ -190,7 +193,6 @@ void BM_FloodersThatNeverRead(benchmark::State& state)
 
         // Their requests and replies are dropped and their memory goes back.
         const MemoryGiveBack& giveBack = *server.giveBack;
-        const uint64_t given = giveBack.given();
         const auto gone = Clock::now();
         server.longestFrameGap();
         ControlClient late;
@@ -201,12 +203,14 @@ void BM_FloodersThatNeverRead(benchmark::State& state)
         }
         state.counters["newcomer_ms"] = ms(Clock::now() - gone);
         auto givenBack = [&] {
-            return budget.held() == 0 && giveBack.freed() == giveBack.dropped() && giveBack.given() > given;
+            return giveBack.served() >= count && budget.held() == 0 && giveBack.freed() == giveBack.dropped();
         };
-        // A round trip every quarter of a second until all is given back, and
-        // for five seconds at least.
+        // A round trip every quarter of a second for 30 s, and until all is
+        // given back within a minute.
         Clock::duration longest{};
         std::optional<Clock::time_point> done;
+        std::optional<double> at10;
+        std::optional<double> at30;
         for (auto next = Clock::now(); Clock::now() < gone + std::chrono::seconds(60);) {
             const auto sent = Clock::now();
             if (!late.sendRaw(sync) || !late.readReply(reply)) {
@@ -214,9 +218,15 @@ void BM_FloodersThatNeverRead(benchmark::State& state)
                 break;
             }
             longest = std::max(longest, Clock::now() - sent);
-            if (!done && givenBack())
+            if (!done && givenBack()) {
                 done = Clock::now();
-            if (done && Clock::now() > gone + std::chrono::seconds(5))
+                state.counters["rss_given_back_MB"] = residentMB() - before;
+            }
+            if (!at10 && Clock::now() >= gone + std::chrono::seconds(10))
+                at10 = residentMB() - before;
+            if (!at30 && Clock::now() >= gone + std::chrono::seconds(30))
+                at30 = residentMB() - before;
+            if (done && at30)
                 break;
             next += std::chrono::milliseconds(250);
             std::this_thread::sleep_until(next);
@@ -224,8 +234,8 @@ void BM_FloodersThatNeverRead(benchmark::State& state)
         state.counters["newcomer_longest_ms"] = ms(longest);
         state.counters["frame_longest_stop_ms"] = ms(server.longestFrameGap());
         state.counters["given_back_after_ms"] = done ? ms(*done - gone) : -1.0;
-        state.counters["rss_after_MB"] = residentMB() - before;
-        spinning = false;
+        state.counters["rss_10s_MB"] = at10.value_or(-1.0);
+        state.counters["rss_30s_MB"] = at30.value_or(-1.0);
         std::this_thread::sleep_until(gone + std::chrono::seconds(120));
         state.counters["rss_120s_MB"] = residentMB() - before;
     }
@@ -235,6 +245,7 @@ BENCHMARK(BM_FloodersThatNeverRead)
     ->Args({3, 0})
     ->Args({19, 0})
     ->Args({19, 16})
+    ->Args({19, 64})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();

@@ -49,6 +49,7 @@ void MemoryGiveBack::closed(uint64_t bytes)
             if (_stopping)
                 return;
             _schedule.closed(bytes, Clock::now());
+            ++_closures;
             if (!_schedule.trimAt() || !runningLocked())
                 return;
         }
@@ -149,6 +150,12 @@ uint64_t MemoryGiveBack::freed() const
     return _freedCount;
 }
 
+uint64_t MemoryGiveBack::served() const
+{
+    std::lock_guard lock(_mutex);
+    return _served;
+}
+
 void MemoryGiveBack::loop()
 {
     std::unique_lock lock(_mutex);
@@ -174,6 +181,7 @@ void MemoryGiveBack::loop()
         const auto at = _schedule.trimAt();
         if (at && now >= *at) {
             _schedule.started();
+            const uint64_t serving = _closures;
             // What it kept for the next messages goes back with the heaps.
             const std::vector<Mapping> kept = _kept.takeAll();
             lock.unlock();
@@ -182,6 +190,7 @@ void MemoryGiveBack::loop()
             lock.lock();
             _unmapped += kept.size();
             ++_given;
+            _served = serving;
             _schedule.ended(Clock::now());
             continue;
         }

@@ -101,6 +101,9 @@ public:
     // (each a whole queue).
     uint64_t dropped() const;
     uint64_t freed() const;
+    // The connections closed before the last trim that has ended began: those
+    // it has given all back for.
+    uint64_t served() const;
 
 private:
     // Hands mapping to its thread; unmaps it here when that cannot be.
@@ -124,6 +127,8 @@ private:
     std::unique_ptr<IDroppedMemory> _freeing; // the one its thread frees, touched there only
     uint64_t _droppedCount = 0;
     uint64_t _freedCount = 0;
+    uint64_t _closures = 0; // connections closed so far
+    uint64_t _served = 0;
     bool _stopping = false;
     std::thread _thread;
 };

@@ -82,6 +82,22 @@ TEST(MemoryGiveBackTest, ATrimDueRunsOnItsOwn)
     EXPECT_EQ(counted, 1);
 }
 
+TEST(MemoryGiveBackTest, ATrimServesTheConnectionsClosedBeforeItBegan)
+{
+    HeldTrim trim;
+    MemoryGiveBack giveBack([&trim] { trim(); });
+    TrimRelease guard{trim};
+    giveBack.closed(kThreshold / 2);
+    giveBack.closed(kThreshold / 2);
+    ASSERT_TRUE(trim.waitStarted());
+    // Closed while it runs, too little for another to be due.
+    giveBack.closed(1);
+    EXPECT_EQ(giveBack.served(), 0u);
+    trim.release();
+    ASSERT_TRUE(SocketTest::eventually([&] { return giveBack.given() == 1; }));
+    EXPECT_EQ(giveBack.served(), 2u);
+}
+
 TEST(MemoryGiveBackTest, GoingAwayWaitsForTheTrimUnderWayAndRunsNoneThatIsDue)
 {
     HeldTrim trim;

@@ -1,5 +1,7 @@
 #include "protocol/MappedChunks.h"
 
+#include "protocol/UnmapBatch.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -47,7 +49,8 @@ void MappedChunks::do_deallocate(void* block, std::size_t bytes, std::size_t ali
     const uint64_t length = pageRounded(bytes == 0 ? 1 : bytes);
     if (_source != nullptr)
         _source->deallocate(block, length, alignment);
-    else
+    // On the give-back's thread it goes with its neighbours, in one call.
+    else if (!UnmapBatch::note({block, length}))
         ::munmap(block, length);
     _mapped -= length;
 }

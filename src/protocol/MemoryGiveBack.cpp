@@ -28,6 +28,7 @@ MemoryGiveBack::~MemoryGiveBack()
         _thread.join();
     _freeing.reset();
     _dropped.clear();
+    _batch.unmap();
     UnmapQueue::unmap(_unmapping.take());
     UnmapQueue::unmap(_kept.takeAll());
 }
@@ -170,6 +171,10 @@ void MemoryGiveBack::loop()
         }
         if (_freeing != nullptr || !_dropped.empty()) {
             freePiece(lock);
+            // The chunks of every connection dropped meanwhile go together:
+            // those mapped one after the other lie side by side.
+            if ((_freeing == nullptr && _dropped.empty()) || _batch.bytes() >= batchedChunks)
+                unmapBatch(lock);
             continue;
         }
         const Clock::time_point now = Clock::now();
@@ -213,12 +218,27 @@ void MemoryGiveBack::freePiece(std::unique_lock<std::mutex>& lock)
         _dropped.pop_front();
     }
     lock.unlock();
-    _freeing->freeSome(droppedPiece);
-    const bool done = _freeing->empty();
-    if (done)
-        _freeing.reset();
+    bool done = false;
+    {
+        // What it unmaps is noted, to go with its neighbours.
+        UnmapBatch::Open open(_batch);
+        _freeing->freeSome(droppedPiece);
+        done = _freeing->empty();
+        // Its owner may go with it: dropped in turn.
+        if (done)
+            _freeing.reset();
+    }
     lock.lock();
-    _freedCount += done ? 1 : 0;
+    _batchedCount += done ? 1 : 0;
+}
+
+void MemoryGiveBack::unmapBatch(std::unique_lock<std::mutex>& lock)
+{
+    const uint64_t done = std::exchange(_batchedCount, 0);
+    lock.unlock();
+    _batch.unmap();
+    lock.lock();
+    _freedCount += done;
 }
 
 } // namespace Vorlanex

@@ -5,6 +5,7 @@
 #include "protocol/IDroppedMemory.h"
 #include "protocol/KeptMappings.h"
 #include "protocol/MemoryMapping.h"
+#include "protocol/UnmapBatch.h"
 #include "protocol/UnmapQueue.h"
 
 #include <chrono>
@@ -30,7 +31,8 @@ namespace Vorlanex {
 //   small requests and replies for a client that never reads) is freed here,
 //   a piece at a time: freed by the sockets monitor or the frame loop, it
 //   held them up for as long. Then the connection's own memory
-//   (ConnectionMemory), where they were, is unmapped here too.
+//   (ConnectionMemory), where they were, is unmapped here too, the chunks of
+//   the connections dropped together side by side in one call (UnmapBatch).
 // - The allocator keeps what is freed for reuse, and a message cut short or
 //   what a connection's commands allocated leave free memory in its heaps,
 //   which only a trim hands back: one runs when its schedule says
@@ -56,6 +58,10 @@ public:
     // connection may hold), so that mappings to unmap meanwhile do not wait
     // for all of it.
     static constexpr uint64_t droppedPiece = 32ull << 20;
+    // The chunks of dropped connections are unmapped once none waits to be
+    // freed, or once they reach this much (about what every connection may
+    // hold together).
+    static constexpr uint64_t batchedChunks = 1ull << 30;
 
     // giveBack is the trim (malloc_trim by default), run on the object's own
     // thread, which starts when the first trim, unmapping or drop is due;
@@ -98,7 +104,8 @@ public:
     // Mappings its thread has unmapped so far.
     uint64_t unmapped() const;
     // What dropped connections held, handed over so far, and freed so far
-    // (each a whole queue).
+    // (each a whole queue, or a connection's memory, once its chunks are
+    // unmapped).
     uint64_t dropped() const;
     uint64_t freed() const;
     // The connections closed before the last trim that has ended began: those
@@ -111,9 +118,11 @@ private:
     // Starts its thread if it has none; false when none can be had.
     bool runningLocked() noexcept;
     void loop();
-    // Frees a piece of what dropped connections held; the lock is let go
-    // meanwhile.
+    // Frees a piece of what dropped connections held, the chunks it unmaps
+    // noted in the batch; the lock is let go meanwhile.
     void freePiece(std::unique_lock<std::mutex>& lock);
+    // Unmaps the chunks noted; what they were freed from counts as freed.
+    void unmapBatch(std::unique_lock<std::mutex>& lock);
 
     const std::function<void()> _giveBack;
     mutable std::mutex _mutex;
@@ -125,8 +134,10 @@ private:
     uint64_t _unmapped = 0;
     std::deque<std::unique_ptr<IDroppedMemory>> _dropped; // waiting for its thread
     std::unique_ptr<IDroppedMemory> _freeing; // the one its thread frees, touched there only
+    UnmapBatch _batch; // touched by its thread only
     uint64_t _droppedCount = 0;
     uint64_t _freedCount = 0;
+    uint64_t _batchedCount = 0; // freed, its chunks in the batch
     uint64_t _closures = 0; // connections closed so far
     uint64_t _served = 0;
     bool _stopping = false;

@@ -1,5 +1,7 @@
 #include "protocol/MemoryGiveBack.h"
 
+#include "protocol/ConnectionMemory.h"
+
 #include "HeldTrim.h"
 #include "SocketTestSupport.h"
 
@@ -233,6 +235,36 @@ TEST(MemoryGiveBackTest, WhatADroppedConnectionHeldIsFreedOnItsThreadBeforeTheTr
     EXPECT_EQ(journal.events(), (std::vector<std::string>{"trim", "free", "free", "free", "free", "free", "trim"}));
     for (const std::thread::id thread : journal.freeingThreads())
         EXPECT_NE(thread, std::this_thread::get_id());
+}
+
+TEST(MemoryGiveBackTest, TheMemoryOfConnectionsDroppedTogetherIsUnmappedOnItsThreadBeforeItCountsAsFreed)
+{
+    HeldTrim trim;
+    MemoryGiveBack giveBack([&trim] { trim(); }, kThreshold, 0);
+    TrimRelease guard{trim};
+    // Its thread is busy with a trim.
+    giveBack.closed(kThreshold);
+    ASSERT_TRUE(trim.waitStarted());
+
+    // Three connections' memory from the system, each with chunks of two
+    // pools, dropped by their last holder.
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    auto pageOf = [page](void* block) { return reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(block) / page * page); };
+    std::vector<void*> pages;
+    for (int k = 0; k < 3; ++k) {
+        auto memory = ConnectionMemory::create(&giveBack);
+        pages.push_back(pageOf(memory->allocate(40, 8)));
+        pages.push_back(pageOf(memory->allocate(3000, 8)));
+    }
+    EXPECT_EQ(giveBack.dropped(), 3u);
+    unsigned char resident = 0;
+    for (void* mapped : pages)
+        EXPECT_EQ(::mincore(mapped, page, &resident), 0);
+
+    trim.release();
+    ASSERT_TRUE(SocketTest::eventually([&] { return giveBack.freed() == 3; }));
+    for (void* gone : pages)
+        EXPECT_NE(::mincore(gone, page, &resident), 0);
 }
 
 TEST(MemoryGiveBackTest, AKeptMappingNoMessageTakesGoesOnceIdle)

@@ -656,7 +656,7 @@ void ControlProtocolHandler::abandonLocked()
     for (std::pmr::deque<Message>* messages : {&_queue, &_ready}) {
         for (Message& message : *messages)
             message.share.reset();
-        _giveBack->drop(*messages, &ControlProtocolHandler::cost, _memory);
+        _giveBack->drop(*messages, &ControlProtocolHandler::cost, _memory, &ControlProtocolHandler::heldApart);
     }
     _queuedBytes = 0;
     if (_longRun != nullptr) {

@@ -163,6 +163,12 @@ private:
 
     // What a request waiting takes in memory.
     static uint64_t cost(const Message& message) { return message.bytes.capacity() + messageOverhead; }
+    // Whether a request dropped holds anything apart from the connection's
+    // memory, which is unmapped whole.
+    static bool heldApart(const Message& message)
+    {
+        return message.bytes.mappedApart() || message.share.bytes() != 0 || message.share.large();
+    }
     bool parse(int64_t fd, const uint8_t* data, uint64_t offset, uint64_t count, uint64_t& consumed);
     // Takes cost bytes more for the message coming in: within the
     // connection's hold limit, or past it through the budget's large place

@@ -102,6 +102,31 @@ void MemoryGiveBack::drop(std::unique_ptr<IDroppedMemory> dropped) noexcept
     _wake.notify_all();
 }
 
+DroppedOwner MemoryGiveBack::heldFor(std::shared_ptr<void> owner)
+{
+    if (owner == nullptr)
+        return nullptr;
+    std::lock_guard lock(_mutex);
+    // No holder is taken hold of here unless it is handed out: letting one go
+    // may let its owner go, which drops its memory here in turn.
+    std::erase_if(_owners, [](const Held& held) { return held.holder.expired(); });
+    for (const Held& held : _owners) {
+        if (held.owner == owner.get()) {
+            if (DroppedOwner holder = held.holder.lock())
+                return holder;
+        }
+    }
+    const void* address = owner.get();
+    auto holder = std::make_shared<const std::shared_ptr<void>>(std::move(owner));
+    try {
+        _owners.push_back({address, holder});
+    } catch (const std::exception&) {
+        // Not shared with the queues dropped after it: their items are freed
+        // one by one.
+    }
+    return holder;
+}
+
 void MemoryGiveBack::unmapLocked(Mapping mapping) noexcept
 {
     try {

@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace Vorlanex {
 
@@ -28,11 +29,14 @@ namespace Vorlanex {
 //   for the next messages (KeptMappings) while they are reused, and unmaps
 //   the others (UnmapQueue).
 // - What a connection held when it was dropped (hundreds of thousands of
-//   small requests and replies for a client that never reads) is freed here,
-//   a piece at a time: freed by the sockets monitor or the frame loop, it
-//   held them up for as long. Then the connection's own memory
-//   (ConnectionMemory), where they were, is unmapped here too, the chunks of
-//   the connections dropped together side by side in one call (UnmapBatch).
+//   small requests and replies for a client that never reads) is let go
+//   here, a piece at a time: by the sockets monitor or the frame loop, it
+//   held them up for as long. Once nothing else holds the connection's own
+//   memory (ConnectionMemory), where they are, only what they hold apart
+//   from it is freed one by one (DroppedQueue); that memory is then
+//   unmapped whole, here too, its chunks side by side in one call
+//   (UnmapBatch). So little is left to do that it is done within seconds
+//   even on a thread that a loaded machine gives a twentieth of a processor.
 // - The allocator keeps what is freed for reuse, and a message cut short or
 //   what a connection's commands allocated leave free memory in its heaps,
 //   which only a trim hands back: one runs when its schedule says
@@ -95,9 +99,12 @@ public:
     void drop(std::unique_ptr<IDroppedMemory> dropped) noexcept;
     // The same for the items of a queue, each counted at cost; items is left
     // empty, and owner, what their memory comes from, is let go once they
-    // are freed.
+    // are freed. With apart, once nothing but what was dropped holds owner,
+    // which then goes back whole, those that hold nothing apart from it are
+    // left in it (see DroppedQueue).
     template <typename Items>
-    void drop(Items& items, typename DroppedQueue<Items>::Cost cost, std::shared_ptr<void> owner = nullptr) noexcept;
+    void drop(Items& items, typename DroppedQueue<Items>::Cost cost, std::shared_ptr<void> owner = nullptr,
+              typename DroppedQueue<Items>::Apart apart = nullptr) noexcept;
 
     // Trims run so far.
     uint64_t given() const;
@@ -113,6 +120,9 @@ public:
     uint64_t served() const;
 
 private:
+    // The holder of owner for the queues dropped from it (null for none),
+    // one for all of them; throws std::bad_alloc when none can be made.
+    DroppedOwner heldFor(std::shared_ptr<void> owner);
     // Hands mapping to its thread; unmaps it here when that cannot be.
     void unmapLocked(Mapping mapping) noexcept;
     // Starts its thread if it has none; false when none can be had.
@@ -135,6 +145,12 @@ private:
     std::deque<std::unique_ptr<IDroppedMemory>> _dropped; // waiting for its thread
     std::unique_ptr<IDroppedMemory> _freeing; // the one its thread frees, touched there only
     UnmapBatch _batch; // touched by its thread only
+    // The holders of what dropped queues came from, while any is dropped.
+    struct Held {
+        const void* owner;
+        std::weak_ptr<const std::shared_ptr<void>> holder;
+    };
+    std::vector<Held> _owners;
     uint64_t _droppedCount = 0;
     uint64_t _freedCount = 0;
     uint64_t _batchedCount = 0; // freed, its chunks in the batch
@@ -145,12 +161,13 @@ private:
 };
 
 template <typename Items>
-void MemoryGiveBack::drop(Items& items, typename DroppedQueue<Items>::Cost cost, std::shared_ptr<void> owner) noexcept
+void MemoryGiveBack::drop(Items& items, typename DroppedQueue<Items>::Cost cost, std::shared_ptr<void> owner,
+                          typename DroppedQueue<Items>::Apart apart) noexcept
 {
     if (items.empty())
         return;
     try {
-        drop(std::make_unique<DroppedQueue<Items>>(items, cost, std::move(owner)));
+        drop(std::make_unique<DroppedQueue<Items>>(items, cost, heldFor(std::move(owner)), apart));
     } catch (const std::exception&) {
         // No room to hand them over: they are freed here.
         items.clear();

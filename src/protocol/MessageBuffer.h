@@ -46,6 +46,9 @@ public:
     const uint8_t* data() const { return _data; }
     uint64_t size() const { return _size; }
     uint64_t capacity() const { return _capacity; }
+    // Whether its bytes are in a mapping of their own, not in the memory
+    // given.
+    bool mappedApart() const { return _mapped != 0; }
 
 private:
     void release() noexcept;

@@ -178,7 +178,7 @@ void ReplyOutbox::dropAllLocked()
 {
     // A client that never read may leave a hundred thousand of them.
     if (_giveBack != nullptr)
-        _giveBack->drop(_replies, &ReplyOutbox::cost, _memory);
+        _giveBack->drop(_replies, &ReplyOutbox::cost, _memory, &ReplyOutbox::heldApart);
     _replies.clear();
     _sentOfFront = 0;
     _pending = 0;

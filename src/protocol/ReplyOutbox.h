@@ -80,6 +80,9 @@ private:
     static constexpr uint64_t replyOverhead = sizeof(Reply) + 32;
 
     static uint64_t cost(const Reply& reply) { return reply.allocated + replyOverhead; }
+    // Whether a reply dropped holds memory apart from the connection's,
+    // which is unmapped whole.
+    static bool heldApart(const Reply& reply) { return reply.memory && reply.memory.get_deleter().from == nullptr; }
     bool queue(int fd, Reply reply);
     bool flushLocked(int fd);
     // A small reply that waits moves into the connection's memory; a large

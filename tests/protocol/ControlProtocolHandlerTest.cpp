@@ -20,6 +20,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -827,6 +828,45 @@ TEST_F(ControlProtocolHandlerTest, ALargeMessageIsUnmappedByTheGiveBackWhereverI
     EXPECT_EQ(connection->executed(), (std::vector<uint64_t>{1}));
     connection.reset();
     EXPECT_EQ(budget.held(), 0u);
+}
+
+TEST_F(ControlProtocolHandlerTest, ADroppedConnectionsRequestsInMappingsOfTheirOwnGoBackWhenTheRestIsLeftInItsMemory)
+{
+    // It keeps the mappings given back for the next messages, for as long as
+    // the test takes, and its thread is busy with a trim until the
+    // connection is gone.
+    TestSupport::HeldTrim trim;
+    MemoryGiveBack giveBack([&trim] { trim(); }, GiveBackSchedule::threshold, MemoryGiveBack::keptMappings, 1h);
+    TestSupport::TrimRelease guard{trim};
+    giveBack.closed(GiveBackSchedule::threshold);
+    ASSERT_TRUE(trim.waitStarted());
+
+    RequestBudget budget;
+    auto connection = std::make_unique<EchoHandler>(&pool, &engine, ControlProtocolHandler::maxQueuedBytes,
+                                                    ControlProtocolHandler::maxUnreadReplyBytes, &budget,
+                                                    ControlProtocolHandler::maxHeldBytes, &giveBack);
+    // Requests wait for the main thread: small ones in the connection's
+    // memory, and one that grew in a mapping of its own.
+    pauseMainThread = true;
+    std::vector<uint8_t> stream;
+    for (uint64_t k = 1; k <= 5; ++k)
+        stream = joined(stream, framed(setCurrentDatetime(k, k == 4 ? 256u << 10 : 100)));
+    EXPECT_EQ(feed(*connection, stream), 5);
+    settle(pool);
+
+    // Dropped, and the connection gone: the small ones are left in its
+    // memory, which goes whole, but the mapping goes back on its own.
+    connection->abandon();
+    EXPECT_EQ(budget.held(), 0u);
+    pauseMainThread = false;
+    connection.reset();
+    EXPECT_EQ(giveBack.reuse(256u << 10, 256u << 10).address, nullptr);
+    trim.release();
+    ASSERT_TRUE(waitUntil([&] { return giveBack.dropped() > 1 && giveBack.freed() == giveBack.dropped(); }));
+    const MemoryGiveBack::Mapping mapping = giveBack.reuse(256u << 10, 256u << 10);
+    EXPECT_NE(mapping.address, nullptr);
+    if (mapping.address != nullptr)
+        ::munmap(mapping.address, mapping.length);
 }
 
 TEST_F(ControlProtocolHandlerTest, AMessagePastItsConnectionsRoomTakesTheLargePlaceOneAtATime)

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <memory_resource>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -235,6 +236,44 @@ TEST(MemoryGiveBackTest, WhatADroppedConnectionHeldIsFreedOnItsThreadBeforeTheTr
     EXPECT_EQ(journal.events(), (std::vector<std::string>{"trim", "free", "free", "free", "free", "free", "trim"}));
     for (const std::thread::id thread : journal.freeingThreads())
         EXPECT_NE(thread, std::this_thread::get_id());
+}
+
+TEST(MemoryGiveBackTest, WhatIsDroppedFromAMemoryNothingElseHoldsIsLeftInIt)
+{
+    HeldTrim trim;
+    MemoryGiveBack giveBack([&trim] { trim(); }, kThreshold, 0);
+    TrimRelease guard{trim};
+    // Its thread is busy with a trim.
+    giveBack.closed(kThreshold);
+    ASSERT_TRUE(trim.waitStarted());
+
+    // Two connections' memory, each with its requests and its replies (none
+    // holding anything apart from it); the first connection stays, the
+    // second goes once they are dropped.
+    Journal staying;
+    Journal gone;
+    auto stays = std::make_shared<std::pmr::monotonic_buffer_resource>();
+    auto goes = std::make_shared<std::pmr::monotonic_buffer_resource>();
+    auto cost = [](const Block&) { return uint64_t{64}; };
+    auto apart = [](const Block&) { return false; };
+    for (auto [memory, journal] : {std::pair{stays, &staying}, std::pair{goes, &gone}}) {
+        std::pmr::deque<Block> requests(memory.get());
+        std::pmr::deque<Block> replies(memory.get());
+        for (int k = 0; k < 3; ++k) {
+            requests.emplace_back(*journal);
+            replies.emplace_back(*journal);
+        }
+        giveBack.drop(requests, cost, memory, apart);
+        giveBack.drop(replies, cost, memory, apart);
+    }
+    goes.reset();
+
+    trim.release();
+    ASSERT_TRUE(SocketTest::eventually([&] { return giveBack.freed() == 4; }));
+    // Freed one by one where the connection may reuse their blocks; left in
+    // the memory of the one gone, which went with them.
+    EXPECT_EQ(staying.events().size(), 6u);
+    EXPECT_TRUE(gone.events().empty());
 }
 
 TEST(MemoryGiveBackTest, TheMemoryOfConnectionsDroppedTogetherIsUnmappedOnItsThreadBeforeItCountsAsFreed)

@@ -1,5 +1,7 @@
 #include "protocol/MemoryGiveBack.h"
 
+#include "protocol/PiecewiseUnmap.h"
+
 #include <malloc.h>
 #include <sys/mman.h>
 
@@ -28,8 +30,8 @@ MemoryGiveBack::~MemoryGiveBack()
         _thread.join();
     _freeing.reset();
     _dropped.clear();
-    UnmapQueue::unmap(_unmapping.take());
-    UnmapQueue::unmap(_kept.takeAll());
+    PiecewiseUnmap::unmap(_unmapping);
+    PiecewiseUnmap::unmap(_kept.takeAll());
 }
 
 MemoryGiveBack& MemoryGiveBack::shared()
@@ -104,13 +106,13 @@ void MemoryGiveBack::unmapLocked(Mapping mapping) noexcept
 {
     try {
         if (runningLocked()) {
-            _unmapping.add(mapping);
+            _unmapping.push_back(mapping);
             return;
         }
     } catch (const std::exception&) {
         // No room to note it.
     }
-    UnmapQueue::unmap(mapping);
+    PiecewiseUnmap::unmap(mapping);
 }
 
 bool MemoryGiveBack::runningLocked() noexcept
@@ -154,9 +156,9 @@ void MemoryGiveBack::loop()
     std::unique_lock lock(_mutex);
     while (!_stopping) {
         if (!_unmapping.empty()) {
-            const std::vector<Mapping> mappings = _unmapping.take();
+            const std::vector<Mapping> mappings = std::exchange(_unmapping, {});
             lock.unlock();
-            UnmapQueue::unmap(mappings);
+            PiecewiseUnmap::unmap(mappings);
             lock.lock();
             _unmapped += mappings.size();
             continue;
@@ -177,7 +179,7 @@ void MemoryGiveBack::loop()
             // What it kept for the next messages goes back with the heaps.
             const std::vector<Mapping> kept = _kept.takeAll();
             lock.unlock();
-            UnmapQueue::unmap(kept);
+            PiecewiseUnmap::unmap(kept);
             _giveBack();
             lock.lock();
             _unmapped += kept.size();

@@ -5,7 +5,6 @@
 #include "protocol/IDroppedMemory.h"
 #include "protocol/KeptMappings.h"
 #include "protocol/MemoryMapping.h"
-#include "protocol/UnmapQueue.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -16,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace Vorlanex {
 
@@ -25,7 +25,7 @@ namespace Vorlanex {
 // - The messages that outgrow their first block come in mappings of their
 //   own (MessageBuffer), which it takes once they are dropped: it keeps them
 //   for the next messages (KeptMappings) while they are reused, and unmaps
-//   the others (UnmapQueue).
+//   the others, a piece at a time (PiecewiseUnmap).
 // - What a connection held when it was dropped (hundreds of thousands of
 //   small requests and replies for a client that never reads) is freed here,
 //   a piece at a time: freed by the sockets monitor or the frame loop, it
@@ -118,7 +118,7 @@ private:
     GiveBackSchedule _schedule;
     uint64_t _given = 0;
     KeptMappings _kept;
-    UnmapQueue _unmapping;
+    std::vector<Mapping> _unmapping; // waiting for its thread
     uint64_t _unmapped = 0;
     std::deque<std::unique_ptr<IDroppedMemory>> _dropped; // waiting for its thread
     std::unique_ptr<IDroppedMemory> _freeing; // the one its thread frees, touched there only

@@ -43,6 +43,8 @@ public:
     MemoryMapping expired(Clock::time_point now) noexcept;
     // Every mapping kept, which the caller then owns.
     std::vector<MemoryMapping> takeAll() noexcept;
+    // The bytes of those kept now.
+    uint64_t bytes() const { return _bytes; }
 
 private:
     struct Kept {

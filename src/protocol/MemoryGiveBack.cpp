@@ -139,6 +139,12 @@ uint64_t MemoryGiveBack::unmapped() const
     return _unmapped;
 }
 
+uint64_t MemoryGiveBack::kept() const
+{
+    std::lock_guard lock(_mutex);
+    return _kept.bytes();
+}
+
 uint64_t MemoryGiveBack::dropped() const
 {
     std::lock_guard lock(_mutex);

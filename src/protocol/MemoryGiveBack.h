@@ -97,6 +97,8 @@ public:
     uint64_t given() const;
     // Mappings its thread has unmapped so far.
     uint64_t unmapped() const;
+    // The bytes of the mappings kept for the next messages now.
+    uint64_t kept() const;
     // What dropped connections held, handed over so far, and freed so far
     // (each a whole queue).
     uint64_t dropped() const;

@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -229,4 +230,33 @@ TEST(MemoryGiveBackTest, AKeptMappingNoMessageTakesGoesOnceIdle)
     ASSERT_TRUE(SocketTest::eventually([&] { return giveBack.unmapped() == 1; }));
     EXPECT_EQ(giveBack.reuse(length, length).address, nullptr);
     EXPECT_EQ(giveBack.given(), 0u);
+}
+
+TEST(MemoryGiveBackTest, ItKeepsNoMappingOver32MiBAndAtMost256MiBTogether)
+{
+    // The bounds the program sets, with what it keeps kept for as long as
+    // the test takes.
+    MemoryGiveBack giveBack({}, GiveBackSchedule::threshold, MemoryGiveBack::keptMappings, std::chrono::hours(1));
+    constexpr uint64_t MiB = 1ull << 20;
+    const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+    // Never touched: they take no memory.
+    auto mapped = [](uint64_t length) -> MemoryGiveBack::Mapping {
+        void* address = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return {address == MAP_FAILED ? nullptr : address, length};
+    };
+
+    const MemoryGiveBack::Mapping over = mapped(32 * MiB + page);
+    ASSERT_NE(over.address, nullptr);
+    giveBack.release(over);
+    ASSERT_EQ(giveBack.kept(), 0u);
+    ASSERT_TRUE(SocketTest::eventually([&] { return giveBack.unmapped() == 1; }));
+
+    // Eight of the largest kept fill the bound; a ninth makes the oldest go.
+    for (uint64_t count = 1; count <= 9; ++count) {
+        const MemoryGiveBack::Mapping largest = mapped(32 * MiB);
+        ASSERT_NE(largest.address, nullptr);
+        giveBack.release(largest);
+        ASSERT_EQ(giveBack.kept(), std::min<uint64_t>(count, 8) * 32 * MiB) << count;
+    }
+    ASSERT_TRUE(SocketTest::eventually([&] { return giveBack.unmapped() == 2; }));
 }

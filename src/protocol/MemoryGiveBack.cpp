@@ -78,10 +78,16 @@ void MemoryGiveBack::release(Mapping mapping) noexcept
     _wake.notify_all();
 }
 
-MemoryGiveBack::Mapping MemoryGiveBack::reuse(uint64_t wanted, uint64_t least) noexcept
+MemoryGiveBack::Mapping MemoryGiveBack::reuse(uint64_t wanted) noexcept
 {
     std::lock_guard lock(_mutex);
-    return _kept.reuse(wanted, least);
+    return _kept.reuse(wanted);
+}
+
+bool MemoryGiveBack::keeps(uint64_t wanted) const
+{
+    std::lock_guard lock(_mutex);
+    return _kept.holds(wanted);
 }
 
 void MemoryGiveBack::drop(std::unique_ptr<IDroppedMemory> dropped) noexcept

@@ -79,10 +79,12 @@ public:
     // Takes a mapping no message uses any more: kept for the next message,
     // or unmapped on its thread (here, at once, when no thread can be had).
     void release(Mapping mapping) noexcept;
-    // A mapping kept for the next message: the shortest of at least wanted
-    // bytes, else the longest of at least least bytes; none (a null address)
-    // when it keeps none that long.
-    Mapping reuse(uint64_t wanted, uint64_t least) noexcept;
+    // A kept mapping of wanted bytes (whole pages) for a message that takes
+    // them all at once, cut from the shortest kept that holds them when that
+    // is at most twice as long; none (a null address) otherwise.
+    Mapping reuse(uint64_t wanted) noexcept;
+    // Whether reuse(wanted) would give one now.
+    bool keeps(uint64_t wanted) const;
 
     // Takes what a dropped connection held, freed on its thread (here, at
     // once, when no thread can be had).

@@ -162,15 +162,16 @@ TEST(MemoryGiveBackTest, MappingsAreKeptForTheNextMessagesWithinTheirBoundUntilA
     ASSERT_NE(over.address, nullptr);
 
     giveBack.release(half);
-    EXPECT_EQ(giveBack.reuse(1u << 20, 1u << 20).address, nullptr); // too short
-    EXPECT_EQ(giveBack.reuse(64u << 10, 64u << 10).address, half.address);
-    EXPECT_EQ(giveBack.reuse(64u << 10, 64u << 10).address, nullptr); // taken
+    EXPECT_EQ(giveBack.reuse(1u << 20).address, nullptr); // too short
+    EXPECT_EQ(giveBack.reuse(half.length).address, half.address);
+    EXPECT_EQ(giveBack.reuse(half.length).address, nullptr); // taken
     // Past the bound the oldest goes, and one larger than it is not kept.
     giveBack.release(half);
     giveBack.release(more);
     giveBack.release(over);
     ASSERT_TRUE(SocketTest::eventually([&] { return giveBack.unmapped() == 2; }));
-    const MemoryGiveBack::Mapping kept = giveBack.reuse(64u << 10, 64u << 10);
+    EXPECT_EQ(giveBack.kept(), more.length);
+    const MemoryGiveBack::Mapping kept = giveBack.reuse(more.length);
     EXPECT_EQ(kept.address, more.address);
     EXPECT_EQ(kept.length, more.length);
 
@@ -180,7 +181,7 @@ TEST(MemoryGiveBackTest, MappingsAreKeptForTheNextMessagesWithinTheirBoundUntilA
     ASSERT_TRUE(SocketTest::eventually([&] { return giveBack.given() == 1; }));
     EXPECT_EQ(giveBack.unmapped(), 3u);
     EXPECT_EQ(trims, 1);
-    EXPECT_EQ(giveBack.reuse(64u << 10, 64u << 10).address, nullptr);
+    EXPECT_EQ(giveBack.kept(), 0u);
 }
 
 TEST(MemoryGiveBackTest, WhatADroppedConnectionHeldIsFreedOnItsThreadBeforeTheTrimDue)
@@ -228,7 +229,7 @@ TEST(MemoryGiveBackTest, AKeptMappingNoMessageTakesGoesOnceIdle)
     ASSERT_NE(mapping, MAP_FAILED);
     giveBack.release({mapping, length});
     ASSERT_TRUE(SocketTest::eventually([&] { return giveBack.unmapped() == 1; }));
-    EXPECT_EQ(giveBack.reuse(length, length).address, nullptr);
+    EXPECT_EQ(giveBack.reuse(length).address, nullptr);
     EXPECT_EQ(giveBack.given(), 0u);
 }
 

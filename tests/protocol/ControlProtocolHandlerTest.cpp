@@ -418,7 +418,10 @@ TEST_F(ControlProtocolHandlerTest, ReplyIsItsLittleEndianLengthThenItsBytes)
         for (size_t i = 0; i < size; ++i)
             reply[i] = static_cast<uint8_t>(i * 13);
         auto reader = std::async(std::launch::async, [&] { return receive(8 + size); });
-        EXPECT_TRUE(handler->sendResult(fds[0], reply.data(), size));
+        const bool sent = handler->sendResult(fds[0], reply.data(), size);
+        EXPECT_TRUE(sent);
+        if (!sent)
+            ::shutdown(fds[0], SHUT_WR); // the reader sees the end of the stream at once
         std::vector<uint8_t> wire = reader.get();
         ASSERT_EQ(wire.size(), 8 + size);
         std::vector<uint8_t> header(wire.begin(), wire.begin() + 8);

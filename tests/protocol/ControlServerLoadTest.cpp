@@ -597,7 +597,11 @@ TEST_F(ControlServerLoadTest, TenThousandBackToBackRequestsAreAnsweredInOrder)
     }
     // Written while the replies are read, so that neither side's buffers stall the other.
     bool written = false;
-    std::thread writer([&] { written = client.sendRaw(stream); });
+    std::thread writer([&] {
+        written = client.sendRaw(stream);
+        if (!written)
+            ::shutdown(client.fd(), SHUT_RDWR); // no reply will come: the reading below stops at once
+    });
     int inOrder = 0;
     std::string reply;
     for (int k = 0; k < requests; ++k) {

@@ -46,9 +46,13 @@ TEST_F(SocketIOTest, SendsEveryByteThroughAFullBuffer)
             received.insert(received.end(), chunk, chunk + n);
         }
     });
-    EXPECT_TRUE(sendAll(fds[0], payload.data(), static_cast<int64_t>(payload.size())));
+    const bool sent = sendAll(fds[0], payload.data(), static_cast<int64_t>(payload.size()));
+    // The end of the stream stops the reader, also when the send gave up short.
+    ::shutdown(fds[0], SHUT_WR);
     reader.join();
-    EXPECT_EQ(received, payload);
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(received.size(), payload.size());
+    EXPECT_TRUE(received == payload);
 }
 
 TEST_F(SocketIOTest, NothingToSendIsDoneAtOnceAndAClosedPeerFails)

@@ -16,9 +16,9 @@ namespace Vorlanex {
 // each of which interrupts every processor the program runs on. Each goes
 // once no message has taken it for the idle time, and the oldest go past a
 // bound for all of them together; a mapping larger than the largest kept goes
-// at once, as the allocator gives such blocks back. A message takes only
-// what it holds: a mapping is cut to its length, so that the memory it holds
-// is what it counts for. Not locked: its owner serialises the calls.
+// at once, as the allocator gives such blocks back. A message takes only the
+// pages it fills, cut from a mapping, so that the memory it holds is what it
+// is counted at. Not locked: its owner serialises the calls.
 class KeptMappings {
 public:
     using Clock = std::chrono::steady_clock;

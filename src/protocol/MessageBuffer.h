@@ -28,10 +28,10 @@ public:
     // Room for the first capacity bytes of a message of size bytes; throws
     // std::bad_alloc when the system gives no memory. A message of up to
     // ConnectionMemory::largestBlock given all its room takes a block of
-    // memory (none: the heap); a larger one a mapping, which goes to giveBack
-    // once dropped (none: it is unmapped by the thread that drops it). Given
-    // all its room, it takes one giveBack keeps, if any; otherwise it is
-    // mapped afresh. Both must outlive the buffer.
+    // memory (none: the heap). Any other takes a mapping, which goes to
+    // giveBack once dropped (none: it is unmapped by the thread that drops
+    // it): given all its room, one giveBack keeps, if any, else one mapped
+    // afresh. Both must outlive the buffer.
     MessageBuffer(uint64_t size, uint64_t capacity, MemoryGiveBack* giveBack,
                   std::pmr::memory_resource* memory = nullptr);
     ~MessageBuffer() { release(); }

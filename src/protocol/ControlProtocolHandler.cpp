@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "protocol/LogText.h"
+#include "protocol/MappedChunks.h"
 #include "protocol/MemoryGiveBack.h"
 #include "protocol/RequestVerifier.h"
 #include "protocol/SocketsMonitorImpl.h"
@@ -137,11 +138,19 @@ bool ControlProtocolHandler::parse(int64_t fd, const uint8_t* data, uint64_t off
         _expectedSize = length;
         if (_waitingCost == 0)
             _receivingShare = BudgetShare(_budget, 0);
-        // The header stays unread until the message may start: the sockets
-        // monitor stops reading the connection meanwhile.
-        if (!admit(ConnectionMemory::blockBytes(first) + messageOverhead))
+        // Unless a mapping an earlier message left holds it, with its pages
+        // faulted in: the message then takes it at once when its room takes
+        // all of it now, and is paid for whole from its start.
+        uint64_t capacity = first;
+        if (length > first && _giveBack->keeps(MappedChunks::pageRounded(length)) &&
+            admit(length + messageOverhead, false)) {
+            capacity = length;
+        } else if (!admit(ConnectionMemory::blockBytes(first) + messageOverhead)) {
+            // The header stays unread until the message may start: the
+            // sockets monitor stops reading the connection meanwhile.
             return false;
-        _buffer = MessageBuffer(length, first, _giveBack, _memory.get());
+        }
+        _buffer = MessageBuffer(length, capacity, _giveBack, _memory.get());
         consumed = headerSize;
         _receiving = true;
         ++_progress;
@@ -259,7 +268,7 @@ void ControlProtocolHandler::resetMessage()
     _receivingShare.reset();
 }
 
-bool ControlProtocolHandler::admit(uint64_t cost)
+bool ControlProtocolHandler::admit(uint64_t cost, bool wait)
 {
     bool admitted = false;
     {
@@ -267,7 +276,7 @@ bool ControlProtocolHandler::admit(uint64_t cost)
         const Room room = roomLocked(cost);
         // Two messages past their room never wait for each other halfway:
         // one at a time has the large place.
-        admitted = room == Room::within || (room == Room::large && _receivingShare.claimLarge());
+        admitted = room == Room::within || (wait && room == Room::large && _receivingShare.claimLarge());
         // Taken within its room (a connection given up): it waits no more.
         if (admitted && !_receivingShare.large())
             _receivingShare.leaveLine();
@@ -277,6 +286,8 @@ bool ControlProtocolHandler::admit(uint64_t cost)
             return true;
         }
     }
+    if (!wait)
+        return false;
     if (_waitingCost == 0)
         logMessage(LogLevel::debug, kSource, "Message of {} bytes waits for {} bytes more: the connection holds {}",
                    _expectedSize, cost, heldBytes());

@@ -186,8 +186,9 @@ private:
     // Takes cost bytes more for the message coming in: within the
     // connection's hold limit, or past it through the budget's large place
     // when the message is all the connection holds. False when they must
-    // wait (the connection is then held).
-    bool admit(uint64_t cost);
+    // wait (the connection is then held); without wait, false when they are
+    // not within its room and the budget now, and nothing waits.
+    bool admit(uint64_t cost, bool wait = true);
     enum class Room { within, large, none };
     Room roomLocked(uint64_t cost) const;
     // Requests waiting and the one in progress (on the main thread or the

@@ -21,6 +21,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -983,6 +984,51 @@ TEST_F(ControlProtocolHandlerTest, ALargeMessageIsUnmappedByTheGiveBackWhereverI
     EXPECT_EQ(connection->executed(), (std::vector<uint64_t>{1}));
     connection.reset();
     EXPECT_EQ(budget.held(), 0u);
+}
+
+TEST_F(ControlProtocolHandlerTest, AMessageTakesOfTheKeptMappingsNoMoreThanItIsCountedAt)
+{
+    constexpr uint64_t MiB = 1ull << 20;
+    const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+    constexpr uint64_t keptLength = 31 * MiB;
+    struct Case {
+        const char* what;
+        uint64_t size; // as its header announces
+        uint64_t sent; // of its bytes so far
+        uint64_t holdLimit;
+        bool takesKept;
+    };
+    const std::vector<Case> cases = {
+        {"a request of 64 KiB and a byte", (64u << 10) + 1, 64u << 10, ControlProtocolHandler::maxHeldBytes, false},
+        {"a header of 31 MiB", keptLength - 100, 0, ControlProtocolHandler::maxHeldBytes, true},
+        {"20 MiB halfway", 20 * MiB, 10 * MiB, ControlProtocolHandler::maxHeldBytes, true},
+        {"20 MiB past its connection's room", 20 * MiB, MiB, 16 * MiB, false},
+        {"a header of 48 MiB", 48 * MiB, 0, ControlProtocolHandler::maxHeldBytes, false},
+    };
+    const std::vector<uint8_t> body(20 * MiB, 0xAB);
+    for (const Case& one : cases) {
+        // Outlives the connection, and keeps what it is given for as long
+        // as the test takes: here a mapping a message of 31 MiB left.
+        MemoryGiveBack giveBack({}, GiveBackSchedule::threshold, MemoryGiveBack::keptMappings, std::chrono::hours(1));
+        void* kept = ::mmap(nullptr, keptLength, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(kept, MAP_FAILED);
+        giveBack.release({kept, keptLength});
+        ASSERT_EQ(giveBack.kept(), keptLength);
+        RequestBudget budget;
+        EchoHandler connection(&pool, &engine, ControlProtocolHandler::maxQueuedBytes,
+                               ControlProtocolHandler::maxUnreadReplyBytes, &budget, one.holdLimit, &giveBack);
+
+        std::vector<uint8_t> wire(8);
+        for (int i = 7, shift = 0; i >= 0; --i, shift += 8)
+            wire[i] = static_cast<uint8_t>(one.size >> shift);
+        wire.insert(wire.end(), body.begin(), body.begin() + static_cast<std::ptrdiff_t>(one.sent));
+        EXPECT_EQ(offer(connection, wire, 0, wire.size()), wire.size()) << one.what;
+        const uint64_t taken = keptLength - giveBack.kept();
+        EXPECT_EQ(taken > 0, one.takesKept) << one.what;
+        // Rounded up to whole pages, as any mapping.
+        EXPECT_LE(taken, connection.heldBytes() + page) << one.what;
+        EXPECT_EQ(connection.heldBytes(), budget.held()) << one.what;
+    }
 }
 
 TEST_F(ControlProtocolHandlerTest, AMessagePastItsConnectionsRoomTakesTheLargePlaceOneAtATime)

@@ -663,14 +663,18 @@ void ControlProtocolHandler::reply(int64_t fd, flatbuffers::FlatBufferBuilder& b
         sent = result == builder.GetBufferPointer() && size == builder.GetSize()
                    ? _outbox.post(static_cast<int>(fd), builder)
                    : _outbox.post(static_cast<int>(fd), result, size);
-        if (!sent && !_outbox.refused())
-            logMessage(LogLevel::error, kSource, "Failed to send data through the socket");
     }
     std::lock_guard lock(_mutex);
     if (!sent) {
-        if (_outbox.refused())
+        if (_outbox.refused()) {
             refusedReplyLocked(size);
-        else {
+        } else if (_abandoned && result != nullptr) {
+            // Closed while it ran (its client gone, or its memory refused):
+            // nobody waits for the reply.
+            logMessage(LogLevel::debug, kWorker, "Reply of {} bytes dropped: the connection is closed", size);
+        } else {
+            if (result != nullptr)
+                logMessage(LogLevel::error, kSource, "Failed to send data through the socket");
             logMessage(LogLevel::error, kWorker, "Failed to send data");
             abandonLocked();
         }

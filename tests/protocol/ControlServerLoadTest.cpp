@@ -757,9 +757,10 @@ TEST_F(ControlServerLoadTest, AClientWhoseMemoryIsRefusedIsClosedAloneAndItsPlac
     EXPECT_GT(chunks.refused(), 0u);
     EXPECT_TRUE(answers(steady));
     const std::vector<std::string> errors = SocketTest::linesAt(log, "error");
-    ASSERT_EQ(errors.size(), before + 1);
-    EXPECT_EQ(errors.back().rfind("Could not ", 0), 0u) << errors.back();
-    EXPECT_NE(errors.back().find("closing the connection"), std::string::npos) << errors.back();
+    const std::vector<std::string> added(errors.begin() + static_cast<std::ptrdiff_t>(before), errors.end());
+    ASSERT_EQ(added.size(), 1u) << ::testing::PrintToString(added);
+    EXPECT_EQ(added.back().rfind("Could not ", 0), 0u) << added.back();
+    EXPECT_NE(added.back().find("closing the connection"), std::string::npos) << added.back();
 
     // Two places go to the listening sockets, one to steady: the last of
     // seventeen newcomers takes the refused client's.

@@ -327,6 +327,10 @@ protected:
         if (connection->detach([idle] { *idle = true; }))
             *idle = true;
         ASSERT_TRUE(waitUntil([&] { return idle->load(); })) << "its place was never let go";
+        // Its turn, queued before it closed, has been taken and dropped: the
+        // main thread calls nothing of it as it goes.
+        const uint64_t turns = mainThreadTurns;
+        ASSERT_TRUE(waitUntil([&] { return engine.mainThreadQueue.scheduled() == 0 && mainThreadTurns >= turns + 2; }));
         delete connection;
 
         std::vector<std::string> errors;

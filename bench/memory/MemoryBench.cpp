@@ -323,6 +323,106 @@ void BM_HalfSentMessagesOfClosedConnections(benchmark::State& state)
 }
 BENCHMARK(BM_HalfSentMessagesOfClosedConnections)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
+// One connection, ten batches: each leaves 32 replies of 1 MiB unread (the
+// sockets take some, the rest waits), so that the connection's requests
+// wait, then sends requests of one size
+// (64 KiB, 32 KiB, ... 768 bytes) until the viewer stops reading them (its
+// hold is full), then reads everything. What the connection maps must follow
+// what it holds now, not the most it held of each size: resident memory at
+// each batch's peak, once the batch is read, and after the ten while the
+// connection stays, idle, and once it has gone.
+void BM_OneConnectionThroughEverySize(benchmark::State& state)
+{
+    const std::string extraction = ControlClient::framed(FramingTest::command(API::OpCode::GetExtraction));
+    const std::string sync = ControlClient::framed(FramingTest::command(API::OpCode::GetCurrentDatetime));
+    const std::vector<size_t> sizes{64u << 10, 32u << 10, 16u << 10, 8u << 10, 4u << 10, 3u << 10,
+                                    2u << 10,  1536u,     1u << 10,  768u};
+    for (auto _ : state) {
+        ControlServerStack server;
+        std::string error;
+        if (!server.start(error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        ExtractionBucket& bucket = server.engine.extractions[RenderableId(true, 1, 12, 1, 7, 3)];
+        bucket.image.allocate(256, 1024, 1, 4, nullptr);
+        bucket.image.dataType = Image::Float32;
+        bucket.image.filled = true;
+        const double before = residentMB();
+        ControlClient client;
+        if (!client.connect(server.port())) {
+            state.SkipWithError("could not connect");
+            return;
+        }
+        double peak = 0;
+        for (const size_t size : sizes) {
+            // Requests of size bytes at most, each in a block of that size.
+            const size_t padding = size - (FramingTest::setCurrentDatetime(1, size).size() - size);
+            constexpr size_t unread = 32;
+            std::string requests;
+            for (size_t k = 0; k < unread; ++k)
+                requests += extraction;
+            size_t messages = 0;
+            // Sent until the viewer takes no more for a quarter of a second;
+            // the rest of a message begun is sent as the replies are read.
+            const std::string one = ControlClient::framed(FramingTest::setCurrentDatetime(ControlServerStack::lower, padding));
+            size_t sent = 0;
+            for (;;) {
+                if (requests.size() > (256u << 20)) {
+                    state.SkipWithError("the viewer never stopped reading");
+                    return;
+                }
+                if (sent == requests.size()) {
+                    requests += one;
+                    ++messages;
+                }
+                pollfd room{client.fd(), POLLOUT, 0};
+                if (::poll(&room, 1, 250) <= 0)
+                    break;
+                const ssize_t n = ::send(client.fd(), requests.data() + sent, requests.size() - sent,
+                                         MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (n < 0 && errno != EAGAIN) {
+                    state.SkipWithError("the connection failed");
+                    return;
+                }
+                sent += n > 0 ? static_cast<size_t>(n) : 0;
+            }
+            const double batchPeak = residentMB() - before;
+            peak = std::max(peak, batchPeak);
+            // Setting the datetime has no reply: the last reply answers a
+            // request sent after all of them.
+            const std::string rest = requests.substr(sent) + sync;
+            std::future<bool> finishing = std::async(std::launch::async, [&client, &rest] {
+                return client.sendRaw(rest);
+            });
+            std::string reply;
+            for (size_t k = 0; k < unread + 1; ++k) {
+                if (!client.readReply(reply)) {
+                    state.SkipWithError("a reply did not come");
+                    client.close();
+                    finishing.wait();
+                    return;
+                }
+            }
+            if (!finishing.get()) {
+                state.SkipWithError("the requests could not all be sent");
+                return;
+            }
+            const std::string name = "b" + std::to_string(size);
+            state.counters[name + "_requests"] = static_cast<double>(messages);
+            state.counters[name + "_rss_peak_MB"] = batchPeak;
+            state.counters[name + "_rss_read_MB"] = residentMB() - before;
+        }
+        state.counters["rss_peak_MB"] = peak;
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        state.counters["rss_idle_MB"] = residentMB() - before;
+        client.close();
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        state.counters["rss_gone_MB"] = residentMB() - before;
+    }
+}
+BENCHMARK(BM_OneConnectionThroughEverySize)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
 constexpr uint64_t kJanuary1Noon = 1735732800; // 2025, where the demo data start
 const VariableId kSst{2, 1, 1};
 

@@ -2,11 +2,14 @@
 
 #include "engine/Engine.h"
 #include "protocol/LogText.h"
+#include "protocol/MappedChunks.h"
 #include "protocol/MemoryGiveBack.h"
 #include "protocol/RequestVerifier.h"
 #include "protocol/SocketsMonitorImpl.h"
 #include "runtime/Log.h"
 #include "runtime/ThreadsPool.h"
+
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cstring>
@@ -30,6 +33,15 @@ constexpr uint64_t initialReserve = 64 * 1024;
 constexpr size_t batchMessages = 64;
 constexpr uint64_t batchBytes = 16 * 1024 * 1024;
 using Clock = std::chrono::steady_clock;
+
+// What its memory keeps free past the allowance counts against the hold. An
+// idle connection's stays within it: the free blocks of the first chunk, of a
+// chunk for each block still live (the three queues' records and maps, the
+// message coming in), and the chunks kept whole.
+static_assert(ControlProtocolHandler::keptAllowance >=
+                  ConnectionMemory::firstChunkBytes +
+                      (3 * 2 + 1 + ConnectionMemory::spareChunks) * ConnectionMemory::chunkBytes,
+              "an idle connection's records must not count against its hold");
 
 // Every connection's hold and one message of the largest size fit the shared
 // budget together: in the program a message only ever waits for its own
@@ -79,7 +91,8 @@ bool ControlProtocolHandler::parseStream(int64_t fd, const uint8_t* data, uint64
 {
     consumed = 0;
     _lastReceived = Clock::now().time_since_epoch().count();
-    if (_broken || _outbox.failed()) {
+    _fd = fd;
+    if (_broken || _refused || _outbox.failed()) {
         // The framing is lost: nothing more of this stream means anything.
         consumed = count;
         return false;
@@ -87,8 +100,9 @@ bool ControlProtocolHandler::parseStream(int64_t fd, const uint8_t* data, uint64
     try {
         return parse(fd, data, offset, count, consumed);
     } catch (const std::bad_alloc&) {
-        logMessage(LogLevel::error, kSource, "Could not hold a message of {} bytes: closing the connection",
-                   _expectedSize);
+        if (!_refused.exchange(true))
+            logMessage(LogLevel::error, kSource, "Could not hold a message of {} bytes: closing the connection",
+                       _expectedSize);
         resetMessage();
         _broken = true;
         consumed = count;
@@ -124,11 +138,19 @@ bool ControlProtocolHandler::parse(int64_t fd, const uint8_t* data, uint64_t off
         _expectedSize = length;
         if (_waitingCost == 0)
             _receivingShare = BudgetShare(_budget, 0);
-        // The header stays unread until the message may start: the sockets
-        // monitor stops reading the connection meanwhile.
-        if (!admit(ConnectionMemory::blockBytes(first) + messageOverhead))
+        // Unless a mapping an earlier message left holds it, with its pages
+        // faulted in: the message then takes it at once when its room takes
+        // all of it now, and is paid for whole from its start.
+        uint64_t capacity = first;
+        if (length > first && _giveBack->keeps(MappedChunks::pageRounded(length)) &&
+            admit(length + messageOverhead, false)) {
+            capacity = length;
+        } else if (!admit(ConnectionMemory::blockBytes(first) + messageOverhead)) {
+            // The header stays unread until the message may start: the
+            // sockets monitor stops reading the connection meanwhile.
             return false;
-        _buffer = MessageBuffer(length, first, _giveBack, _memory.get());
+        }
+        _buffer = MessageBuffer(length, capacity, _giveBack, _memory.get());
         consumed = headerSize;
         _receiving = true;
         ++_progress;
@@ -168,21 +190,26 @@ bool ControlProtocolHandler::complete(int64_t fd)
     if (logHandler != nullptr) // the peer's text costs nothing while logging is off
         logMessage(LogLevel::debug, kSource, "Message complete: {}", logText(_buffer.data(), _buffer.size()));
     Message message{fd, std::move(_buffer), std::move(_receivingShare)};
-    resetMessage();
     const uint64_t cost = message.share.bytes();
 
     {
         std::lock_guard lock(_mutex);
-        if (_detached || _abandoned)
+        if (_detached || _abandoned) {
+            resetMessage();
             return false;
+        }
         if ((!_queue.empty() || !_ready.empty()) && _queuedBytes + cost > _queueLimit) {
             logMessage(LogLevel::error, kSource,
                        "Requests of {} bytes waiting to run (at most {}): closing the connection",
                        _queuedBytes + cost, _queueLimit);
+            resetMessage();
             _broken = true;
             return false;
         }
+        // Its record may need memory the system refuses: the message is
+        // reset once queued, so that the error line tells its size.
         _queue.push_back(std::move(message));
+        resetMessage();
         _queuedBytes += cost;
         notePeakLocked(true);
         if (_jobActive) {
@@ -222,6 +249,17 @@ bool ControlProtocolHandler::submitJob(std::string& id)
     }
 }
 
+bool ControlProtocolHandler::refuseLocked()
+{
+    const bool first = !_refused.exchange(true);
+    abandonLocked();
+    // The sockets monitor, told by the shut socket, closes the connection
+    // and reclaims its place once the work in progress has ended.
+    if (const int64_t fd = _fd; fd >= 0)
+        ::shutdown(static_cast<int>(fd), SHUT_RDWR);
+    return first;
+}
+
 void ControlProtocolHandler::resetMessage()
 {
     _receiving = false;
@@ -230,7 +268,7 @@ void ControlProtocolHandler::resetMessage()
     _receivingShare.reset();
 }
 
-bool ControlProtocolHandler::admit(uint64_t cost)
+bool ControlProtocolHandler::admit(uint64_t cost, bool wait)
 {
     bool admitted = false;
     {
@@ -238,7 +276,7 @@ bool ControlProtocolHandler::admit(uint64_t cost)
         const Room room = roomLocked(cost);
         // Two messages past their room never wait for each other halfway:
         // one at a time has the large place.
-        admitted = room == Room::within || (room == Room::large && _receivingShare.claimLarge());
+        admitted = room == Room::within || (wait && room == Room::large && _receivingShare.claimLarge());
         // Taken within its room (a connection given up): it waits no more.
         if (admitted && !_receivingShare.large())
             _receivingShare.leaveLine();
@@ -248,6 +286,8 @@ bool ControlProtocolHandler::admit(uint64_t cost)
             return true;
         }
     }
+    if (!wait)
+        return false;
     if (_waitingCost == 0)
         logMessage(LogLevel::debug, kSource, "Message of {} bytes waits for {} bytes more: the connection holds {}",
                    _expectedSize, cost, heldBytes());
@@ -260,7 +300,7 @@ ControlProtocolHandler::Room ControlProtocolHandler::roomLocked(uint64_t cost) c
     if (_abandoned || _receivingShare.large())
         return Room::within;
     const uint64_t replies = _outbox.held();
-    if (requestBytesLocked() + _receivingShare.bytes() + replies + cost <= _holdLimit)
+    if (requestBytesLocked() + _receivingShare.bytes() + replies + keptPastAllowance() + cost <= _holdLimit)
         return Room::within;
     // Only a message that is all the connection holds goes past its room.
     return !requestsPendingLocked() && replies == 0 ? Room::large : Room::none;
@@ -269,6 +309,12 @@ ControlProtocolHandler::Room ControlProtocolHandler::roomLocked(uint64_t cost) c
 uint64_t ControlProtocolHandler::requestBytesLocked() const
 {
     return _queuedBytes + _runningBytes + (_longRun != nullptr ? _longRun->held.load() : 0);
+}
+
+uint64_t ControlProtocolHandler::keptPastAllowance() const
+{
+    const uint64_t kept = _memory->kept();
+    return kept > keptAllowance ? kept - keptAllowance : 0;
 }
 
 bool ControlProtocolHandler::requestsPendingLocked() const
@@ -280,7 +326,8 @@ bool ControlProtocolHandler::pausedLocked() const
 {
     // Nothing waits to be written: running more cannot pile replies up.
     const uint64_t replies = _outbox.held();
-    return replies > 0 && (replies >= _unreadLimit || _queuedBytes + replies > _holdLimit);
+    return replies > 0 &&
+           (replies >= _unreadLimit || _queuedBytes + replies + keptPastAllowance() > _holdLimit);
 }
 
 bool ControlProtocolHandler::mayResume()
@@ -341,64 +388,86 @@ void ControlProtocolHandler::notePeakLocked(bool withIncoming)
 
 void ControlProtocolHandler::executeMessage()
 {
-    for (;;) {
-        std::vector<Message> batch;
-        std::function<void()> notice;
-        {
-            std::lock_guard lock(_mutex);
-            uint64_t bytes = 0;
-            while (!_queue.empty() && batch.size() < batchMessages && (batch.empty() || bytes < batchBytes)) {
-                bytes += _queue.front().bytes.size();
-                batch.push_back(std::move(_queue.front()));
-                _queue.pop_front();
-            }
-            if (batch.empty()) {
-                _jobActive = false;
-                _idle.notify_all();
-                notice = idleNoticeLocked();
-            }
+    std::function<void()> notice;
+    try {
+        while (checkBatch(notice)) {
+        }
+    } catch (const std::exception& error) {
+        notice = jobFailed(error.what());
+    } catch (...) {
+        notice = jobFailed("unknown error");
+    }
+    // The handler may be gone from here on: only locals are touched.
+    if (notice)
+        notice();
+}
+
+std::function<void()> ControlProtocolHandler::jobFailed(const char* why) noexcept
+{
+    // The batch it was checking is freed by now. The connection goes, half
+    // queued as it is; the job still ends, so that neither its place nor the
+    // handler's end waits for it.
+    std::lock_guard lock(_mutex);
+    if (refuseLocked())
+        logMessage(LogLevel::error, kWorker, "Could not pass requests on to be run ({}): closing the connection",
+                   why);
+    _jobActive = false;
+    _idle.notify_all();
+    return idleNoticeLocked();
+}
+
+bool ControlProtocolHandler::checkBatch(std::function<void()>& notice)
+{
+    std::vector<Message> batch;
+    {
+        std::lock_guard lock(_mutex);
+        uint64_t bytes = 0;
+        while (!_queue.empty() && batch.size() < batchMessages && (batch.empty() || bytes < batchBytes)) {
+            bytes += _queue.front().bytes.size();
+            batch.push_back(std::move(_queue.front()));
+            _queue.pop_front();
         }
         if (batch.empty()) {
-            // The handler may be gone from here on: only locals are touched.
-            if (notice)
-                notice();
-            return;
+            _jobActive = false;
+            _idle.notify_all();
+            notice = idleNoticeLocked();
+            return false;
         }
-
-        std::vector<bool> valid(batch.size());
-        for (size_t i = 0; i < batch.size(); ++i)
-            valid[i] = checked(batch[i]);
-
-        size_t refused = 0;
-        {
-            std::lock_guard lock(_mutex);
-            for (size_t i = 0; i < batch.size(); ++i) {
-                if (valid[i] && !_abandoned) {
-                    _ready.push_back(std::move(batch[i]));
-                } else {
-                    _queuedBytes -= std::min(_queuedBytes, batch[i].share.bytes());
-                }
-            }
-            // At shut-down the main thread takes nothing more: they all fail.
-            if (!_ready.empty() && !scheduleLocked()) {
-                refused = _ready.size();
-                for (const Message& message : _ready)
-                    _queuedBytes -= std::min(_queuedBytes, message.share.bytes());
-                _ready.clear();
-            }
-        }
-        for (size_t i = 0; i < refused; ++i)
-            logMessage(LogLevel::error, kWorker, "Execution failed");
-
-        bool more = false;
-        {
-            std::lock_guard lock(_mutex);
-            more = !_queue.empty();
-        }
-        std::string id;
-        if (more && submitJob(id))
-            return;
     }
+
+    std::vector<bool> valid(batch.size());
+    for (size_t i = 0; i < batch.size(); ++i)
+        valid[i] = checked(batch[i]);
+
+    size_t refused = 0;
+    {
+        std::lock_guard lock(_mutex);
+        for (size_t i = 0; i < batch.size(); ++i) {
+            if (valid[i] && !_abandoned) {
+                _ready.push_back(std::move(batch[i]));
+            } else {
+                _queuedBytes -= std::min(_queuedBytes, batch[i].share.bytes());
+            }
+        }
+        // At shut-down the main thread takes nothing more: they all fail.
+        if (!_ready.empty() && !scheduleLocked()) {
+            refused = _ready.size();
+            for (const Message& message : _ready)
+                _queuedBytes -= std::min(_queuedBytes, message.share.bytes());
+            _ready.clear();
+        }
+    }
+    for (size_t i = 0; i < refused; ++i)
+        logMessage(LogLevel::error, kWorker, "Execution failed");
+
+    bool more = false;
+    {
+        std::lock_guard lock(_mutex);
+        more = !_queue.empty();
+    }
+    std::string id;
+    // Handed on to a new job: this one touches nothing more.
+    return !(more && submitJob(id));
 }
 
 bool ControlProtocolHandler::checked(const Message& message)
@@ -461,17 +530,34 @@ bool ControlProtocolHandler::runNext()
         }
         _executing = true;
     }
-    if (worked != nullptr) {
-        flatbuffers::FlatBufferBuilder builder(1024);
-        uint64_t size = 0;
-        bool ok = false;
-        const uint8_t* result = CommandGrunt::complete(*worked->command, true, builder, size, ok);
-        reply(worked->message.fd, builder, result, size, ok);
-    } else {
-        run(std::move(message));
-        // Given back before it stops counting (a long command has taken it).
-        message = Message();
+    try {
+        if (worked != nullptr) {
+            flatbuffers::FlatBufferBuilder builder(1024);
+            uint64_t size = 0;
+            bool ok = false;
+            const uint8_t* result = nullptr;
+            try {
+                result = CommandGrunt::complete(*worked->command, true, builder, size, ok);
+            } catch (...) {
+                ok = false; // a failed command, as any
+            }
+            reply(worked->message.fd, builder, result, size, ok);
+        } else {
+            run(std::move(message));
+        }
+    } catch (const std::exception& error) {
+        // Never into the frame loop: the connection goes, alone.
+        std::lock_guard lock(_mutex);
+        if (refuseLocked())
+            logMessage(LogLevel::error, kSource, "Could not run a request ({}): closing the connection",
+                       error.what());
+    } catch (...) {
+        std::lock_guard lock(_mutex);
+        if (refuseLocked())
+            logMessage(LogLevel::error, kSource, "Could not run a request: closing the connection");
     }
+    // Given back before it stops counting (a long command has taken it).
+    message = Message();
     std::function<void()> notice;
     bool more = false;
     {
@@ -527,26 +613,36 @@ bool ControlProtocolHandler::startLong(const std::shared_ptr<LongRun>& longRun)
         _longRun = longRun;
     }
     MainThreadQueue* queue = &_engine->mainThreadQueue;
-    // The job holds what it works on and the connection's turn, never the
-    // handler, which may go meanwhile: an ended turn runs nothing.
-    Job job("longControlCommand", [longRun, turn = _turn, queue](const std::string&) {
-        // Taken already: its connection went before it started.
-        if (!longRun->taken.exchange(true)) {
-            if (!queue->closed())
-                CommandGrunt::work(*longRun->command);
-            // Nothing reads the request any more: a large one is freed here
-            // rather than between two frames, and its share goes back.
-            longRun->freeRequest();
-        }
-        longRun->worked = true;
-        queue->schedule(turn);
-    });
-    std::string id;
-    if (_engine->commandWorkers.addJob(job, id))
+    if (submitLong(longRun, queue))
         return true;
     std::lock_guard lock(_mutex);
     _longRun = nullptr;
     return false;
+}
+
+bool ControlProtocolHandler::submitLong(const std::shared_ptr<LongRun>& longRun, MainThreadQueue* queue)
+{
+    // The job holds what it works on and the connection's turn, never the
+    // handler, which may go meanwhile: an ended turn runs nothing.
+    try {
+        Job job("longControlCommand", [longRun, turn = _turn, queue](const std::string&) {
+            // Taken already: its connection went before it started.
+            if (!longRun->taken.exchange(true)) {
+                if (!queue->closed())
+                    CommandGrunt::work(*longRun->command);
+                // Nothing reads the request any more: a large one is freed
+                // here rather than between two frames, and its share goes
+                // back.
+                longRun->freeRequest();
+            }
+            longRun->worked = true;
+            queue->schedule(turn);
+        });
+        std::string id;
+        return _engine->commandWorkers.addJob(job, id);
+    } catch (const std::exception&) {
+        return false; // carried out here instead
+    }
 }
 
 void ControlProtocolHandler::reply(int64_t fd, flatbuffers::FlatBufferBuilder& builder, const uint8_t* result,
@@ -560,20 +656,38 @@ void ControlProtocolHandler::reply(int64_t fd, flatbuffers::FlatBufferBuilder& b
         return;
     logMessage(LogLevel::debug, kWorker, "Result ready to be sent: {} bytes [{}]", size, result == nullptr);
     bool sent = false;
-    if (result == builder.GetBufferPointer() && size == builder.GetSize()) {
-        // The builder's memory goes out as it is: no copy of a large reply.
-        sent = _outbox.post(static_cast<int>(fd), builder);
-        if (!sent)
-            logMessage(LogLevel::error, kSource, "Failed to send data through the socket");
+    if (result == nullptr) {
+        logMessage(LogLevel::error, kSource, "Failed to send data size through the socket");
     } else {
-        sent = sendResult(fd, result, size);
+        // The builder's memory goes out as it is: no copy of a large reply.
+        sent = result == builder.GetBufferPointer() && size == builder.GetSize()
+                   ? _outbox.post(static_cast<int>(fd), builder)
+                   : _outbox.post(static_cast<int>(fd), result, size);
     }
     std::lock_guard lock(_mutex);
     if (!sent) {
-        logMessage(LogLevel::error, kWorker, "Failed to send data");
-        abandonLocked();
+        if (_outbox.refused()) {
+            refusedReplyLocked(size);
+        } else if (_abandoned && result != nullptr) {
+            // Closed while it ran (its client gone, or its memory refused):
+            // nobody waits for the reply.
+            logMessage(LogLevel::debug, kWorker, "Reply of {} bytes dropped: the connection is closed", size);
+        } else {
+            if (result != nullptr)
+                logMessage(LogLevel::error, kSource, "Failed to send data through the socket");
+            logMessage(LogLevel::error, kWorker, "Failed to send data");
+            abandonLocked();
+        }
     }
     notePeakLocked(false);
+}
+
+void ControlProtocolHandler::refusedReplyLocked(uint64_t size)
+{
+    // Its client would miss it: the connection goes, once (an earlier reply
+    // refused has closed it already).
+    if (refuseLocked())
+        logMessage(LogLevel::error, kSource, "Could not hold a reply of {} bytes: closing the connection", size);
 }
 
 const uint8_t* ControlProtocolHandler::execute(flatbuffers::FlatBufferBuilder& builder, const uint8_t* message,
@@ -589,7 +703,12 @@ bool ControlProtocolHandler::sendResult(int64_t fd, const uint8_t* data, uint64_
         return false;
     }
     if (!_outbox.post(static_cast<int>(fd), data, size)) {
-        logMessage(LogLevel::error, kSource, "Failed to send data through the socket");
+        if (_outbox.refused()) {
+            std::lock_guard lock(_mutex);
+            refusedReplyLocked(size);
+        } else {
+            logMessage(LogLevel::error, kSource, "Failed to send data through the socket");
+        }
         return false;
     }
     return true;

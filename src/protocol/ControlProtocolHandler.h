@@ -53,7 +53,14 @@ class ThreadsPool;
 // client has read it down, so that only one such reply waits at a time.
 // Its requests, and the small replies that wait, are kept in memory of the
 // connection's own (ConnectionMemory), which goes to the give-back's thread
-// with what the connection held once it is dropped.
+// with what the connection held once it is dropped. What that memory keeps
+// free for the next blocks past an allowance counts against the hold too, so
+// that what the connection maps stays within it whatever the order of its
+// requests' sizes.
+//
+// Memory refused on any thread (a request coming in, queued for the main
+// thread, a reply kept for its client) closes the connection alone, with one
+// error line: nothing of it runs any more, and its job ends as a job.
 class ControlProtocolHandler : public virtual IProtocolHandler, private IMainThreadWork {
 public:
     // Below flatbuffers' own 2 GiB limit; a larger announced message breaks the
@@ -74,6 +81,12 @@ public:
     // What a request takes beyond its bytes: its record and the allocator's
     // header and rounding.
     static constexpr uint64_t messageOverhead = 96;
+    // What its memory may keep free for its next blocks (blocks given back,
+    // chunks kept whole) before that counts against its hold: more than an
+    // idle connection's records and the message coming in can keep mapped
+    // around them, so that only blocks kept mapped by requests and replies
+    // that live on count.
+    static constexpr uint64_t keptAllowance = 4ull << 20;
     // A message coming in makes a step each time a progressSteps-th of it
     // more has come, and at least progressStep bytes: a large message must
     // bring in proportion, or a drip would keep it (and the large place) for
@@ -101,7 +114,7 @@ public:
     // Queues the reply (copied) and sends what the socket takes now.
     bool sendResult(int64_t fd, const uint8_t* data, uint64_t size) override;
     bool isReady() override { return true; }
-    bool broken() const override { return _broken; }
+    bool broken() const override { return _broken || _refused; }
     bool detach(std::function<void()> whenIdle) override;
     void abandon() override;
     bool writable(int64_t fd) override;
@@ -116,7 +129,7 @@ public:
     LargePlace largePlace() const override;
     uint64_t bytesLacking() const override;
 
-    // A reply could not be written: the peer's framing is lost, the
+    // A reply could not be written or kept: the peer's framing is lost, the
     // connection is shut down and nothing more of it runs.
     bool sendFailed() const { return _outbox.failed(); }
     uint64_t unreadReplyBytes() const { return _outbox.pending(); }
@@ -124,8 +137,10 @@ public:
     // progress, the message coming in, replies not yet written. On the
     // monitor thread.
     uint64_t heldBytes() const;
-    // What its blocks take in the connection's memory now, measured.
+    // What its blocks take in the connection's memory now, measured, and
+    // what that memory maps.
     uint64_t memoryInUse() const { return _memory->inUse(); }
+    uint64_t memoryMapped() const { return _memory->mapped(); }
 
 protected:
     // Runs one verified request; called on the main thread.
@@ -161,8 +176,12 @@ private:
         }
     };
 
-    // What a request waiting takes in memory.
-    static uint64_t cost(const Message& message) { return message.bytes.capacity() + messageOverhead; }
+    // What a request waiting takes in memory, as its share counted it: its
+    // block (or its own mapping) and its record.
+    static uint64_t cost(const Message& message)
+    {
+        return ConnectionMemory::blockBytes(message.bytes.capacity()) + messageOverhead;
+    }
     // Whether a request dropped holds anything apart from the connection's
     // memory, which is unmapped whole.
     static bool heldApart(const Message& message)
@@ -173,13 +192,16 @@ private:
     // Takes cost bytes more for the message coming in: within the
     // connection's hold limit, or past it through the budget's large place
     // when the message is all the connection holds. False when they must
-    // wait (the connection is then held).
-    bool admit(uint64_t cost);
+    // wait (the connection is then held); without wait, false when they are
+    // not within its room and the budget now, and nothing waits.
+    bool admit(uint64_t cost, bool wait = true);
     enum class Room { within, large, none };
     Room roomLocked(uint64_t cost) const;
     // Requests waiting and the one in progress (on the main thread or the
     // command worker): each holds its share until it has run.
     uint64_t requestBytesLocked() const;
+    // What the connection's memory keeps free past the allowance.
+    uint64_t keptPastAllowance() const;
     bool requestsPendingLocked() const;
     // Whether the connection's requests wait for its client to read.
     bool pausedLocked() const;
@@ -192,8 +214,15 @@ private:
     bool complete(int64_t fd);
     bool submitJob(std::string& id);
     // The job body: checks the connection's waiting messages, in order, a
-    // batch at a time, and hands the valid ones to the main thread.
+    // batch at a time, and hands the valid ones to the main thread. Whatever
+    // fails, the job ends.
     void executeMessage();
+    // One batch; false once the job has ended (notice, if set, is to be
+    // called once nothing of the handler is touched) or handed on to a new
+    // one.
+    bool checkBatch(std::function<void()>& notice);
+    // Ends the job that failed, closing the connection; what to call then.
+    std::function<void()> jobFailed(const char* why) noexcept;
     bool checked(const Message& message);
     // On the main thread: the connection's next request, in its turn.
     bool runNext() override;
@@ -201,8 +230,14 @@ private:
     // Hands a long command to the worker, or drops it when the connection is
     // gone; false when no worker takes it.
     bool startLong(const std::shared_ptr<LongRun>& longRun);
+    bool submitLong(const std::shared_ptr<LongRun>& longRun, MainThreadQueue* queue);
     void reply(int64_t fd, flatbuffers::FlatBufferBuilder& builder, const uint8_t* result, uint64_t size, bool ok);
     bool scheduleLocked();
+    // Something the connection had to hold could not be held: it is closed,
+    // its socket shut down so that the sockets monitor sees it go. True the
+    // first time only, when the caller says why in one error line.
+    bool refuseLocked();
+    void refusedReplyLocked(uint64_t size);
     void resetMessage();
     void abandonLocked();
     bool idleLocked() const;
@@ -222,6 +257,8 @@ private:
     uint64_t _progress = 0;
     uint64_t _stepBytes = 0; // received since the last step
     bool _broken = false;
+    std::atomic<bool> _refused{false}; // refused memory closed it, on any thread
+    std::atomic<int64_t> _fd{-1};
     RequestBudget* _budget = nullptr;
     const uint64_t _holdLimit;
 

@@ -4,9 +4,10 @@
 
 namespace Vorlanex {
 
-// What a connection held when it was dropped (requests waiting, replies
-// unread), handed over whole to be freed a piece at a time by a thread that
-// may take its time (MemoryGiveBack), rather than by the thread that drops it.
+// Memory a dropped connection leaves, handed over whole to be freed a piece
+// at a time by a thread that may take its time (MemoryGiveBack), rather than
+// by the thread that drops it: the requests and replies it held (a queue of
+// them), and then the connection's own memory they were kept in.
 class IDroppedMemory {
 public:
     virtual ~IDroppedMemory() = default;

@@ -1,5 +1,7 @@
 #include "protocol/KeptMappings.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <exception>
 
 namespace Vorlanex {
@@ -24,22 +26,26 @@ MemoryMapping KeptMappings::overflow() noexcept
     return take(_kept.begin());
 }
 
-MemoryMapping KeptMappings::reuse(uint64_t wanted, uint64_t least) noexcept
+bool KeptMappings::holds(uint64_t wanted) const noexcept
 {
-    auto fitting = _kept.end();
-    auto longest = _kept.end();
-    for (auto kept = _kept.begin(); kept != _kept.end(); ++kept) {
-        const uint64_t length = kept->mapping.length;
-        if (length >= wanted && (fitting == _kept.end() || length < fitting->mapping.length))
-            fitting = kept;
-        if (length >= least && (longest == _kept.end() || length > longest->mapping.length))
-            longest = kept;
-    }
-    if (fitting != _kept.end())
-        return take(fitting);
-    if (longest != _kept.end())
-        return take(longest);
-    return {};
+    return fitting(wanted) < _kept.size();
+}
+
+MemoryMapping KeptMappings::reuse(uint64_t wanted) noexcept
+{
+    const size_t at = fitting(wanted);
+    if (at == _kept.size())
+        return {};
+    MemoryMapping& kept = _kept[at].mapping;
+    if (kept.length == wanted)
+        return take(_kept.begin() + static_cast<std::ptrdiff_t>(at));
+    // The message's pages from the front; the rest, faulted in as well,
+    // keeps its place in the line, as idle as it was.
+    const MemoryMapping cut{kept.address, wanted};
+    kept.address = static_cast<uint8_t*>(kept.address) + wanted;
+    kept.length -= wanted;
+    _bytes -= wanted;
+    return cut;
 }
 
 std::optional<KeptMappings::Clock::time_point> KeptMappings::nextExpiry() const
@@ -69,6 +75,19 @@ std::vector<MemoryMapping> KeptMappings::takeAll() noexcept
     _kept.clear();
     _bytes = 0;
     return all;
+}
+
+size_t KeptMappings::fitting(uint64_t wanted) const noexcept
+{
+    size_t shortest = _kept.size();
+    for (size_t at = 0; at < _kept.size(); ++at) {
+        const uint64_t length = _kept[at].mapping.length;
+        if (length >= wanted && (shortest == _kept.size() || length < _kept[shortest].mapping.length))
+            shortest = at;
+    }
+    if (shortest == _kept.size() || wanted == 0 || _kept[shortest].mapping.length - wanted > wanted)
+        return _kept.size();
+    return shortest;
 }
 
 MemoryMapping KeptMappings::take(std::vector<Kept>::iterator kept) noexcept

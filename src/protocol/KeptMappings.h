@@ -3,6 +3,7 @@
 #include "protocol/MemoryMapping.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -15,8 +16,9 @@ namespace Vorlanex {
 // each of which interrupts every processor the program runs on. Each goes
 // once no message has taken it for the idle time, and the oldest go past a
 // bound for all of them together; a mapping larger than the largest kept goes
-// at once, as the allocator gives such blocks back. Not locked: its owner
-// serialises the calls.
+// at once, as the allocator gives such blocks back. A message takes only the
+// pages it fills, cut from a mapping, so that the memory it holds is what it
+// is counted at. Not locked: its owner serialises the calls.
 class KeptMappings {
 public:
     using Clock = std::chrono::steady_clock;
@@ -32,9 +34,14 @@ public:
     // The oldest kept while they are over the bound together, which the
     // caller then owns; none (a null address) once they are within it.
     MemoryMapping overflow() noexcept;
-    // The shortest kept mapping of at least wanted bytes, else the longest of
-    // at least least bytes; none (a null address) when none is that long.
-    MemoryMapping reuse(uint64_t wanted, uint64_t least) noexcept;
+    // Whether reuse(wanted) would give a mapping now.
+    bool holds(uint64_t wanted) const noexcept;
+    // A mapping of wanted bytes (whole pages) cut from the shortest kept
+    // that holds them, which the caller then owns: the rest stays kept. None
+    // (a null address) when none holds them or the shortest is over twice
+    // as long, so that a small message never cuts up a mapping a larger one
+    // would have taken whole.
+    MemoryMapping reuse(uint64_t wanted) noexcept;
     // When the oldest kept has been idle for the idle time; nullopt when none
     // is kept.
     std::optional<Clock::time_point> nextExpiry() const;
@@ -43,6 +50,8 @@ public:
     MemoryMapping expired(Clock::time_point now) noexcept;
     // Every mapping kept, which the caller then owns.
     std::vector<MemoryMapping> takeAll() noexcept;
+    // The bytes of those kept now.
+    uint64_t bytes() const { return _bytes; }
 
 private:
     struct Kept {
@@ -50,6 +59,8 @@ private:
         Clock::time_point since;
     };
 
+    // The place of the one reuse(wanted) cuts from; _kept.size() for none.
+    size_t fitting(uint64_t wanted) const noexcept;
     MemoryMapping take(std::vector<Kept>::iterator kept) noexcept;
 
     const uint64_t _limit;

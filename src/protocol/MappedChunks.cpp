@@ -24,8 +24,8 @@ void* MappedChunks::do_allocate(std::size_t bytes, std::size_t alignment)
         _mapped += length;
         return block;
     }
-    // A pool asks its chunks aligned to its block size, which may pass a
-    // page: mapped with room to spare, the rest unmapped on both sides.
+    // A connection's chunks are aligned to their length, past a page: mapped
+    // with room to spare, the rest unmapped on both sides.
     const uint64_t spare = alignment > page ? alignment - page : 0;
     void* mapping = ::mmap(nullptr, length + spare, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapping == MAP_FAILED)

@@ -25,7 +25,8 @@ public:
     static uint64_t pageRounded(uint64_t bytes);
 
 private:
-    // Throws std::bad_alloc when the system maps nothing more.
+    // Aligned as asked, to a page at least. Throws std::bad_alloc when the
+    // system maps nothing more.
     void* do_allocate(std::size_t bytes, std::size_t alignment) override;
     void do_deallocate(void* block, std::size_t bytes, std::size_t alignment) override;
     bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }

@@ -1,5 +1,7 @@
 #include "protocol/MemoryGiveBack.h"
 
+#include "protocol/PiecewiseUnmap.h"
+
 #include <malloc.h>
 #include <sys/mman.h>
 
@@ -29,8 +31,8 @@ MemoryGiveBack::~MemoryGiveBack()
     _freeing.reset();
     _dropped.clear();
     _batch.unmap();
-    UnmapQueue::unmap(_unmapping.take());
-    UnmapQueue::unmap(_kept.takeAll());
+    PiecewiseUnmap::unmap(_unmapping);
+    PiecewiseUnmap::unmap(_kept.takeAll());
 }
 
 MemoryGiveBack& MemoryGiveBack::shared()
@@ -78,10 +80,16 @@ void MemoryGiveBack::release(Mapping mapping) noexcept
     _wake.notify_all();
 }
 
-MemoryGiveBack::Mapping MemoryGiveBack::reuse(uint64_t wanted, uint64_t least) noexcept
+MemoryGiveBack::Mapping MemoryGiveBack::reuse(uint64_t wanted) noexcept
 {
     std::lock_guard lock(_mutex);
-    return _kept.reuse(wanted, least);
+    return _kept.reuse(wanted);
+}
+
+bool MemoryGiveBack::keeps(uint64_t wanted) const
+{
+    std::lock_guard lock(_mutex);
+    return _kept.holds(wanted);
 }
 
 void MemoryGiveBack::drop(std::unique_ptr<IDroppedMemory> dropped) noexcept
@@ -131,13 +139,13 @@ void MemoryGiveBack::unmapLocked(Mapping mapping) noexcept
 {
     try {
         if (runningLocked()) {
-            _unmapping.add(mapping);
+            _unmapping.push_back(mapping);
             return;
         }
     } catch (const std::exception&) {
         // No room to note it.
     }
-    UnmapQueue::unmap(mapping);
+    PiecewiseUnmap::unmap(mapping);
 }
 
 bool MemoryGiveBack::runningLocked() noexcept
@@ -164,6 +172,12 @@ uint64_t MemoryGiveBack::unmapped() const
     return _unmapped;
 }
 
+uint64_t MemoryGiveBack::kept() const
+{
+    std::lock_guard lock(_mutex);
+    return _kept.bytes();
+}
+
 uint64_t MemoryGiveBack::dropped() const
 {
     std::lock_guard lock(_mutex);
@@ -187,9 +201,9 @@ void MemoryGiveBack::loop()
     std::unique_lock lock(_mutex);
     while (!_stopping) {
         if (!_unmapping.empty()) {
-            const std::vector<Mapping> mappings = _unmapping.take();
+            const std::vector<Mapping> mappings = std::exchange(_unmapping, {});
             lock.unlock();
-            UnmapQueue::unmap(mappings);
+            PiecewiseUnmap::unmap(mappings);
             lock.lock();
             _unmapped += mappings.size();
             continue;
@@ -215,7 +229,7 @@ void MemoryGiveBack::loop()
             // What it kept for the next messages goes back with the heaps.
             const std::vector<Mapping> kept = _kept.takeAll();
             lock.unlock();
-            UnmapQueue::unmap(kept);
+            PiecewiseUnmap::unmap(kept);
             _giveBack();
             lock.lock();
             _unmapped += kept.size();

@@ -6,7 +6,6 @@
 #include "protocol/KeptMappings.h"
 #include "protocol/MemoryMapping.h"
 #include "protocol/UnmapBatch.h"
-#include "protocol/UnmapQueue.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -27,7 +26,7 @@ namespace Vorlanex {
 // - The messages that outgrow their first block come in mappings of their
 //   own (MessageBuffer), which it takes once they are dropped: it keeps them
 //   for the next messages (KeptMappings) while they are reused, and unmaps
-//   the others (UnmapQueue).
+//   the others, a piece at a time (PiecewiseUnmap).
 // - What a connection held when it was dropped (hundreds of thousands of
 //   small requests and replies for a client that never reads) is let go
 //   here, a piece at a time: by the sockets monitor or the frame loop, it
@@ -89,10 +88,12 @@ public:
     // Takes a mapping no message uses any more: kept for the next message,
     // or unmapped on its thread (here, at once, when no thread can be had).
     void release(Mapping mapping) noexcept;
-    // A mapping kept for the next message: the shortest of at least wanted
-    // bytes, else the longest of at least least bytes; none (a null address)
-    // when it keeps none that long.
-    Mapping reuse(uint64_t wanted, uint64_t least) noexcept;
+    // A kept mapping of wanted bytes (whole pages) for a message that takes
+    // them all at once, cut from the shortest kept that holds them when that
+    // is at most twice as long; none (a null address) otherwise.
+    Mapping reuse(uint64_t wanted) noexcept;
+    // Whether reuse(wanted) would give one now.
+    bool keeps(uint64_t wanted) const;
 
     // Takes what a dropped connection held, freed on its thread (here, at
     // once, when no thread can be had).
@@ -110,6 +111,8 @@ public:
     uint64_t given() const;
     // Mappings its thread has unmapped so far.
     uint64_t unmapped() const;
+    // The bytes of the mappings kept for the next messages now.
+    uint64_t kept() const;
     // What dropped connections held, handed over so far, and freed so far
     // (each a whole queue, or a connection's memory, once its chunks are
     // unmapped).
@@ -140,7 +143,7 @@ private:
     GiveBackSchedule _schedule;
     uint64_t _given = 0;
     KeptMappings _kept;
-    UnmapQueue _unmapping;
+    std::vector<Mapping> _unmapping; // waiting for its thread
     uint64_t _unmapped = 0;
     std::deque<std::unique_ptr<IDroppedMemory>> _dropped; // waiting for its thread
     std::unique_ptr<IDroppedMemory> _freeing; // the one its thread frees, touched there only

@@ -1,11 +1,13 @@
 #include "protocol/MessageBuffer.h"
 
+#include "protocol/ConnectionMemory.h"
 #include "protocol/MappedChunks.h"
 #include "protocol/MemoryGiveBack.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -16,18 +18,19 @@ MessageBuffer::MessageBuffer(uint64_t size, uint64_t capacity, MemoryGiveBack* g
                              std::pmr::memory_resource* memory)
     : _giveBack(giveBack), _memory(memory != nullptr ? memory : std::pmr::new_delete_resource())
 {
-    if (capacity >= size) {
+    if (capacity >= size && size <= ConnectionMemory::largestBlock) {
         // All of it at once: it never grows.
         if (size > 0)
             _data = static_cast<uint8_t*>(_memory->allocate(size, 1));
         _capacity = size;
         return;
     }
+    capacity = std::min(capacity, size);
     const uint64_t length = MappedChunks::pageRounded(capacity);
-    // One a message before left, with its pages faulted in already: one that
-    // holds the whole message if it can be had, so that it never grows.
+    // One a message before left, with its pages faulted in already, for a
+    // message that holds all of it from its start.
     const MemoryGiveBack::Mapping kept =
-        giveBack != nullptr ? giveBack->reuse(MappedChunks::pageRounded(size), length) : MemoryGiveBack::Mapping();
+        capacity == size && giveBack != nullptr ? giveBack->reuse(length) : MemoryGiveBack::Mapping();
     if (kept.address != nullptr) {
         _data = static_cast<uint8_t*>(kept.address);
         _mapped = kept.length;

@@ -18,16 +18,20 @@ class MemoryGiveBack;
 // only its first block. A mapping goes to the give-back once dropped, which
 // keeps it for a message to come or unmaps it on its own thread: unmapping a
 // large one takes a tenth of a second per GiB, which neither the monitor nor
-// the frame loop may wait for.
+// the frame loop may wait for. A message given all its room at once takes a
+// kept mapping cut to its length when there is one (its pages are faulted in
+// already); one that grows never takes one, so that no message holds more
+// memory than its capacity, rounded up to whole pages.
 class MessageBuffer {
 public:
     MessageBuffer() = default;
     // Room for the first capacity bytes of a message of size bytes; throws
-    // std::bad_alloc when the system gives no memory. A message that fits
-    // its first block takes it from memory (none: the heap). A mapping comes
-    // from giveBack, when it keeps one, and goes back to it (none: it is
-    // mapped afresh, and unmapped by the thread that drops it). Both must
-    // outlive the buffer.
+    // std::bad_alloc when the system gives no memory. A message of up to
+    // ConnectionMemory::largestBlock given all its room takes a block of
+    // memory (none: the heap). Any other takes a mapping, which goes to
+    // giveBack once dropped (none: it is unmapped by the thread that drops
+    // it): given all its room, one giveBack keeps, if any, else one mapped
+    // afresh. Both must outlive the buffer.
     MessageBuffer(uint64_t size, uint64_t capacity, MemoryGiveBack* giveBack,
                   std::pmr::memory_resource* memory = nullptr);
     ~MessageBuffer() { release(); }

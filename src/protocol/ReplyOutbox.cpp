@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <sys/socket.h>
 #include <sys/uio.h>
 
@@ -53,7 +54,13 @@ bool ReplyOutbox::post(int fd, const uint8_t* data, uint64_t size)
     queued.data = data;
     queued.size = size;
     // Copied where it would wait.
-    copyBytes(queued, _memory != nullptr && size <= ConnectionMemory::largestBlock);
+    try {
+        copyBytes(queued, _memory != nullptr && size <= ConnectionMemory::largestBlock);
+    } catch (const std::bad_alloc&) {
+        std::lock_guard lock(_mutex);
+        refuseLocked(fd);
+        return false;
+    }
     return queue(fd, std::move(queued));
 }
 
@@ -64,14 +71,20 @@ bool ReplyOutbox::queue(int fd, Reply reply)
     std::lock_guard lock(_mutex);
     if (_closed || _failed)
         return false;
-    _pending += headerSize + reply.size;
-    _held += cost(reply);
-    _replies.push_back(std::move(reply));
-    if (!flushLocked(fd))
+    try {
+        // Its record first: refused, nothing has changed yet.
+        _replies.push_back(std::move(reply));
+        _pending += headerSize + _replies.back().size;
+        _held += cost(_replies.back());
+        if (!flushLocked(fd))
+            return false;
+        // What the socket did not take waits: at its own size.
+        if (!_replies.empty())
+            compactLocked(_replies.back());
+    } catch (const std::bad_alloc&) {
+        refuseLocked(fd);
         return false;
-    // What the socket did not take waits: at its own size.
-    if (!_replies.empty())
-        compactLocked(_replies.back());
+    }
     return true;
 }
 
@@ -165,6 +178,14 @@ void ReplyOutbox::failLocked(int fd)
     // Part of a reply may be on the wire: whatever followed would be read as
     // its rest. Shutting down tells the peer and wakes the sockets monitor.
     ::shutdown(fd, SHUT_RDWR);
+}
+
+void ReplyOutbox::refuseLocked(int fd)
+{
+    // A reply its client is owed cannot be kept: the connection's framing
+    // is lost as much as if the socket had failed.
+    _refused = true;
+    failLocked(fd);
 }
 
 void ReplyOutbox::close()

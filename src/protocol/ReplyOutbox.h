@@ -34,7 +34,9 @@ public:
 
     // Queues the reply finished in builder, taking its memory without a copy,
     // and sends what the socket takes. False when the socket failed (now or
-    // before) or the outbox is closed. The builder is empty afterwards.
+    // before), the outbox is closed, or the reply could not be kept for want
+    // of memory (refused: the outbox then fails as for a socket that did).
+    // The builder is empty afterwards.
     bool post(int fd, flatbuffers::FlatBufferBuilder& builder);
     // The same for bytes that stay the caller's: they are copied.
     bool post(int fd, const uint8_t* data, uint64_t size);
@@ -56,6 +58,8 @@ public:
         return _held;
     }
     bool failed() const { return _failed.load(); }
+    // Whether it failed for want of memory to keep a reply.
+    bool refused() const { return _refused.load(); }
     // When the socket last took bytes (construction counts as such).
     Clock::time_point lastSent() const { return Clock::time_point(Clock::duration(_lastSent.load())); }
 
@@ -92,6 +96,7 @@ private:
     // Reply's bytes copied into the connection's memory (inPool) or the heap.
     void copyBytes(Reply& reply, bool inPool);
     void failLocked(int fd);
+    void refuseLocked(int fd);
     void dropAllLocked();
 
     MemoryGiveBack* const _giveBack;
@@ -103,6 +108,7 @@ private:
     std::atomic<uint64_t> _pending{0};
     uint64_t _held = 0;
     std::atomic<bool> _failed{false};
+    std::atomic<bool> _refused{false};
     std::atomic<Clock::rep> _lastSent{Clock::now().time_since_epoch().count()};
 };
 

@@ -328,7 +328,7 @@ std::function<void()> SocketsMonitorImpl::idleNotice(int fd)
         int idle = fd;
         {
             std::lock_guard lock(monitor->_idleMutex);
-            monitor->_idle.push_back(idle);
+            monitor->_idle.add(idle);
         }
         monitor->wake();
     };
@@ -336,12 +336,14 @@ std::function<void()> SocketsMonitorImpl::idleNotice(int fd)
 
 void SocketsMonitorImpl::reclaimIdle()
 {
-    std::vector<int> idle;
+    FdList idle;
     {
         std::lock_guard lock(_idleMutex);
-        idle.swap(_idle);
+        idle = _idle;
+        _idle.clear();
     }
-    for (int fd : idle) {
+    while (!idle.empty()) {
+        const int fd = idle.takeFront();
         for (Closing& closing : _closing) {
             if (closing.fd == fd)
                 reclaim(closing);

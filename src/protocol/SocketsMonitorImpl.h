@@ -238,9 +238,10 @@ private:
     // a buffer.
     std::array<Closing, bufferCount> _closing{};
     // Descriptors of closing connections whose handlers became idle, filled
-    // from worker threads.
+    // from worker threads. Fixed, so that telling it never needs memory: a
+    // handler that could not tell would keep its place for good.
     std::mutex _idleMutex;
-    std::vector<int> _idle;
+    FdList _idle;
     std::atomic<int64_t> _sendTimeout{sendTimeout.count()};
     std::atomic<int64_t> _idleLimit{idleLimit.count()};
     std::atomic<int64_t> _newcomerGrace{newcomerGrace.count()};

@@ -1,6 +1,6 @@
 #include "protocol/UnmapBatch.h"
 
-#include "protocol/UnmapQueue.h"
+#include "protocol/PiecewiseUnmap.h"
 
 #include <algorithm>
 #include <exception>
@@ -44,7 +44,7 @@ size_t UnmapBatch::unmap() noexcept
     // A long run's pages go a piece at a time, so that a thread mapping
     // memory meanwhile waits for no more than a piece.
     for (size_t k = 0; k < runs; ++k)
-        UnmapQueue::unmap(_noted[k]);
+        PiecewiseUnmap::unmap(_noted[k]);
     _noted.clear();
     _bytes = 0;
     return runs;

@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 #include "protocol/CommandGrunt.h"
 #include "protocol/ControlProtocolHandler.h"
+#include "protocol/MemoryGiveBack.h"
 #include "protocol/RequestVerifier.h"
 #include "runtime/FIFOScheduler.h"
 #include "runtime/GUIDImpl.h"
@@ -15,6 +16,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 using namespace Vorlanex;
@@ -123,6 +125,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         runJobs(scheduler);
     }
+    // What the connection held is freed on the give-back's thread: by the
+    // input's end, as the fuzzer's leak check expects (otherwise it looks
+    // for leaks after every input, at a hundred times the input's cost).
+    const MemoryGiveBack& giveBack = MemoryGiveBack::shared();
+    while (giveBack.freed() != giveBack.dropped())
+        std::this_thread::yield();
 
     bool overCap = false;
     std::vector<std::vector<uint8_t>> requests = requestsOf(stream, streamSize, overCap);

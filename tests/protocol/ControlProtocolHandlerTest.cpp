@@ -12,6 +12,7 @@
 #include "AliasedRequests.h"
 #include "FailingAllocations.h"
 #include "HeldTrim.h"
+#include "RefusingChunks.h"
 #include "WatchedChunks.h"
 #include "WireRequests.h"
 #include "support/LogCapture.h"
@@ -298,6 +299,68 @@ protected:
     {
         pollfd check{fds[1], POLLIN, 0};
         return ::poll(&check, 1, 0) == 0;
+    }
+
+    // A new connection of workers, whose memory's chunks are refused on
+    // thread, is sent requests by send: the connection is closed, alone, with
+    // one error line beginning with line, its socket is shut, and it lets
+    // its place go once its work in progress has ended; another connection
+    // runs meanwhile.
+    void expectRefusalClosesAlone(TestSupport::RefusingChunks& chunks, std::thread::id thread, ThreadsPool& workers,
+                                  const std::function<void(EchoHandler&)>& send, const std::string& line)
+    {
+        // Deleted once it has let its place go: a handler whose work never
+        // ends would hold its deletion, and the test, for good.
+        auto* connection = new EchoHandler(&workers, &engine, ControlProtocolHandler::maxQueuedBytes,
+                                           ControlProtocolHandler::maxUnreadReplyBytes, nullptr,
+                                           ControlProtocolHandler::maxHeldBytes, nullptr, &chunks);
+        const size_t from = log.lines().size();
+        chunks.refuse(thread);
+        send(*connection);
+        ASSERT_TRUE(waitUntil([&] { return chunks.refused() > 0 && connection->broken(); }));
+        chunks.give();
+        // What comes next is not run.
+        feed(*connection, framed(setCurrentDatetime(7)));
+        pauseMainThread = false;
+
+        auto idle = std::make_shared<std::atomic<bool>>(false);
+        if (connection->detach([idle] { *idle = true; }))
+            *idle = true;
+        ASSERT_TRUE(waitUntil([&] { return idle->load(); })) << "its place was never let go";
+        // Its turn, queued before it closed, has been taken and dropped: the
+        // main thread calls nothing of it as it goes.
+        const uint64_t turns = mainThreadTurns;
+        ASSERT_TRUE(waitUntil([&] { return engine.mainThreadQueue.scheduled() == 0 && mainThreadTurns >= turns + 2; }));
+        delete connection;
+
+        std::vector<std::string> errors;
+        for (const auto& logged : log.linesFrom(from)) {
+            if (logged.level == "error")
+                errors.push_back(logged.message);
+        }
+        ASSERT_EQ(errors.size(), 1u) << (errors.empty() ? "" : errors.back());
+        EXPECT_EQ(errors.front().rfind(line, 0), 0u) << errors.front();
+        // Its peer reads what had gone, then the end.
+        std::vector<uint8_t> bytes(64u << 10);
+        ssize_t got = 0;
+        while ((got = ::recv(fds[1], bytes.data(), bytes.size(), 0)) > 0) {
+        }
+        EXPECT_EQ(got, 0);
+
+        // Another connection runs meanwhile (its reply has nowhere to go).
+        EchoHandler other(&workers, &engine);
+        EXPECT_EQ(feed(other, framed(setCurrentDatetime(8))), 1);
+        EXPECT_TRUE(waitUntil([&] { return other.executed() == std::vector<uint64_t>{8}; }));
+    }
+
+    // The thread of workers, which has one.
+    static std::thread::id threadOf(ThreadsPool& workers)
+    {
+        std::promise<std::thread::id> id;
+        Job job("which", [&id](const std::string&) { id.set_value(std::this_thread::get_id()); });
+        std::string jobId;
+        EXPECT_TRUE(workers.addJob(job, jobId));
+        return id.get_future().get();
     }
 
     TestSupport::LogCapture log;
@@ -785,7 +848,8 @@ TEST_F(ControlProtocolHandlerTest, AnAnnouncedMessageHoldsOnlyWhatHasComeAndOthe
 TEST_F(ControlProtocolHandlerTest, AMessageTheSystemCannotHoldClosesItsConnection)
 {
     RequestBudget budget;
-    const std::vector<uint8_t> wire = framed(setCurrentDatetime(1, 1000));
+    // Past the blocks of the connection's first chunk: its own chunk.
+    const std::vector<uint8_t> wire = framed(setCurrentDatetime(1, 3000));
     // Each allocation in turn fails as the message starts: a log line is
     // only dropped, but the message's own memory closes the connection.
     size_t closed = 0;
@@ -806,6 +870,102 @@ TEST_F(ControlProtocolHandlerTest, AMessageTheSystemCannotHoldClosesItsConnectio
     EXPECT_GE(closed, 1u);
     EXPECT_EQ(countStartingWith(log, "Could not hold a message of " + std::to_string(wire.size() - 8) + " bytes"),
               closed);
+}
+
+// The records of 1 500 requests waiting for the main thread, sent 50 at a
+// time once those before have been checked, need a chunk of the
+// connection's memory on its job's thread (for the map of those records):
+// refused, the connection is closed with one error line, and the
+// job ends as a job, so that the connection lets its place go and its
+// handler goes. Memory refused as the handler is made (its first chunk is
+// part of it) refuses the handler, leaving nothing behind.
+TEST_F(ControlProtocolHandlerTest, MemoryRefusedOnItsJobClosesTheConnectionAloneAndTheJobEnds)
+{
+    FIFOScheduler ownScheduler;
+    ThreadsPool ownWorkers;
+    ASSERT_TRUE(ownWorkers.init(1, &ownScheduler));
+    {
+        FaultTest::RefusingAllocations refusing(ConnectionMemory::firstChunkBytes);
+        EXPECT_THROW(EchoHandler(&ownWorkers, &engine), std::bad_alloc);
+    }
+    TestSupport::RefusingChunks chunks;
+
+    pauseMainThread = true;
+    auto sendInSlices = [this](EchoHandler& connection) {
+        for (uint64_t k = 0; k < 1500 && !connection.broken(); k += 50) {
+            std::vector<uint8_t> slice;
+            for (uint64_t datetime = k + 1; datetime <= k + 50; ++datetime)
+                slice = joined(slice, framed(setCurrentDatetime(datetime)));
+            feed(connection, slice);
+            // Checked, or the connection closed: the requests waiting to be
+            // checked never need more records than a slice's.
+            ASSERT_TRUE(waitUntil([&] {
+                return countStartingWith(log, "Message complete from") >= k + 50 || connection.broken();
+            }));
+        }
+    };
+    expectRefusalClosesAlone(chunks, threadOf(ownWorkers), ownWorkers, sendInSlices,
+                             "Could not pass requests on to be run (std::bad_alloc): closing the connection");
+}
+
+// A reply of 4 KiB its client has not read is kept in a chunk of the
+// connection's memory, taken on the main thread: refused, the connection is
+// closed with one error line, and the main thread goes on.
+TEST_F(ControlProtocolHandlerTest, MemoryRefusedForAReplyClosesTheConnectionAloneWithOneLine)
+{
+    smallRepliesLeftUnread();
+    TestSupport::RefusingChunks chunks;
+    expectRefusalClosesAlone(
+        chunks, mainThread.get_id(), pool, [this](EchoHandler& connection) { feed(connection, extractionRequests(20)); },
+        "Could not hold a reply of ");
+}
+
+// A client that leaves one request of each chunk waiting while the others,
+// malformed, are freed, keeps those chunks mapped around the free blocks;
+// doing so with one size after another, it would make its connection map
+// far more than it may hold. What the connection's memory keeps free past
+// its allowance counts against the hold: the connection is held instead.
+TEST_F(ControlProtocolHandlerTest, FreeBlocksKeptMappedByLiveOnesCountAgainstTheHold)
+{
+    FIFOScheduler ownScheduler;
+    ThreadsPool ownWorkers;
+    ASSERT_TRUE(ownWorkers.init(1, &ownScheduler));
+    constexpr uint64_t hold = 2u << 20;
+    EchoHandler connection(&ownWorkers, &engine, ControlProtocolHandler::maxQueuedBytes,
+                           ControlProtocolHandler::maxUnreadReplyBytes, nullptr, hold);
+    // The valid requests wait for the main thread.
+    pauseMainThread = true;
+    uint64_t datetime = 0;
+    // Six chunks of each size at a time, within the hold.
+    for (const size_t padding : {3000u, 4000u, 6000u, 12000u, 20000u, 40000u}) {
+        SCOPED_TRACE(padding);
+        const size_t size = setCurrentDatetime(1, padding).size();
+        const uint64_t perChunk = (ConnectionMemory::chunkBytes - 64) / ConnectionMemory::blockBytes(size);
+        const std::vector<uint8_t> bad = framed(std::vector<uint8_t>(size, 0xFF));
+        std::vector<uint8_t> stream;
+        for (int chunk = 0; chunk < 6; ++chunk) {
+            const std::vector<uint8_t> good = framed(setCurrentDatetime(++datetime, padding));
+            stream.insert(stream.end(), good.begin(), good.end());
+            for (uint64_t k = 1; k < perChunk; ++k)
+                stream.insert(stream.end(), bad.begin(), bad.end());
+        }
+        // All taken in before the job frees any.
+        std::promise<void> gate;
+        Job held("gate", [future = gate.get_future().share()](const std::string&) { future.wait(); });
+        std::string id;
+        ASSERT_TRUE(ownWorkers.addJob(held, id));
+        const int taken = feed(connection, stream);
+        gate.set_value();
+        const size_t malformed = static_cast<size_t>(taken) - (static_cast<size_t>(taken) + perChunk - 1) / perChunk;
+        const std::string checked = "Malformed request of " + std::to_string(size) + " bytes";
+        ASSERT_TRUE(waitUntil([&] { return log.countStartingWith(checked) == malformed; }));
+        if (connection.holdsInput())
+            break;
+    }
+    EXPECT_TRUE(connection.holdsInput());
+    // Within its hold and the allowance, but for the part of each chunk not
+    // cut into yet.
+    EXPECT_LE(connection.memoryMapped(), hold + ControlProtocolHandler::keptAllowance + (1u << 20));
 }
 
 TEST_F(ControlProtocolHandlerTest, ALargeMessageIsUnmappedByTheGiveBackWhereverItIsDropped)
@@ -860,13 +1020,55 @@ TEST_F(ControlProtocolHandlerTest, ADroppedConnectionsRequestsInMappingsOfTheirO
     EXPECT_EQ(budget.held(), 0u);
     pauseMainThread = false;
     connection.reset();
-    EXPECT_EQ(giveBack.reuse(256u << 10, 256u << 10).address, nullptr);
+    EXPECT_EQ(giveBack.kept(), 0u);
     trim.release();
-    ASSERT_TRUE(waitUntil([&] { return giveBack.dropped() > 1 && giveBack.freed() == giveBack.dropped(); }));
-    const MemoryGiveBack::Mapping mapping = giveBack.reuse(256u << 10, 256u << 10);
-    EXPECT_NE(mapping.address, nullptr);
-    if (mapping.address != nullptr)
-        ::munmap(mapping.address, mapping.length);
+    ASSERT_TRUE(waitUntil([&] { return giveBack.dropped() > 0 && giveBack.freed() == giveBack.dropped(); }));
+    EXPECT_GE(giveBack.kept(), 256u << 10);
+}
+
+TEST_F(ControlProtocolHandlerTest, AMessageTakesOfTheKeptMappingsNoMoreThanItIsCountedAt)
+{
+    constexpr uint64_t MiB = 1ull << 20;
+    const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+    constexpr uint64_t keptLength = 31 * MiB;
+    struct Case {
+        const char* what;
+        uint64_t size; // as its header announces
+        uint64_t sent; // of its bytes so far
+        uint64_t holdLimit;
+        bool takesKept;
+    };
+    const std::vector<Case> cases = {
+        {"a request of 64 KiB and a byte", (64u << 10) + 1, 64u << 10, ControlProtocolHandler::maxHeldBytes, false},
+        {"a header of 31 MiB", keptLength - 100, 0, ControlProtocolHandler::maxHeldBytes, true},
+        {"20 MiB halfway", 20 * MiB, 10 * MiB, ControlProtocolHandler::maxHeldBytes, true},
+        {"20 MiB past its connection's room", 20 * MiB, MiB, 16 * MiB, false},
+        {"a header of 48 MiB", 48 * MiB, 0, ControlProtocolHandler::maxHeldBytes, false},
+    };
+    const std::vector<uint8_t> body(20 * MiB, 0xAB);
+    for (const Case& one : cases) {
+        // Outlives the connection, and keeps what it is given for as long
+        // as the test takes: here a mapping a message of 31 MiB left.
+        MemoryGiveBack giveBack({}, GiveBackSchedule::threshold, MemoryGiveBack::keptMappings, std::chrono::hours(1));
+        void* kept = ::mmap(nullptr, keptLength, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(kept, MAP_FAILED);
+        giveBack.release({kept, keptLength});
+        ASSERT_EQ(giveBack.kept(), keptLength);
+        RequestBudget budget;
+        EchoHandler connection(&pool, &engine, ControlProtocolHandler::maxQueuedBytes,
+                               ControlProtocolHandler::maxUnreadReplyBytes, &budget, one.holdLimit, &giveBack);
+
+        std::vector<uint8_t> wire(8);
+        for (int i = 7, shift = 0; i >= 0; --i, shift += 8)
+            wire[i] = static_cast<uint8_t>(one.size >> shift);
+        wire.insert(wire.end(), body.begin(), body.begin() + static_cast<std::ptrdiff_t>(one.sent));
+        EXPECT_EQ(offer(connection, wire, 0, wire.size()), wire.size()) << one.what;
+        const uint64_t taken = keptLength - giveBack.kept();
+        EXPECT_EQ(taken > 0, one.takesKept) << one.what;
+        // Rounded up to whole pages, as any mapping.
+        EXPECT_LE(taken, connection.heldBytes() + page) << one.what;
+        EXPECT_EQ(connection.heldBytes(), budget.held()) << one.what;
+    }
 }
 
 TEST_F(ControlProtocolHandlerTest, AMessagePastItsConnectionsRoomTakesTheLargePlaceOneAtATime)

@@ -1,6 +1,7 @@
 #include "ControlClient.h"
 #include "ControlServerStack.h"
 #include "FailingAllocations.h"
+#include "RefusingChunks.h"
 #include "RuleClock.h"
 
 #include "protocol/MemoryGiveBack.h"
@@ -711,6 +712,62 @@ TEST_F(ControlServerLoadTest, AMessageTheSystemCannotHoldClosesItsConnectionWith
     uint64_t current = 0;
     ASSERT_TRUE(readsDatetime(other, current));
     EXPECT_EQ(current, ControlServerStack::lower + 86400);
+}
+
+// A client sending without reading, whose connection's memory the system
+// refuses from some point on (its map count reached, say): wherever the
+// refusal falls, that connection alone is closed with one error line, the
+// others are answered, its place comes back for a newcomer, and the server
+// stops as it should.
+TEST_F(ControlServerLoadTest, AClientWhoseMemoryIsRefusedIsClosedAloneAndItsPlaceComesBack)
+{
+    // Outlives the server's give-back, which frees what it maps.
+    static TestSupport::RefusingChunks chunks;
+    // Nobody is closed to make room: only a place given back lets the last
+    // newcomer in.
+    stack.monitor.setNewcomerGrace(std::chrono::hours(1));
+    // Replies of 8 KiB, which wait in chunks of the connection's memory once
+    // the socket takes no more.
+    prepareExtraction(8u << 10);
+    ThreadsPool* workers = &stack.workers;
+    Engine* engine = &stack.engine;
+    MemoryGiveBack* giveBack = stack.giveBack.get();
+    SocketsManager& manager = stack.engine.socketsManager;
+    const uint16_t port = freeLoopbackPort();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(manager.registerProtocol("REFUSED", [workers, engine, giveBack] {
+        return new ControlProtocolHandler(workers, engine, ControlProtocolHandler::maxQueuedBytes,
+                                          ControlProtocolHandler::maxUnreadReplyBytes, nullptr,
+                                          ControlProtocolHandler::maxHeldBytes, giveBack, &chunks);
+    }));
+    ASSERT_TRUE(manager.createServer("REFUSED", port, "127.0.0.1"));
+    ControlClient steady = connected();
+    ASSERT_TRUE(answers(steady));
+
+    Upload flooding(port);
+    ASSERT_TRUE(flooding.connected());
+    ASSERT_TRUE(answers(flooding.client));
+    const size_t before = SocketTest::linesAt(log, "error").size();
+    chunks.refuse();
+    std::string requests;
+    for (int k = 0; k < 2000; ++k)
+        requests += ControlClient::framed(command(API::OpCode::GetExtraction));
+    flooding.sendInBackground(requests);
+    EXPECT_TRUE(flooding.client.closedByPeer());
+    EXPECT_GT(chunks.refused(), 0u);
+    EXPECT_TRUE(answers(steady));
+    const std::vector<std::string> errors = SocketTest::linesAt(log, "error");
+    const std::vector<std::string> added(errors.begin() + static_cast<std::ptrdiff_t>(before), errors.end());
+    ASSERT_EQ(added.size(), 1u) << ::testing::PrintToString(added);
+    EXPECT_EQ(added.back().rfind("Could not ", 0), 0u) << added.back();
+    EXPECT_NE(added.back().find("closing the connection"), std::string::npos) << added.back();
+
+    // Two places go to the listening sockets, one to steady: the last of
+    // seventeen newcomers takes the refused client's.
+    std::vector<ControlClient> newcomers(17);
+    for (size_t k = 0; k < newcomers.size(); ++k)
+        ASSERT_TRUE(newClientAnswered(newcomers[k])) << k;
+    stack.stop();
 }
 
 TEST_F(ControlServerLoadTest, AnnouncedMessagesLockNobodyOutAndThoseThatStallAreClosed)

@@ -10,6 +10,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -180,15 +181,16 @@ TEST(MemoryGiveBackTest, MappingsAreKeptForTheNextMessagesWithinTheirBoundUntilA
     ASSERT_NE(over.address, nullptr);
 
     giveBack.release(half);
-    EXPECT_EQ(giveBack.reuse(1u << 20, 1u << 20).address, nullptr); // too short
-    EXPECT_EQ(giveBack.reuse(64u << 10, 64u << 10).address, half.address);
-    EXPECT_EQ(giveBack.reuse(64u << 10, 64u << 10).address, nullptr); // taken
+    EXPECT_EQ(giveBack.reuse(1u << 20).address, nullptr); // too short
+    EXPECT_EQ(giveBack.reuse(half.length).address, half.address);
+    EXPECT_EQ(giveBack.reuse(half.length).address, nullptr); // taken
     // Past the bound the oldest goes, and one larger than it is not kept.
     giveBack.release(half);
     giveBack.release(more);
     giveBack.release(over);
     ASSERT_TRUE(SocketTest::eventually([&] { return giveBack.unmapped() == 2; }));
-    const MemoryGiveBack::Mapping kept = giveBack.reuse(64u << 10, 64u << 10);
+    EXPECT_EQ(giveBack.kept(), more.length);
+    const MemoryGiveBack::Mapping kept = giveBack.reuse(more.length);
     EXPECT_EQ(kept.address, more.address);
     EXPECT_EQ(kept.length, more.length);
 
@@ -198,7 +200,7 @@ TEST(MemoryGiveBackTest, MappingsAreKeptForTheNextMessagesWithinTheirBoundUntilA
     ASSERT_TRUE(SocketTest::eventually([&] { return giveBack.given() == 1; }));
     EXPECT_EQ(giveBack.unmapped(), 3u);
     EXPECT_EQ(trims, 1);
-    EXPECT_EQ(giveBack.reuse(64u << 10, 64u << 10).address, nullptr);
+    EXPECT_EQ(giveBack.kept(), 0u);
 }
 
 TEST(MemoryGiveBackTest, WhatADroppedConnectionHeldIsFreedOnItsThreadBeforeTheTrimDue)
@@ -286,14 +288,15 @@ TEST(MemoryGiveBackTest, TheMemoryOfConnectionsDroppedTogetherIsUnmappedOnItsThr
     ASSERT_TRUE(trim.waitStarted());
 
     // Three connections' memory from the system, each with chunks of two
-    // pools, dropped by their last holder.
+    // pools (blocks too large for its first chunk, part of the object),
+    // dropped by their last holder.
     const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
     auto pageOf = [page](void* block) { return reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(block) / page * page); };
     std::vector<void*> pages;
     for (int k = 0; k < 3; ++k) {
         auto memory = ConnectionMemory::create(&giveBack);
-        pages.push_back(pageOf(memory->allocate(40, 8)));
         pages.push_back(pageOf(memory->allocate(3000, 8)));
+        pages.push_back(pageOf(memory->allocate(8000, 8)));
     }
     EXPECT_EQ(giveBack.dropped(), 3u);
     unsigned char resident = 0;
@@ -314,6 +317,35 @@ TEST(MemoryGiveBackTest, AKeptMappingNoMessageTakesGoesOnceIdle)
     ASSERT_NE(mapping, MAP_FAILED);
     giveBack.release({mapping, length});
     ASSERT_TRUE(SocketTest::eventually([&] { return giveBack.unmapped() == 1; }));
-    EXPECT_EQ(giveBack.reuse(length, length).address, nullptr);
+    EXPECT_EQ(giveBack.reuse(length).address, nullptr);
     EXPECT_EQ(giveBack.given(), 0u);
+}
+
+TEST(MemoryGiveBackTest, ItKeepsNoMappingOver32MiBAndAtMost256MiBTogether)
+{
+    // The bounds the program sets, with what it keeps kept for as long as
+    // the test takes.
+    MemoryGiveBack giveBack({}, GiveBackSchedule::threshold, MemoryGiveBack::keptMappings, std::chrono::hours(1));
+    constexpr uint64_t MiB = 1ull << 20;
+    const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+    // Never touched: they take no memory.
+    auto mapped = [](uint64_t length) -> MemoryGiveBack::Mapping {
+        void* address = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return {address == MAP_FAILED ? nullptr : address, length};
+    };
+
+    const MemoryGiveBack::Mapping over = mapped(32 * MiB + page);
+    ASSERT_NE(over.address, nullptr);
+    giveBack.release(over);
+    ASSERT_EQ(giveBack.kept(), 0u);
+    ASSERT_TRUE(SocketTest::eventually([&] { return giveBack.unmapped() == 1; }));
+
+    // Eight of the largest kept fill the bound; a ninth makes the oldest go.
+    for (uint64_t count = 1; count <= 9; ++count) {
+        const MemoryGiveBack::Mapping largest = mapped(32 * MiB);
+        ASSERT_NE(largest.address, nullptr);
+        giveBack.release(largest);
+        ASSERT_EQ(giveBack.kept(), std::min<uint64_t>(count, 8) * 32 * MiB) << count;
+    }
+    ASSERT_TRUE(SocketTest::eventually([&] { return giveBack.unmapped() == 2; }));
 }

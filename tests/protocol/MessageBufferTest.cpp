@@ -118,24 +118,32 @@ TEST(MessageBufferTest, MemoryTheSystemRefusesThrowsAndLeavesTheBytesAsTheyWere)
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), buffer.data()));
 }
 
-TEST(MessageBufferTest, AMappingDroppedGoesToTheGiveBackAndTheNextMessageTakesIt)
+TEST(MessageBufferTest, AMappingDroppedGoesToTheGiveBackAndAMessageGivenAllItsRoomTakesIt)
 {
     // It keeps what it is given for as long as the test takes.
     MemoryGiveBack giveBack({}, GiveBackSchedule::threshold, MemoryGiveBack::keptMappings, std::chrono::hours(1));
+    constexpr uint64_t MiB = 1u << 20;
     const uint8_t* first = nullptr;
     {
-        MessageBuffer grown(1u << 20, kFirstBlock, &giveBack);
-        grown.grow(1u << 20);
+        MessageBuffer grown(MiB, kFirstBlock, &giveBack);
+        grown.grow(MiB);
         first = grown.data();
     }
-    // Paid for from its first block on, as any message.
-    MessageBuffer next(8u << 20, kFirstBlock, &giveBack);
+    ASSERT_EQ(giveBack.kept(), MiB);
+    // One that grows maps its own: its first block is all it holds.
+    MessageBuffer growing(MiB, kFirstBlock, &giveBack);
+    EXPECT_NE(growing.data(), first);
+    EXPECT_EQ(giveBack.kept(), MiB);
+
+    // Given all its room, it takes the mapping, whole pages of it.
+    MessageBuffer next(MiB - 100, MiB - 100, &giveBack);
     EXPECT_EQ(next.data(), first);
-    EXPECT_EQ(next.capacity(), kFirstBlock);
-    // Dropped as a message cut short is.
+    EXPECT_EQ(next.capacity(), MiB - 100);
+    EXPECT_EQ(giveBack.kept(), 0u);
+    // Dropped as a message cut short is; one of half its length takes the
+    // first half, and the rest stays kept.
     next = MessageBuffer();
-    const MemoryGiveBack::Mapping kept = giveBack.reuse(kFirstBlock, kFirstBlock);
-    EXPECT_EQ(kept.address, first);
-    if (kept.address != nullptr)
-        ::munmap(kept.address, kept.length);
+    MessageBuffer half(MiB / 2, MiB / 2, &giveBack);
+    EXPECT_EQ(half.data(), first);
+    EXPECT_EQ(giveBack.kept(), MiB / 2);
 }

@@ -1,6 +1,9 @@
 #include "protocol/ReplyOutbox.h"
 
+#include "protocol/ConnectionMemory.h"
+
 #include "FailingAllocations.h"
+#include "RefusingChunks.h"
 
 #include <gtest/gtest.h>
 
@@ -168,4 +171,69 @@ TEST_F(ReplyOutboxTest, WaitingRepliesAreCountedAtWhatTheyTakeInMemory)
     }
     EXPECT_EQ(outbox.pending(), 0u);
     EXPECT_EQ(outbox.held(), 0u);
+}
+
+// Memory refused for a reply the client is owed (its record, its copy, or
+// the copy of one that waits into the connection's memory): the reply is not
+// kept, the outbox fails as for a socket that did and says why, and the
+// socket is shut so that the peer reads no cut reply's rest as the next one.
+TEST_F(ReplyOutboxTest, AReplyThatCannotBeKeptFailsTheOutboxAndShutsTheSocket)
+{
+    enum class Post { builder, copy };
+    struct Case {
+        const char* where;
+        Post post;
+        size_t bytes;
+        bool full; // the socket takes nothing: replies wait
+    };
+    for (const Case& c : {Case{"record", Post::builder, 100u << 10, true}, Case{"copy", Post::copy, 5000, false},
+                          Case{"waiting", Post::builder, 100, true}}) {
+        SCOPED_TRACE(c.where);
+        int pair[2] = {-1, -1};
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+        TestSupport::RefusingChunks chunks;
+        auto memory = ConnectionMemory::create(nullptr, &chunks);
+        {
+            ReplyOutbox refusing(nullptr, memory);
+            // The first chunk cut whole: whatever comes next needs a chunk.
+            std::vector<void*> first;
+            for (uint64_t k = 0; k < ConnectionMemory::firstChunkBytes / ConnectionMemory::firstLargest; ++k)
+                first.push_back(memory->allocate(ConnectionMemory::firstLargest, 8));
+            if (c.full) {
+                int small = 4096;
+                ASSERT_EQ(::setsockopt(pair[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
+                ::fcntl(pair[0], F_SETFL, ::fcntl(pair[0], F_GETFL) | O_NONBLOCK);
+            }
+            chunks.refuse();
+            const std::vector<uint8_t> body = reply(c.bytes, 9);
+            bool posted = true;
+            for (int k = 0; k < 200 && posted; ++k) {
+                if (c.post == Post::copy) {
+                    posted = refusing.post(pair[0], body.data(), body.size());
+                } else {
+                    flatbuffers::FlatBufferBuilder builder(1024);
+                    builder.Finish(builder.CreateVector(body));
+                    posted = refusing.post(pair[0], builder);
+                }
+            }
+            EXPECT_FALSE(posted);
+            EXPECT_GT(chunks.refused(), 0u);
+            EXPECT_TRUE(refusing.refused());
+            EXPECT_TRUE(refusing.failed());
+            EXPECT_EQ(refusing.pending(), 0u);
+            EXPECT_EQ(refusing.held(), 0u);
+            EXPECT_FALSE(refusing.post(pair[0], body.data(), body.size()));
+            // The peer reads what had gone whole, then the end.
+            uint8_t bytes[65536];
+            ssize_t got = 0;
+            while ((got = ::recv(pair[1], bytes, sizeof bytes, 0)) > 0) {
+            }
+            EXPECT_EQ(got, 0);
+            for (void* block : first)
+                memory->deallocate(block, ConnectionMemory::firstLargest, 8);
+        }
+        EXPECT_EQ(memory->inUse(), 0u);
+        ::close(pair[0]);
+        ::close(pair[1]);
+    }
 }

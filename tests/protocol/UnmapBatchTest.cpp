@@ -85,9 +85,10 @@ TEST(UnmapBatchTest, NeighboursNotedInAnyOrderGoInOneCall)
 
 TEST(UnmapBatchTest, AConnectionsChunksGivenBackWhereABatchIsOpenWaitForIt)
 {
-    // Chunks of two pools and a block of its own, from the system.
+    // Chunks of two pools and a block of its own, from the system (blocks
+    // too large for its first chunk, which is part of the object).
     auto memory = ConnectionMemory::create(nullptr);
-    std::vector<void*> blocks{memory->allocate(40, 8), memory->allocate(3000, 8),
+    std::vector<void*> blocks{memory->allocate(3000, 8), memory->allocate(8000, 8),
                               memory->allocate(ConnectionMemory::largestBlock + 1, 8)};
     const uint64_t length = memory->mapped();
 
@@ -107,7 +108,7 @@ TEST(UnmapBatchTest, AConnectionsChunksGivenBackWhereABatchIsOpenWaitForIt)
 
     // On another thread, with no batch open there, they go at once.
     auto other = ConnectionMemory::create(nullptr);
-    void* block = other->allocate(40, 8);
+    void* block = other->allocate(3000, 8);
     {
         UnmapBatch::Open open(batch);
         std::thread([&other] {

@@ -2,7 +2,6 @@
 
 #include "protocol/IDroppedMemory.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -85,8 +84,9 @@ private:
     {
         if (_owner->use_count() != 1)
             return false;
-        // What its last other holder did in it is seen here.
-        std::atomic_thread_fence(std::memory_order_acquire);
+        // Taken hold of and let go, as its last other holder let go of it:
+        // what that holder did in it is seen here.
+        const std::shared_ptr<void> seen = *_owner;
         return true;
     }
 

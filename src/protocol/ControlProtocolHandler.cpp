@@ -397,7 +397,8 @@ void ControlProtocolHandler::executeMessage()
     } catch (...) {
         notice = jobFailed("unknown error");
     }
-    // The handler may be gone from here on: only locals are touched.
+    // The handler may be gone from here on: only locals that hold nothing
+    // of the connection are touched.
     if (notice)
         notice();
 }
@@ -459,6 +460,10 @@ bool ControlProtocolHandler::checkBatch(std::function<void()>& notice)
     }
     for (size_t i = 0; i < refused; ++i)
         logMessage(LogLevel::error, kWorker, "Execution failed");
+    // The requests refused go back to the connection's memory now: once
+    // handed on, the connection may go, and its memory with it, before this
+    // job has returned.
+    batch.clear();
 
     bool more = false;
     {

@@ -6,6 +6,8 @@
 #include "protocol/ReplyBuffer.h"
 #include "protocol/RequestBudget.h"
 #include "runtime/FIFOScheduler.h"
+#include "runtime/ILogHandler.h"
+#include "runtime/Log.h"
 #include "runtime/ProcessingScheduler.h"
 #include "runtime/ThreadsPool.h"
 
@@ -28,9 +30,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <future>
 #include <mutex>
+#include <string>
 #include <thread>
 
 using namespace Vorlanex;
@@ -123,6 +127,55 @@ size_t countStartingWith(const TestSupport::LogCapture& log, const std::string& 
         return line.message.compare(0, prefix.size(), prefix) == 0;
     }));
 }
+
+// Holds the first worker that tells, in the pool's log line, that it has
+// handed a job on, as a thread preempted there would be held, until
+// released; every line goes on to the sink it replaced.
+class HeldHandOn : public ILogHandler {
+public:
+    HeldHandOn() : _previous(logHandler) { logHandler = this; }
+    ~HeldHandOn() override
+    {
+        release();
+        logHandler = _previous;
+    }
+    HeldHandOn(const HeldHandOn&) = delete;
+    HeldHandOn& operator=(const HeldHandOn&) = delete;
+
+    bool log(const std::string& level, const std::string& source, const std::string& message) override
+    {
+        if (source == "ThreadsPool" && message.rfind("job submitted: [true]", 0) == 0 &&
+            std::this_thread::get_id() != _test) {
+            std::unique_lock lock(_mutex);
+            if (!_held) {
+                _held = true;
+                _changed.notify_all();
+                _changed.wait(lock, [this] { return _released; });
+            }
+        }
+        return _previous->log(level, source, message);
+    }
+    // False if none was held within the guard against a hang.
+    bool waitHeld()
+    {
+        std::unique_lock lock(_mutex);
+        return _changed.wait_for(lock, 60s, [this] { return _held; });
+    }
+    void release()
+    {
+        std::lock_guard lock(_mutex);
+        _released = true;
+        _changed.notify_all();
+    }
+
+private:
+    ILogHandler* const _previous;
+    const std::thread::id _test = std::this_thread::get_id();
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    bool _held = false;
+    bool _released = false;
+};
 
 // A connection over a socket pair, the two internal workers, and a thread
 // that drains the engine's main-thread queue as the frame loop does.
@@ -302,20 +355,25 @@ protected:
     }
 
     // A new connection of workers, whose memory's chunks are refused on
-    // thread, is sent requests by send: the connection is closed, alone, with
-    // one error line beginning with line, its socket is shut, and it lets
-    // its place go once its work in progress has ended; another connection
-    // runs meanwhile.
+    // thread (or fail there with failure, when given), is sent requests by
+    // send: the connection is closed, alone, with one error line beginning
+    // with line, its socket is shut, and it lets its place go once its work
+    // in progress has ended; another connection runs meanwhile.
     void expectRefusalClosesAlone(TestSupport::RefusingChunks& chunks, std::thread::id thread, ThreadsPool& workers,
-                                  const std::function<void(EchoHandler&)>& send, const std::string& line)
+                                  const std::function<void(EchoHandler&)>& send, const std::string& line,
+                                  const char* failure = nullptr)
     {
         // Deleted once it has let its place go: a handler whose work never
-        // ends would hold its deletion, and the test, for good.
+        // ends would hold its deletion, and the test, for good. Its memory
+        // goes back through a give-back of its own, which has freed all it
+        // was handed by the time it is deleted: chunks, which the test lends,
+        // are reached by no thread after that.
+        auto* giveBack = new MemoryGiveBack();
         auto* connection = new EchoHandler(&workers, &engine, ControlProtocolHandler::maxQueuedBytes,
                                            ControlProtocolHandler::maxUnreadReplyBytes, nullptr,
-                                           ControlProtocolHandler::maxHeldBytes, nullptr, &chunks);
+                                           ControlProtocolHandler::maxHeldBytes, giveBack, &chunks);
         const size_t from = log.lines().size();
-        chunks.refuse(thread);
+        chunks.refuse(thread, failure);
         send(*connection);
         ASSERT_TRUE(waitUntil([&] { return chunks.refused() > 0 && connection->broken(); }));
         chunks.give();
@@ -332,6 +390,7 @@ protected:
         const uint64_t turns = mainThreadTurns;
         ASSERT_TRUE(waitUntil([&] { return engine.mainThreadQueue.scheduled() == 0 && mainThreadTurns >= turns + 2; }));
         delete connection;
+        delete giveBack;
 
         std::vector<std::string> errors;
         for (const auto& logged : log.linesFrom(from)) {
@@ -541,6 +600,55 @@ TEST_F(ControlProtocolHandlerTest, RefusedJobDropsTheMessage)
     EXPECT_TRUE(log.contains("Workers? false", "debug"));
     closedPool.stop();
     EXPECT_TRUE(nothingToRead());
+}
+
+// A job that has checked a batch hands on to a new job when more requests
+// wait. The connection may go before the old job has returned: held as it
+// hands on, the new job ends and the handler, with its memory, is deleted.
+// The malformed requests of its batch must have gone back before, not as it
+// returns: a late free would be a use after free.
+TEST_F(ControlProtocolHandlerTest, AJobThatHasHandedOnTouchesNothingOfItsConnection)
+{
+    FIFOScheduler ownScheduler;
+    ThreadsPool ownWorkers;
+    ASSERT_TRUE(ownWorkers.init(2, &ownScheduler));
+    // Both workers held, then let go in turn: one to start the connection's
+    // job, the other to take the job it hands on to.
+    TestSupport::HeldTrim first;
+    TestSupport::HeldTrim second;
+    for (TestSupport::HeldTrim* gate : {&first, &second}) {
+        Job held("gate", [gate](const std::string&) { (*gate)(); });
+        std::string id;
+        ASSERT_TRUE(ownWorkers.addJob(held, id));
+    }
+    ASSERT_TRUE(first.waitStarted() && second.waitStarted());
+    MemoryGiveBack giveBack;
+    HeldHandOn hold;
+    auto connection = std::make_unique<EchoHandler>(&ownWorkers, &engine, ControlProtocolHandler::maxQueuedBytes,
+                                                    ControlProtocolHandler::maxUnreadReplyBytes, nullptr,
+                                                    ControlProtocolHandler::maxHeldBytes, &giveBack);
+    // Whatever ends the test, the workers are let go before the connection.
+    TestSupport::TrimRelease letFirst{first};
+    TestSupport::TrimRelease letSecond{second};
+
+    // More than a job's batch: it hands on.
+    const std::vector<uint8_t> bad = framed(std::vector<uint8_t>(100, 0xFF));
+    std::vector<uint8_t> stream;
+    for (int k = 0; k < 70; ++k)
+        stream.insert(stream.end(), bad.begin(), bad.end());
+    EXPECT_EQ(feed(*connection, stream), 70);
+    first.release();
+    ASSERT_TRUE(hold.waitHeld());
+    second.release();
+    ASSERT_TRUE(waitUntil([&] { return log.countStartingWith("Malformed request of 100 bytes") == 70; }));
+    connection.reset();
+    // Its memory is gone: deleted at once, or unmapped on the give-back's
+    // thread.
+    ASSERT_TRUE(waitUntil([&] { return giveBack.freed() == giveBack.dropped(); }));
+
+    hold.release();
+    ownWorkers.stop();
+    EXPECT_EQ(log.count("Execution failed"), 70u);
 }
 
 TEST_F(ControlProtocolHandlerTest, RequestsFailOnceTheMainThreadStopsTakingThem)
@@ -920,6 +1028,18 @@ TEST_F(ControlProtocolHandlerTest, MemoryRefusedForAReplyClosesTheConnectionAlon
         "Could not hold a reply of ");
 }
 
+// A failure nothing foresees as a request runs on the main thread (here the
+// memory for its reply failing otherwise than by a refusal) closes its
+// connection alone, with one error line, and never reaches the frame loop.
+TEST_F(ControlProtocolHandlerTest, AnyFailureAsARequestRunsClosesItsConnectionAlone)
+{
+    smallRepliesLeftUnread();
+    TestSupport::RefusingChunks chunks;
+    expectRefusalClosesAlone(
+        chunks, mainThread.get_id(), pool, [this](EchoHandler& connection) { feed(connection, extractionRequests(20)); },
+        "Could not run a request (no mapping for a chunk): closing the connection", "no mapping for a chunk");
+}
+
 // A client that leaves one request of each chunk waiting while the others,
 // malformed, are freed, keeps those chunks mapped around the free blocks;
 // doing so with one size after another, it would make its connection map
@@ -1194,12 +1314,19 @@ TEST_F(ControlProtocolHandlerTest, WhatAClientThatDoesNotReadLeavesStaysWithinIt
     replaceHandler(std::make_unique<EchoHandler>(&pool, &engine, ControlProtocolHandler::maxQueuedBytes, limit / 2,
                                                  nullptr, limit));
     // Taken until the connection is full; its client then waits.
-    EXPECT_LT(feed(requests(2000)), 2000);
+    const std::vector<uint8_t> wire = requests(2000);
+    const uint64_t taken = offer(*handler, wire, 0, wire.size());
+    EXPECT_LT(taken, wire.size());
     EXPECT_TRUE(handler->holdsInput());
     // Replies pile up unread until the requests wait for the client.
     ASSERT_TRUE(waitUntil([&] { return countStartingWith(log, "Requests of fd ") == 1; }));
     EXPECT_GT(handler->unreadReplyBytes(), 0u);
     EXPECT_GT(log.count("Execute:getting command"), 0u);
+    // Nothing runs from here on. A request that ran as the connection
+    // filled counted with its reply for a moment, and room for a request
+    // or two may have come back as it went: those fill it again.
+    EXPECT_LT(offer(*handler, wire, taken, wire.size()), wire.size());
+    EXPECT_TRUE(handler->holdsInput());
     // Requests and replies, as they take memory, within the limit but for
     // the last reply; and so is the memory they hold, which the count is no
     // less than.
@@ -1249,9 +1376,14 @@ TEST_F(ControlProtocolHandlerTest, RequestsAndTheRepliesThatWaitAreKeptInTheConn
 
 TEST_F(ControlProtocolHandlerTest, ADroppedConnectionsMemoryGoesOnTheGiveBacksThreadAfterWhatItHeld)
 {
-    // Small requests with replies of 4 KiB, which a client leaves unread.
+    // Small requests with replies of 4 KiB, which a client leaves unread:
+    // each takes more than its record, so that so many fill the hold
+    // whatever has run meanwhile (each reply takes more than its request,
+    // and the socket takes a couple of them at most).
     smallRepliesLeftUnread();
-    const std::vector<uint8_t> requests = extractionRequests(2000);
+    constexpr uint64_t limit = 256u << 10;
+    const int count = static_cast<int>(2 * limit / ControlProtocolHandler::messageOverhead);
+    const std::vector<uint8_t> requests = extractionRequests(count);
 
     // The give-back's thread is busy with a trim meanwhile.
     TestSupport::WatchedChunks chunks;
@@ -1264,10 +1396,9 @@ TEST_F(ControlProtocolHandlerTest, ADroppedConnectionsMemoryGoesOnTheGiveBacksTh
     FIFOScheduler ownScheduler;
     ThreadsPool ownWorkers;
     ASSERT_TRUE(ownWorkers.init(1, &ownScheduler));
-    constexpr uint64_t limit = 256u << 10;
     auto dropped = std::make_unique<EchoHandler>(&ownWorkers, &engine, ControlProtocolHandler::maxQueuedBytes,
                                                  limit / 2, nullptr, limit, &giveBack, &chunks);
-    EXPECT_LT(feed(*dropped, requests), 2000);
+    EXPECT_LT(feed(*dropped, requests), count);
     // Its requests wait for its client to read the replies.
     ASSERT_TRUE(waitUntil([&] { return countStartingWith(log, "Requests of fd ") == 1; }));
     settle(ownWorkers);

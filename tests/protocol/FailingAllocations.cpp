@@ -67,8 +67,10 @@ class FailingMemory final : public std::pmr::memory_resource {
 
 std::pmr::memory_resource* FaultTest::failingMemory()
 {
-    static FailingMemory memory;
-    return &memory;
+    // Never destroyed: the program's give-back may still free what it gave
+    // as the process ends.
+    static FailingMemory* memory = new FailingMemory();
+    return memory;
 }
 
 void FaultTest::failAllocation(long after)

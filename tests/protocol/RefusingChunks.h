@@ -4,19 +4,22 @@
 #include <cstddef>
 #include <memory_resource>
 #include <new>
+#include <stdexcept>
 #include <thread>
 
 namespace Vorlanex::TestSupport {
 
 // Stands for the system's mappings under a connection's memory, as one that
 // has reached its map count: once refuse() is called, every chunk asked for
-// on the thread named (any thread by default) is refused. What it gives
-// comes from the heap.
+// on the thread named (any thread by default) is refused. With failure,
+// that is thrown as a std::runtime_error instead: a failure nothing
+// foresees. What it gives comes from the heap.
 class RefusingChunks final : public std::pmr::memory_resource {
 public:
-    void refuse(std::thread::id on = {})
+    void refuse(std::thread::id on = {}, const char* failure = nullptr)
     {
         _on = on;
+        _failure = failure;
         _refusing = true;
     }
     void give() { _refusing = false; }
@@ -28,6 +31,8 @@ private:
     {
         if (_refusing && (_on.load() == std::thread::id() || _on.load() == std::this_thread::get_id())) {
             ++_refused;
+            if (const char* failure = _failure.load())
+                throw std::runtime_error(failure);
             throw std::bad_alloc();
         }
         return ::operator new(bytes, std::align_val_t(alignment));
@@ -40,6 +45,7 @@ private:
 
     std::atomic<bool> _refusing{false};
     std::atomic<std::thread::id> _on{};
+    std::atomic<const char*> _failure{nullptr};
     std::atomic<size_t> _refused{0};
 };
 

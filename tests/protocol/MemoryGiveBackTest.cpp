@@ -3,6 +3,7 @@
 #include "protocol/ConnectionMemory.h"
 
 #include "HeldTrim.h"
+#include "MappedPages.h"
 #include "SocketTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,31 @@ struct Block {
             journal->note("free");
     }
     Journal* journal;
+};
+
+// A mapping of length bytes never touched: it takes no memory.
+MemoryGiveBack::Mapping untouched(uint64_t length)
+{
+    void* address = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return {address == MAP_FAILED ? nullptr : address, length};
+}
+
+// Stands for what a dropped connection held that takes long to free: all
+// of it goes in one piece, once hold lets it.
+class SlowDropped final : public IDroppedMemory {
+public:
+    explicit SlowDropped(HeldTrim& hold) : _hold(hold) {}
+    uint64_t freeSome(uint64_t) override
+    {
+        _hold();
+        _freed = true;
+        return 1;
+    }
+    bool empty() const override { return _freed; }
+
+private:
+    HeldTrim& _hold;
+    bool _freed = false;
 };
 
 } // namespace
@@ -169,13 +195,9 @@ TEST(MemoryGiveBackTest, MappingsAreKeptForTheNextMessagesWithinTheirBoundUntilA
     std::atomic<int> trims{0};
     // It keeps what it is given for as long as the test takes.
     MemoryGiveBack giveBack([&trims] { ++trims; }, kThreshold, 1u << 20, std::chrono::hours(1));
-    auto mapped = [](uint64_t length) -> MemoryGiveBack::Mapping {
-        void* address = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        return {address == MAP_FAILED ? nullptr : address, length};
-    };
-    const MemoryGiveBack::Mapping half = mapped(512u << 10);
-    const MemoryGiveBack::Mapping more = mapped(768u << 10);
-    const MemoryGiveBack::Mapping over = mapped(2u << 20);
+    const MemoryGiveBack::Mapping half = untouched(512u << 10);
+    const MemoryGiveBack::Mapping more = untouched(768u << 10);
+    const MemoryGiveBack::Mapping over = untouched(2u << 20);
     ASSERT_NE(half.address, nullptr);
     ASSERT_NE(more.address, nullptr);
     ASSERT_NE(over.address, nullptr);
@@ -328,13 +350,8 @@ TEST(MemoryGiveBackTest, ItKeepsNoMappingOver32MiBAndAtMost256MiBTogether)
     MemoryGiveBack giveBack({}, GiveBackSchedule::threshold, MemoryGiveBack::keptMappings, std::chrono::hours(1));
     constexpr uint64_t MiB = 1ull << 20;
     const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
-    // Never touched: they take no memory.
-    auto mapped = [](uint64_t length) -> MemoryGiveBack::Mapping {
-        void* address = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        return {address == MAP_FAILED ? nullptr : address, length};
-    };
 
-    const MemoryGiveBack::Mapping over = mapped(32 * MiB + page);
+    const MemoryGiveBack::Mapping over = untouched(32 * MiB + page);
     ASSERT_NE(over.address, nullptr);
     giveBack.release(over);
     ASSERT_EQ(giveBack.kept(), 0u);
@@ -342,10 +359,68 @@ TEST(MemoryGiveBackTest, ItKeepsNoMappingOver32MiBAndAtMost256MiBTogether)
 
     // Eight of the largest kept fill the bound; a ninth makes the oldest go.
     for (uint64_t count = 1; count <= 9; ++count) {
-        const MemoryGiveBack::Mapping largest = mapped(32 * MiB);
+        const MemoryGiveBack::Mapping largest = untouched(32 * MiB);
         ASSERT_NE(largest.address, nullptr);
         giveBack.release(largest);
         ASSERT_EQ(giveBack.kept(), std::min<uint64_t>(count, 8) * 32 * MiB) << count;
     }
     ASSERT_TRUE(SocketTest::eventually([&] { return giveBack.unmapped() == 2; }));
+}
+
+TEST(MemoryGiveBackTest, TheProgramsKeepsNoMappingOver32MiBAndAtMost256MiBTogether)
+{
+    // The one the program's connections tell, as the program has it. A
+    // kept mapping may go meanwhile, once idle: never more is kept.
+    MemoryGiveBack& giveBack = MemoryGiveBack::shared();
+    constexpr uint64_t MiB = 1ull << 20;
+    const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+
+    const uint64_t before = giveBack.kept();
+    const MemoryGiveBack::Mapping over = untouched(32 * MiB + page);
+    ASSERT_NE(over.address, nullptr);
+    giveBack.release(over);
+    EXPECT_LE(giveBack.kept(), before);
+
+    // Eight of the largest fill the bound; a ninth makes the oldest go.
+    for (uint64_t count = 1; count <= 9; ++count) {
+        const MemoryGiveBack::Mapping largest = untouched(32 * MiB);
+        ASSERT_NE(largest.address, nullptr);
+        giveBack.release(largest);
+        ASSERT_LE(giveBack.kept(), 256 * MiB) << count;
+    }
+    // Taken back, as a message would take them, and unmapped.
+    for (MemoryGiveBack::Mapping kept = giveBack.reuse(32 * MiB); kept.address != nullptr;
+         kept = giveBack.reuse(32 * MiB))
+        ::munmap(kept.address, kept.length);
+}
+
+// The chunks of the memory a dropped connection held wait for those of what
+// was dropped with it, to go in runs of neighbours: here something dropped
+// after it that is slow to free.
+TEST(MemoryGiveBackTest, TheChunksOfADroppedMemoryAreUnmappedWithThoseDroppedWithIt)
+{
+    HeldTrim trim;
+    MemoryGiveBack giveBack([&trim] { trim(); }, kThreshold, 0);
+    TrimRelease guard{trim};
+    // Its thread is busy with a trim.
+    giveBack.closed(kThreshold);
+    ASSERT_TRUE(trim.waitStarted());
+
+    // A connection's memory from the system, with a chunk (a block too large
+    // for its first chunk, part of the object), let go by its last holder.
+    auto memory = ConnectionMemory::create(&giveBack);
+    void* block = memory->allocate(3000, 8);
+    memory.reset();
+    HeldTrim slow;
+    TrimRelease slowGuard{slow};
+    giveBack.drop(std::make_unique<SlowDropped>(slow));
+    EXPECT_EQ(giveBack.dropped(), 2u);
+
+    trim.release();
+    ASSERT_TRUE(slow.waitStarted());
+    // Freed, its chunk noted but still mapped.
+    EXPECT_TRUE(MappedPages::all(block, 1));
+    slow.release();
+    ASSERT_TRUE(SocketTest::eventually([&] { return giveBack.freed() == 2; }));
+    EXPECT_TRUE(MappedPages::none(block, 1));
 }

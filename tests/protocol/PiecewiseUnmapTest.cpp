@@ -1,11 +1,12 @@
 #include "protocol/PiecewiseUnmap.h"
 
+#include "MappedPages.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <vector>
 
@@ -25,9 +26,7 @@ TEST(PiecewiseUnmapTest, UnmapsEachMappingWholeAndNothingPastIt)
         bytes[length] = 0x5A;
 
         PiecewiseUnmap::unmap(std::vector<MemoryMapping>{{area, length}});
-        std::vector<unsigned char> resident(length / page);
-        EXPECT_EQ(::mincore(area, length, resident.data()), -1) << length;
-        EXPECT_EQ(errno, ENOMEM) << length;
+        EXPECT_TRUE(TestSupport::MappedPages::none(area, length)) << length;
         EXPECT_EQ(bytes[length], 0x5A) << length;
         ::munmap(bytes + length, page);
     }

@@ -1,8 +1,11 @@
 #include "protocol/ReplyOutbox.h"
 
 #include "protocol/ConnectionMemory.h"
+#include "protocol/GiveBackSchedule.h"
+#include "protocol/MemoryGiveBack.h"
 
 #include "FailingAllocations.h"
+#include "HeldTrim.h"
 #include "RefusingChunks.h"
 
 #include <gtest/gtest.h>
@@ -236,4 +239,34 @@ TEST_F(ReplyOutboxTest, AReplyThatCannotBeKeptFailsTheOutboxAndShutsTheSocket)
         ::close(pair[0]);
         ::close(pair[1]);
     }
+}
+
+// A reply too large for the connection's memory waits in a heap block of its
+// own, among replies in that memory. Dropped once the connection has gone,
+// while what its memory holds goes whole with it, that block is still freed.
+TEST_F(ReplyOutboxTest, AWaitingReplyInABlockOfItsOwnIsFreedWhenItsConnectionsMemoryGoesWhole)
+{
+    // The give-back's thread is busy with a trim until the connection is
+    // gone.
+    TestSupport::HeldTrim trim;
+    MemoryGiveBack giveBack([&trim] { trim(); }, GiveBackSchedule::threshold, 0);
+    TestSupport::TrimRelease guard{trim};
+    giveBack.closed(GiveBackSchedule::threshold);
+    ASSERT_TRUE(trim.waitStarted());
+
+    const std::vector<uint8_t> large = reply(4 << 20, 7);
+    const std::vector<uint8_t> small = reply(300, 8);
+    const long long heapBefore = FaultTest::heapInUse();
+    {
+        ReplyOutbox waiting(&giveBack, ConnectionMemory::create(&giveBack));
+        // The socket takes part of the first: the rest waits.
+        EXPECT_TRUE(waiting.post(fds[0], large.data(), large.size()));
+        for (int k = 0; k < 10; ++k)
+            EXPECT_TRUE(waiting.post(fds[0], small.data(), small.size()));
+        EXPECT_GE(FaultTest::heapInUse() - heapBefore, static_cast<long long>(large.size()));
+        waiting.close();
+    }
+    trim.release();
+    ASSERT_TRUE(SocketTest::eventually([&] { return giveBack.dropped() > 0 && giveBack.freed() == giveBack.dropped(); }));
+    EXPECT_LT(FaultTest::heapInUse() - heapBefore, 1ll << 20);
 }

@@ -2,50 +2,23 @@
 
 #include "protocol/ConnectionMemory.h"
 
+#include "MappedPages.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <thread>
-#include <utility>
 #include <vector>
 
 using namespace Vorlanex;
+using Vorlanex::TestSupport::MappedPages;
 
 namespace {
 
-const size_t kPage = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-
-// The pages of length bytes from address.
-std::pair<uint8_t*, size_t> pagesOf(const void* address, size_t length)
-{
-    const auto start = reinterpret_cast<uintptr_t>(address) / kPage * kPage;
-    const auto end = (reinterpret_cast<uintptr_t>(address) + length + kPage - 1) / kPage * kPage;
-    return {reinterpret_cast<uint8_t*>(start), end - start};
-}
-
-// Whether every page of them is mapped.
-bool mapped(const void* address, size_t length)
-{
-    const auto [start, bytes] = pagesOf(address, length);
-    std::vector<unsigned char> resident(bytes / kPage);
-    return ::mincore(start, bytes, resident.data()) == 0;
-}
-
-// Whether no page of them is (mincore fails on the first unmapped page).
-bool unmapped(const void* address, size_t length)
-{
-    const auto [start, bytes] = pagesOf(address, length);
-    for (size_t at = 0; at < bytes; at += kPage) {
-        unsigned char resident = 0;
-        if (::mincore(start + at, kPage, &resident) == 0 || errno != ENOMEM)
-            return false;
-    }
-    return true;
-}
+const size_t kPage = MappedPages::page();
 
 TEST(UnmapBatchTest, NeighboursNotedInAnyOrderGoInOneCall)
 {
@@ -73,13 +46,13 @@ TEST(UnmapBatchTest, NeighboursNotedInAnyOrderGoInOneCall)
     EXPECT_FALSE(UnmapBatch::note(apart));
     EXPECT_EQ(batch.bytes(), 9 * kPage);
     // Noted, not unmapped.
-    EXPECT_TRUE(mapped(region, 10 * kPage));
+    EXPECT_TRUE(MappedPages::all(region, 10 * kPage));
 
     EXPECT_EQ(batch.unmap(), 2u);
     EXPECT_TRUE(batch.empty());
-    EXPECT_TRUE(unmapped(region, 8 * kPage));
-    EXPECT_TRUE(unmapped(apart.address, kPage));
-    EXPECT_TRUE(mapped(region + 8 * kPage, kPage));
+    EXPECT_TRUE(MappedPages::none(region, 8 * kPage));
+    EXPECT_TRUE(MappedPages::none(apart.address, kPage));
+    EXPECT_TRUE(MappedPages::all(region + 8 * kPage, kPage));
     ::munmap(region + 8 * kPage, kPage);
 }
 
@@ -101,10 +74,10 @@ TEST(UnmapBatchTest, AConnectionsChunksGivenBackWhereABatchIsOpenWaitForIt)
     }
     EXPECT_EQ(batch.bytes(), length);
     for (void* block : blocks)
-        EXPECT_TRUE(mapped(block, 1));
+        EXPECT_TRUE(MappedPages::all(block, 1));
     EXPECT_GE(batch.unmap(), 1u);
     for (void* block : blocks)
-        EXPECT_TRUE(unmapped(block, 1));
+        EXPECT_TRUE(MappedPages::none(block, 1));
 
     // On another thread, with no batch open there, they go at once.
     auto other = ConnectionMemory::create(nullptr);
@@ -117,7 +90,7 @@ TEST(UnmapBatchTest, AConnectionsChunksGivenBackWhereABatchIsOpenWaitForIt)
         }).join();
     }
     EXPECT_TRUE(batch.empty());
-    EXPECT_TRUE(unmapped(block, 1));
+    EXPECT_TRUE(MappedPages::none(block, 1));
 }
 
 } // namespace

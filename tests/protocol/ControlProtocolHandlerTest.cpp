@@ -6,8 +6,6 @@
 #include "protocol/ReplyBuffer.h"
 #include "protocol/RequestBudget.h"
 #include "runtime/FIFOScheduler.h"
-#include "runtime/ILogHandler.h"
-#include "runtime/Log.h"
 #include "runtime/ProcessingScheduler.h"
 #include "runtime/ThreadsPool.h"
 
@@ -33,6 +31,7 @@
 #include <condition_variable>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -130,51 +129,60 @@ size_t countStartingWith(const TestSupport::LogCapture& log, const std::string& 
 
 // Holds the first worker that tells, in the pool's log line, that it has
 // handed a job on, as a thread preempted there would be held, until
-// released; every line goes on to the sink it replaced.
-class HeldHandOn : public ILogHandler {
+// released.
+class HeldHandOn {
 public:
-    HeldHandOn() : _previous(logHandler) { logHandler = this; }
-    ~HeldHandOn() override
+    explicit HeldHandOn(TestSupport::LogCapture& log) : _log(log)
+    {
+        _log.watch([state = _state](const TestSupport::LogCapture::Line& line) { state->seen(line); });
+    }
+    ~HeldHandOn()
     {
         release();
-        logHandler = _previous;
+        _log.watch(nullptr);
     }
     HeldHandOn(const HeldHandOn&) = delete;
     HeldHandOn& operator=(const HeldHandOn&) = delete;
 
-    bool log(const std::string& level, const std::string& source, const std::string& message) override
-    {
-        if (source == "ThreadsPool" && message.rfind("job submitted: [true]", 0) == 0 &&
-            std::this_thread::get_id() != _test) {
-            std::unique_lock lock(_mutex);
-            if (!_held) {
-                _held = true;
-                _changed.notify_all();
-                _changed.wait(lock, [this] { return _released; });
-            }
-        }
-        return _previous->log(level, source, message);
-    }
     // False if none was held within the guard against a hang.
     bool waitHeld()
     {
-        std::unique_lock lock(_mutex);
-        return _changed.wait_for(lock, 60s, [this] { return _held; });
+        std::unique_lock lock(_state->mutex);
+        return _state->changed.wait_for(lock, 60s, [this] { return _state->held; });
     }
     void release()
     {
-        std::lock_guard lock(_mutex);
-        _released = true;
-        _changed.notify_all();
+        std::lock_guard lock(_state->mutex);
+        _state->released = true;
+        _state->changed.notify_all();
     }
 
 private:
-    ILogHandler* const _previous;
-    const std::thread::id _test = std::this_thread::get_id();
-    std::mutex _mutex;
-    std::condition_variable _changed;
-    bool _held = false;
-    bool _released = false;
+    // Shared with the watcher, which a worker may still run once this has
+    // gone.
+    struct State {
+        const std::thread::id test = std::this_thread::get_id();
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool held = false;
+        bool released = false;
+
+        void seen(const TestSupport::LogCapture::Line& line)
+        {
+            if (line.source != "ThreadsPool" || line.message.rfind("job submitted: [true]", 0) != 0 ||
+                std::this_thread::get_id() == test)
+                return;
+            std::unique_lock lock(mutex);
+            if (held)
+                return;
+            held = true;
+            changed.notify_all();
+            changed.wait(lock, [this] { return released; });
+        }
+    };
+
+    TestSupport::LogCapture& _log;
+    const std::shared_ptr<State> _state = std::make_shared<State>();
 };
 
 // A connection over a socket pair, the two internal workers, and a thread
@@ -623,7 +631,7 @@ TEST_F(ControlProtocolHandlerTest, AJobThatHasHandedOnTouchesNothingOfItsConnect
     }
     ASSERT_TRUE(first.waitStarted() && second.waitStarted());
     MemoryGiveBack giveBack;
-    HeldHandOn hold;
+    HeldHandOn hold(log);
     auto connection = std::make_unique<EchoHandler>(&ownWorkers, &engine, ControlProtocolHandler::maxQueuedBytes,
                                                     ControlProtocolHandler::maxUnreadReplyBytes, nullptr,
                                                     ControlProtocolHandler::maxHeldBytes, &giveBack);

@@ -3,6 +3,7 @@
 #include "runtime/Log.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Vorlanex::TestSupport {
 
@@ -18,9 +19,24 @@ LogCapture::~LogCapture()
 
 bool LogCapture::log(const std::string& level, const std::string& source, const std::string& message)
 {
+    Line line{level, source, message};
+    std::shared_ptr<const Watcher> watcher;
+    {
+        std::lock_guard lock(_mutex);
+        watcher = _watcher;
+    }
+    if (watcher != nullptr)
+        (*watcher)(line);
     std::lock_guard lock(_mutex);
-    _lines.push_back({level, source, message});
+    _lines.push_back(std::move(line));
     return true;
+}
+
+void LogCapture::watch(Watcher watcher)
+{
+    auto shared = watcher ? std::make_shared<const Watcher>(std::move(watcher)) : nullptr;
+    std::lock_guard lock(_mutex);
+    _watcher = std::move(shared);
 }
 
 std::vector<LogCapture::Line> LogCapture::lines() const

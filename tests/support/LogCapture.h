@@ -2,6 +2,8 @@
 
 #include "runtime/ILogHandler.h"
 
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -35,10 +37,17 @@ public:
     size_t countStartingWith(const std::string& prefix) const;
     void clear();
 
+    // Called with each line on the thread that logs it, outside the
+    // capture's lock, before the line is recorded (none: nothing is called):
+    // a test may hold a thread at a line while the others go on.
+    using Watcher = std::function<void(const Line&)>;
+    void watch(Watcher watcher);
+
 private:
     ILogHandler* _previous;
     mutable std::mutex _mutex;
     std::vector<Line> _lines;
+    std::shared_ptr<const Watcher> _watcher;
 };
 
 } // namespace Vorlanex::TestSupport

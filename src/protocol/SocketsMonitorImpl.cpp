@@ -270,10 +270,12 @@ void SocketsMonitorImpl::seeQuiet(Clock::time_point now, Clock::duration paused)
 
 bool SocketsMonitorImpl::makeRoom()
 {
-    NewcomerRule::Choice choice(Clock::now(), std::chrono::milliseconds(_newcomerGrace.load()),
+    // As the pass saw them when it woke: the time it has taken since is the
+    // monitor's, not the clients'.
+    NewcomerRule::Choice choice(_passWoke, std::chrono::milliseconds(_newcomerGrace.load()),
                                 std::chrono::milliseconds(_idleLimit.load()));
     for (const auto& [fd, watch] : _watches) {
-        if (watch.handler != nullptr)
+        if (watch.handler != nullptr && !sentUnread(static_cast<int>(fd), watch))
             choice.offer(static_cast<int>(fd), watch.quiet, *watch.handler);
     }
     for (const Closing& closing : _closing) {
@@ -291,6 +293,15 @@ bool SocketsMonitorImpl::makeRoom()
     // Idle handlers go at once; one whose request is running goes when it ends.
     reclaimIdle();
     return _pool.available() > 0;
+}
+
+bool SocketsMonitorImpl::sentUnread(int fd, const Watch& watch)
+{
+    // A held connection is not read by choice: its rule says whose time that is.
+    if (watch.held)
+        return false;
+    int queued = 0;
+    return ::ioctl(fd, FIONREAD, &queued) == 0 && queued > 0;
 }
 
 void SocketsMonitorImpl::detachConnection(int fd, const Watch& watch)
@@ -378,6 +389,7 @@ int SocketsMonitorImpl::run()
                                     : std::optional<Clock::duration>(std::chrono::milliseconds(timeout)));
         int ready = ::epoll_wait(_epoll, events.data(), maxEvents, timeout);
         const Clock::time_point woke = Clock::now();
+        _passWoke = woke;
         const Clock::duration paused = _pauses.woke();
         const Clock::time_point ruleNow = _ruleClock.load()();
         seeQuiet(woke, paused);

@@ -58,8 +58,10 @@ class IProtocolHandler;
 // quiet for long (NewcomerRule): one with nothing pending (no message coming
 // in, no request or reply) once it has been quiet for the newcomer grace,
 // any other once it has been idle for more than the idle limit, never a
-// message waiting for the large place. When no place can be made, the
-// newcomer is closed with one warning line.
+// message waiting for the large place, nor a connection whose client's bytes
+// wait unread in its socket. Quiet time is judged as the pass saw it when it
+// woke. When no place can be made, the newcomer is closed with one warning
+// line.
 //
 // The messages coming in keep to time rules (MessageDeadlines): one that
 // makes no progress for the stall limit is closed, and so is one that has the
@@ -68,7 +70,7 @@ class IProtocolHandler;
 // whose turn ended with bytes left is judged once they are read), and the
 // time the viewer did not run (PauseMeter) counts for no rule: while clients
 // are connected, the loop wakes at least every tick, so that a pause shows as
-// a late wake-up.
+// a late wake-up, or as a pass of its own that took long.
 class SocketsMonitorImpl : public virtual ISocketsMonitor {
 public:
     static constexpr size_t bufferCount = 20;
@@ -212,6 +214,9 @@ private:
     // Every place is taken: closes the connection the newcomer rule chooses,
     // if any. True when a place is free then.
     bool makeRoom();
+    // Its client has sent bytes that wait in the socket, not read yet: it is
+    // not quiet, however long the monitor takes to read them.
+    static bool sentUnread(int fd, const Watch& watch);
     std::function<void()> idleNotice(int fd);
     void reclaimIdle();
     void reclaim(Closing& closing);
@@ -249,6 +254,8 @@ private:
     MessageDeadlines _deadlines;
     NewcomerRule _newcomers;
     PauseMeter _pauses;
+    // When the pass under way woke: the newcomer rule judges as of then.
+    Clock::time_point _passWoke{};
 };
 
 } // namespace Vorlanex

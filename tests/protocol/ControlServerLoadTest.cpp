@@ -1143,6 +1143,57 @@ TEST_F(ControlServerLoadTest, AnUploadInProgressKeepsItsPlaceWhenANewcomerComes)
     EXPECT_EQ(current, datetime);
 }
 
+// A client whose bytes wait in its socket has spoken, however long the
+// monitor takes to read them: here the newcomers' connections come before
+// them in the monitor's next pass, after a pass it was held up in.
+TEST_F(ControlServerLoadTest, AClientWhoseRequestsWaitUnreadIsNeverQuietForANewcomer)
+{
+    // Any quiet time makes a connection with nothing pending give way.
+    stack.monitor.setNewcomerGrace(std::chrono::milliseconds(0));
+    const int listening = SocketTest::lastServerFd(log);
+    std::vector<ControlClient> clients;
+    for (int k = 0; k < 17; ++k) {
+        clients.push_back(connected());
+        ASSERT_TRUE(answers(clients.back())) << "client " << k;
+    }
+    // The first two to speak are the quietest: one asks again, one asks and
+    // stops sending.
+    ControlClient& asking = clients[0];
+    ControlClient& stopping = clients[1];
+
+    // The monitor is held up in the last place's read.
+    SocketTest::MonitorGate gate;
+    ControlClient gated;
+    ASSERT_TRUE(gateClient(gate, gated));
+    ASSERT_TRUE(gated.sendRaw("x"));
+    ASSERT_TRUE(gate.waitEntered());
+    ControlClient late[2];
+    for (ControlClient& newcomer : late)
+        ASSERT_TRUE(newcomer.connect(stack.port()));
+    ASSERT_TRUE(SocketTest::reports(listening, POLLIN));
+    ASSERT_TRUE(asking.send(command(API::OpCode::GetCurrentDatetime)));
+    ASSERT_TRUE(stopping.send(command(API::OpCode::GetCurrentDatetime)));
+    ASSERT_TRUE(stopping.shutdownSending());
+    ASSERT_TRUE(SocketTest::delivered(asking.fd()));
+    ASSERT_TRUE(SocketTest::delivered(stopping.fd()));
+    gate.open();
+
+    // Each keeps its place and gets its reply; the next quietest give way.
+    std::string reply;
+    uint64_t datetime = 0;
+    EXPECT_TRUE(asking.readReply(reply) && readDatetime(reply, datetime));
+    EXPECT_TRUE(stopping.readReply(reply) && readDatetime(reply, datetime));
+    EXPECT_TRUE(stopping.closedByPeer());
+    for (ControlClient& newcomer : late)
+        EXPECT_TRUE(answers(newcomer));
+    EXPECT_EQ(linesEndingWith("warn", "closed to make room for a new client"), 2u);
+    EXPECT_TRUE(clients[2].closedByPeer());
+    EXPECT_TRUE(clients[3].closedByPeer());
+    EXPECT_TRUE(answers(asking));
+    for (size_t k = 4; k < clients.size(); ++k)
+        EXPECT_TRUE(answers(clients[k])) << "client " << k;
+}
+
 TEST_F(ControlServerLargePlaceTest, AMessageWaitingForTheLargePlaceIsNeverCutOffForANewcomer)
 {
     const uint64_t datetime = ControlServerStack::lower + 29 * 3600;

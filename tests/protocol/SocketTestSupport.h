@@ -19,10 +19,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <linux/sockios.h>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -398,6 +400,24 @@ inline bool seesEndOfStream(int fd)
         if (n < 0)
             return false;
     }
+}
+
+// Waits until fd reports one of events, without taking anything from it.
+inline bool reports(int fd, short events)
+{
+    pollfd watched{fd, events, 0};
+    return ::poll(&watched, 1, static_cast<int>(std::chrono::milliseconds(kDeadline).count())) == 1 &&
+           (watched.revents & events) != 0;
+}
+
+// Waits until the peer has taken every byte sent on fd, its end included:
+// they wait in its socket from then on.
+inline bool delivered(int fd)
+{
+    return eventually([fd] {
+        int unacknowledged = 0;
+        return ::ioctl(fd, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged == 0;
+    });
 }
 
 inline size_t countStartingWith(const Vorlanex::TestSupport::LogCapture& log, const std::string& prefix)

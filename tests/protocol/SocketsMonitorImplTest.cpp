@@ -454,14 +454,6 @@ private:
     std::vector<int> _plugs;
 };
 
-// Waits until fd reports one of events, without taking anything from it.
-bool reports(int fd, short events)
-{
-    pollfd watched{fd, events, 0};
-    return ::poll(&watched, 1, static_cast<int>(std::chrono::milliseconds(kDeadline).count())) == 1 &&
-           (watched.revents & events) != 0;
-}
-
 } // namespace
 
 // One pass of the loop can carry an event of a connection closed earlier in

@@ -4,6 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <thread>
+#include <unistd.h>
+
 using namespace Vorlanex;
 using testing::internal::CaptureStderr;
 using testing::internal::CaptureStdout;
@@ -132,4 +142,181 @@ TEST(LogTest, PlaceholdersInArgumentsAreWrittenUnchanged)
     std::string out = GetCapturedStdout();
     logHandler = nullptr;
     EXPECT_EQ(out, "[Main] a {} b and true\n");
+}
+
+namespace {
+
+// One standard descriptor sent to a pipe for a while, the pipe read on a
+// thread of its own so that a full pipe never holds a writer. stop(), or the
+// destructor however the test ends, puts the descriptor back.
+class Redirected {
+public:
+    explicit Redirected(int fd) : _fd(fd)
+    {
+        int ends[2];
+        if (::pipe(ends) != 0)
+            return;
+        _saved = ::dup(fd);
+        if (_saved < 0 || ::dup2(ends[1], fd) < 0) {
+            for (int end : {ends[0], ends[1], _saved})
+                if (end >= 0)
+                    ::close(end);
+            _saved = -1;
+            return;
+        }
+        ::close(ends[1]);
+        _drainer = std::thread([this, readEnd = ends[0]] {
+            std::vector<char> buffer(1 << 16);
+            for (;;) {
+                ssize_t got = ::read(readEnd, buffer.data(), buffer.size());
+                if (got > 0)
+                    _text.append(buffer.data(), static_cast<size_t>(got));
+                else if (got == 0 || errno != EINTR)
+                    break;
+            }
+            ::close(readEnd);
+        });
+    }
+    Redirected(const Redirected&) = delete;
+    Redirected& operator=(const Redirected&) = delete;
+    ~Redirected() { stop(); }
+
+    bool active() const { return _saved >= 0; }
+
+    // Everything written to the descriptor meanwhile, once the pipe has closed.
+    const std::string& stop()
+    {
+        if (_saved >= 0) {
+            ::dup2(_saved, _fd);
+            ::close(_saved);
+            _saved = -1;
+        }
+        if (_drainer.joinable())
+            _drainer.join();
+        return _text;
+    }
+
+private:
+    int _fd;
+    int _saved = -1;
+    std::thread _drainer;
+    std::string _text;
+};
+
+// What the streams hold goes where they pointed before a redirection changes it.
+void flushConsole()
+{
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(stdout);
+    std::fflush(stderr);
+}
+
+// The lines that a text does not hold as often as expected holds them, with
+// how often each is expected and found; empty when the two agree.
+std::string unlike(const std::map<std::string, int>& expected, const std::string& text)
+{
+    std::map<std::string, int> found;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            ++found[text.substr(start) + " (no line break)"];
+            break;
+        }
+        ++found[text.substr(start, end - start)];
+        start = end + 1;
+    }
+    std::string report;
+    size_t shown = 0;
+    auto note = [&](const std::string& line, int wanted, int got) {
+        if (wanted != got && shown++ < 5)
+            report += fmt::format("  expected {}, found {}: \"{}\"\n", wanted, got, shownValue(line));
+    };
+    for (const auto& [line, count] : found) {
+        auto wanted = expected.find(line);
+        note(line, wanted != expected.end() ? wanted->second : 0, count);
+    }
+    for (const auto& [line, count] : expected)
+        if (found.find(line) == found.end())
+            note(line, count, 0);
+    if (shown > 5)
+        report += fmt::format("  and {} more\n", shown - 5);
+    return report;
+}
+
+} // namespace
+
+// Lines logged at once by several threads, on both streams and through both
+// sinks, each come out whole: lines of a few bytes and lines longer than the
+// stdio buffer, than PIPE_BUF and than a pipe holds.
+TEST(LogTest, LinesLoggedAtOnceFromSeveralThreadsComeOutWhole)
+{
+    constexpr int kThreads = 8;
+    constexpr int kLinesPerThread = 40;
+    const std::vector<size_t> lengths{0, 9, 120, PIPE_BUF + 1, BUFSIZ * 2 + 3, 70000};
+    const std::vector<const std::string*> levels{&LogLevel::info, &LogLevel::error, &LogLevel::debug,
+                                                 &LogLevel::warn, &LogLevel::fatal};
+    struct Line {
+        const std::string* level;
+        std::string source;
+        std::string message;
+    };
+    std::vector<std::vector<Line>> lines(kThreads);
+    std::map<std::string, int> expectedOut;
+    std::map<std::string, int> expectedErr;
+    for (int t = 0; t < kThreads; ++t) {
+        for (int i = 0; i < kLinesPerThread; ++i) {
+            const std::string* level = levels[static_cast<size_t>(i + t) % levels.size()];
+            size_t length = lengths[static_cast<size_t>(i * 7 + t) % lengths.size()];
+            std::string source = fmt::format("Worker {}", t);
+            std::string message = length == 0 ? "" : fmt::format("{}.{} ", t, i);
+            message.resize(std::max(length, message.size()), static_cast<char>('a' + (t * 3 + i) % 26));
+            if (*level == LogLevel::info || *level == LogLevel::debug)
+                ++expectedOut["[" + source + "] " + message];
+            else
+                ++expectedErr["\033[1;31m[" + source + "] " + message + "\033[0m"];
+            lines[static_cast<size_t>(t)].push_back({level, std::move(source), std::move(message)});
+        }
+    }
+
+    SimpleLogger simple;
+    FilterLogger filter("debug");
+    std::atomic<int> ready{0};
+    std::atomic<int> refused{0};
+    std::string out;
+    std::string err;
+    {
+        flushConsole();
+        Redirected outPipe(STDOUT_FILENO);
+        Redirected errPipe(STDERR_FILENO);
+        if (!outPipe.active() || !errPipe.active()) {
+            // Back before the failure is printed, on standard output.
+            errPipe.stop();
+            outPipe.stop();
+            FAIL() << "standard output and error could not be sent to pipes";
+        }
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                ILogHandler& sink = t % 2 == 0 ? static_cast<ILogHandler&>(simple) : filter;
+                ++ready;
+                while (ready.load() < kThreads)
+                    std::this_thread::yield();
+                for (const Line& line : lines[static_cast<size_t>(t)])
+                    if (!sink.log(*line.level, line.source, line.message))
+                        ++refused;
+            });
+        }
+        for (auto& thread : threads)
+            thread.join();
+        flushConsole();
+        err = errPipe.stop();
+        out = outPipe.stop();
+    }
+    EXPECT_EQ(refused.load(), 0);
+    std::string outReport = unlike(expectedOut, out);
+    EXPECT_TRUE(outReport.empty()) << "standard output:\n" << outReport;
+    std::string errReport = unlike(expectedErr, err);
+    EXPECT_TRUE(errReport.empty()) << "standard error:\n" << errReport;
 }

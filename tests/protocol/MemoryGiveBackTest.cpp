@@ -312,23 +312,22 @@ TEST(MemoryGiveBackTest, TheMemoryOfConnectionsDroppedTogetherIsUnmappedOnItsThr
     // Three connections' memory from the system, each with chunks of two
     // pools (blocks too large for its first chunk, part of the object),
     // dropped by their last holder.
-    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    auto pageOf = [page](void* block) { return reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(block) / page * page); };
-    std::vector<void*> pages;
+    std::vector<void*> blocks;
     for (int k = 0; k < 3; ++k) {
         auto memory = ConnectionMemory::create(&giveBack);
-        pages.push_back(pageOf(memory->allocate(3000, 8)));
-        pages.push_back(pageOf(memory->allocate(8000, 8)));
+        for (void* block : {memory->allocate(3000, 8), memory->allocate(8000, 8)}) {
+            MappedPages::mark(block);
+            blocks.push_back(block);
+        }
     }
     EXPECT_EQ(giveBack.dropped(), 3u);
-    unsigned char resident = 0;
-    for (void* mapped : pages)
-        EXPECT_EQ(::mincore(mapped, page, &resident), 0);
+    for (void* block : blocks)
+        EXPECT_TRUE(MappedPages::marked(block));
 
     trim.release();
     ASSERT_TRUE(SocketTest::eventually([&] { return giveBack.freed() == 3; }));
-    for (void* gone : pages)
-        EXPECT_NE(::mincore(gone, page, &resident), 0);
+    for (void* block : blocks)
+        EXPECT_FALSE(MappedPages::marked(block));
 }
 
 TEST(MemoryGiveBackTest, AKeptMappingNoMessageTakesGoesOnceIdle)
@@ -410,6 +409,7 @@ TEST(MemoryGiveBackTest, TheChunksOfADroppedMemoryAreUnmappedWithThoseDroppedWit
     // for its first chunk, part of the object), let go by its last holder.
     auto memory = ConnectionMemory::create(&giveBack);
     void* block = memory->allocate(3000, 8);
+    MappedPages::mark(block);
     memory.reset();
     HeldTrim slow;
     TrimRelease slowGuard{slow};
@@ -419,8 +419,8 @@ TEST(MemoryGiveBackTest, TheChunksOfADroppedMemoryAreUnmappedWithThoseDroppedWit
     trim.release();
     ASSERT_TRUE(slow.waitStarted());
     // Freed, its chunk noted but still mapped.
-    EXPECT_TRUE(MappedPages::all(block, 1));
+    EXPECT_TRUE(MappedPages::marked(block));
     slow.release();
     ASSERT_TRUE(SocketTest::eventually([&] { return giveBack.freed() == 2; }));
-    EXPECT_TRUE(MappedPages::none(block, 1));
+    EXPECT_FALSE(MappedPages::marked(block));
 }

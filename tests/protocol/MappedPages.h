@@ -1,45 +1,48 @@
 #pragma once
 
-#include <sys/mman.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstddef>
 #include <cstdint>
-#include <utility>
-#include <vector>
+#include <cstring>
+#include <random>
 
 namespace Vorlanex::TestSupport {
 
-// Whether the pages that hold length bytes from address are mapped, each of
-// them or none of them, as mincore tells: it fails with ENOMEM on the first
-// page that is not.
+// Whether a block in a mapping that the code under test made itself is still
+// mapped. Once the mapping is unmapped another thread of the process may map
+// something at its address, so whether the address is mapped says nothing of
+// the unmap: a mark written in the block beforehand does, as nothing else
+// holds it. It is read through the kernel, which fails rather than faults on
+// an address no longer mapped.
 class MappedPages {
 public:
-    static bool all(const void* address, size_t length)
+    // Writes the mark over the first bytes of block (8 of them), which the
+    // caller owns.
+    static void mark(void* block)
     {
-        const auto [start, bytes] = pagesOf(address, length);
-        std::vector<unsigned char> resident(bytes / page());
-        return ::mincore(start, bytes, resident.data()) == 0;
+        const uint64_t written = value();
+        std::memcpy(block, &written, sizeof written);
     }
-    static bool none(const void* address, size_t length)
+    // Whether block still holds the mark: false once its page is unmapped,
+    // whatever has been mapped there since.
+    static bool marked(const void* block)
     {
-        const auto [start, bytes] = pagesOf(address, length);
-        for (size_t at = 0; at < bytes; at += page()) {
-            unsigned char resident = 0;
-            if (::mincore(start + at, page(), &resident) == 0 || errno != ENOMEM)
-                return false;
-        }
-        return true;
+        uint64_t found = 0;
+        iovec local{&found, sizeof found};
+        iovec remote{const_cast<void*>(block), sizeof found};
+        return ::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0) == static_cast<ssize_t>(sizeof found) &&
+               found == value();
     }
-    static size_t page() { return static_cast<size_t>(::sysconf(_SC_PAGESIZE)); }
 
 private:
-    static std::pair<uint8_t*, size_t> pagesOf(const void* address, size_t length)
+    static uint64_t value()
     {
-        const auto start = reinterpret_cast<uintptr_t>(address) / page() * page();
-        const auto end = (reinterpret_cast<uintptr_t>(address) + length + page() - 1) / page() * page();
-        return {reinterpret_cast<uint8_t*>(start), end - start};
+        static const uint64_t drawn = [] {
+            std::random_device random;
+            return uint64_t{random()} << 32 | random();
+        }();
+        return drawn;
     }
 };
 

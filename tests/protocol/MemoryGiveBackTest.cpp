@@ -84,20 +84,21 @@ MemoryGiveBack::Mapping untouched(uint64_t length)
 }
 
 // Stands for what a dropped connection held that takes long to free: all
-// of it goes in one piece, once hold lets it.
+// of it goes in one piece, once hold lets it. Hold is shared with it, for a
+// give-back whose thread outlives the test (the program's).
 class SlowDropped final : public IDroppedMemory {
 public:
-    explicit SlowDropped(HeldTrim& hold) : _hold(hold) {}
+    explicit SlowDropped(std::shared_ptr<HeldTrim> hold) : _hold(std::move(hold)) {}
     uint64_t freeSome(uint64_t) override
     {
-        _hold();
+        (*_hold)();
         _freed = true;
         return 1;
     }
     bool empty() const override { return _freed; }
 
 private:
-    HeldTrim& _hold;
+    const std::shared_ptr<HeldTrim> _hold;
     bool _freed = false;
 };
 
@@ -312,23 +313,22 @@ TEST(MemoryGiveBackTest, TheMemoryOfConnectionsDroppedTogetherIsUnmappedOnItsThr
     // Three connections' memory from the system, each with chunks of two
     // pools (blocks too large for its first chunk, part of the object),
     // dropped by their last holder.
-    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    auto pageOf = [page](void* block) { return reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(block) / page * page); };
-    std::vector<void*> pages;
+    std::vector<void*> blocks;
     for (int k = 0; k < 3; ++k) {
         auto memory = ConnectionMemory::create(&giveBack);
-        pages.push_back(pageOf(memory->allocate(3000, 8)));
-        pages.push_back(pageOf(memory->allocate(8000, 8)));
+        for (void* block : {memory->allocate(3000, 8), memory->allocate(8000, 8)}) {
+            MappedPages::mark(block);
+            blocks.push_back(block);
+        }
     }
     EXPECT_EQ(giveBack.dropped(), 3u);
-    unsigned char resident = 0;
-    for (void* mapped : pages)
-        EXPECT_EQ(::mincore(mapped, page, &resident), 0);
+    for (void* block : blocks)
+        EXPECT_TRUE(MappedPages::marked(block));
 
     trim.release();
     ASSERT_TRUE(SocketTest::eventually([&] { return giveBack.freed() == 3; }));
-    for (void* gone : pages)
-        EXPECT_NE(::mincore(gone, page, &resident), 0);
+    for (void* block : blocks)
+        EXPECT_FALSE(MappedPages::marked(block));
 }
 
 TEST(MemoryGiveBackTest, AKeptMappingNoMessageTakesGoesOnceIdle)
@@ -369,23 +369,31 @@ TEST(MemoryGiveBackTest, ItKeepsNoMappingOver32MiBAndAtMost256MiBTogether)
 
 TEST(MemoryGiveBackTest, TheProgramsKeepsNoMappingOver32MiBAndAtMost256MiBTogether)
 {
-    // The one the program's connections tell, as the program has it. A
-    // kept mapping may go meanwhile, once idle: never more is kept.
+    // The one the program's connections tell, as the program has it. Its
+    // thread is kept busy meanwhile, so that nothing kept can go once idle,
+    // however long the machine takes between two lines: what is kept is
+    // exact.
     MemoryGiveBack& giveBack = MemoryGiveBack::shared();
     constexpr uint64_t MiB = 1ull << 20;
     const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+    auto busy = std::make_shared<HeldTrim>();
+    TrimRelease guard{*busy};
+    giveBack.drop(std::make_unique<SlowDropped>(busy));
+    ASSERT_TRUE(busy->waitStarted());
 
     const uint64_t before = giveBack.kept();
     const MemoryGiveBack::Mapping over = untouched(32 * MiB + page);
     ASSERT_NE(over.address, nullptr);
     giveBack.release(over);
-    EXPECT_LE(giveBack.kept(), before);
+    EXPECT_EQ(giveBack.kept(), before);
 
-    // Eight of the largest fill the bound; a ninth makes the oldest go.
+    // Each of the largest is kept. Eight fill the bound (what was kept
+    // before them goes); a ninth makes the oldest go.
     for (uint64_t count = 1; count <= 9; ++count) {
         const MemoryGiveBack::Mapping largest = untouched(32 * MiB);
         ASSERT_NE(largest.address, nullptr);
         giveBack.release(largest);
+        ASSERT_GE(giveBack.kept(), std::min<uint64_t>(count, 8) * 32 * MiB) << count;
         ASSERT_LE(giveBack.kept(), 256 * MiB) << count;
     }
     // Taken back, as a message would take them, and unmapped.
@@ -410,17 +418,18 @@ TEST(MemoryGiveBackTest, TheChunksOfADroppedMemoryAreUnmappedWithThoseDroppedWit
     // for its first chunk, part of the object), let go by its last holder.
     auto memory = ConnectionMemory::create(&giveBack);
     void* block = memory->allocate(3000, 8);
+    MappedPages::mark(block);
     memory.reset();
-    HeldTrim slow;
-    TrimRelease slowGuard{slow};
+    auto slow = std::make_shared<HeldTrim>();
+    TrimRelease slowGuard{*slow};
     giveBack.drop(std::make_unique<SlowDropped>(slow));
     EXPECT_EQ(giveBack.dropped(), 2u);
 
     trim.release();
-    ASSERT_TRUE(slow.waitStarted());
+    ASSERT_TRUE(slow->waitStarted());
     // Freed, its chunk noted but still mapped.
-    EXPECT_TRUE(MappedPages::all(block, 1));
-    slow.release();
+    EXPECT_TRUE(MappedPages::marked(block));
+    slow->release();
     ASSERT_TRUE(SocketTest::eventually([&] { return giveBack.freed() == 2; }));
-    EXPECT_TRUE(MappedPages::none(block, 1));
+    EXPECT_FALSE(MappedPages::marked(block));
 }

@@ -2,11 +2,11 @@
 
 #include "protocol/ConnectionMemory.h"
 
+#include "MappedFile.h"
 #include "MappedPages.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -14,19 +14,20 @@
 #include <vector>
 
 using namespace Vorlanex;
+using Vorlanex::TestSupport::MappedFile;
 using Vorlanex::TestSupport::MappedPages;
 
 namespace {
 
-const size_t kPage = MappedPages::page();
+const size_t kPage = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
 
 TEST(UnmapBatchTest, NeighboursNotedInAnyOrderGoInOneCall)
 {
     // Eight pages side by side, noted as five mappings out of order, and one
     // mapping apart from them (a page between is kept out of both).
-    auto* region = static_cast<uint8_t*>(
-        ::mmap(nullptr, 10 * kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-    ASSERT_NE(region, MAP_FAILED);
+    MappedFile file(10 * kPage);
+    uint8_t* region = file.address();
+    ASSERT_NE(region, nullptr);
     for (size_t page = 0; page < 10; ++page)
         region[page * kPage] = 1;
     const std::vector<MemoryMapping> neighbours{
@@ -46,14 +47,11 @@ TEST(UnmapBatchTest, NeighboursNotedInAnyOrderGoInOneCall)
     EXPECT_FALSE(UnmapBatch::note(apart));
     EXPECT_EQ(batch.bytes(), 9 * kPage);
     // Noted, not unmapped.
-    EXPECT_TRUE(MappedPages::all(region, 10 * kPage));
+    EXPECT_EQ(file.mapped(), (std::vector<MappedFile::Part>{{0, 10 * kPage}}));
 
     EXPECT_EQ(batch.unmap(), 2u);
     EXPECT_TRUE(batch.empty());
-    EXPECT_TRUE(MappedPages::none(region, 8 * kPage));
-    EXPECT_TRUE(MappedPages::none(apart.address, kPage));
-    EXPECT_TRUE(MappedPages::all(region + 8 * kPage, kPage));
-    ::munmap(region + 8 * kPage, kPage);
+    EXPECT_EQ(file.mapped(), (std::vector<MappedFile::Part>{{8 * kPage, kPage}}));
 }
 
 TEST(UnmapBatchTest, AConnectionsChunksGivenBackWhereABatchIsOpenWaitForIt)
@@ -63,6 +61,8 @@ TEST(UnmapBatchTest, AConnectionsChunksGivenBackWhereABatchIsOpenWaitForIt)
     auto memory = ConnectionMemory::create(nullptr);
     std::vector<void*> blocks{memory->allocate(3000, 8), memory->allocate(8000, 8),
                               memory->allocate(ConnectionMemory::largestBlock + 1, 8)};
+    for (void* block : blocks)
+        MappedPages::mark(block);
     const uint64_t length = memory->mapped();
 
     UnmapBatch batch;
@@ -74,14 +74,15 @@ TEST(UnmapBatchTest, AConnectionsChunksGivenBackWhereABatchIsOpenWaitForIt)
     }
     EXPECT_EQ(batch.bytes(), length);
     for (void* block : blocks)
-        EXPECT_TRUE(MappedPages::all(block, 1));
+        EXPECT_TRUE(MappedPages::marked(block));
     EXPECT_GE(batch.unmap(), 1u);
     for (void* block : blocks)
-        EXPECT_TRUE(MappedPages::none(block, 1));
+        EXPECT_FALSE(MappedPages::marked(block));
 
     // On another thread, with no batch open there, they go at once.
     auto other = ConnectionMemory::create(nullptr);
     void* block = other->allocate(3000, 8);
+    MappedPages::mark(block);
     {
         UnmapBatch::Open open(batch);
         std::thread([&other] {
@@ -90,7 +91,7 @@ TEST(UnmapBatchTest, AConnectionsChunksGivenBackWhereABatchIsOpenWaitForIt)
         }).join();
     }
     EXPECT_TRUE(batch.empty());
-    EXPECT_TRUE(MappedPages::none(block, 1));
+    EXPECT_FALSE(MappedPages::marked(block));
 }
 
 } // namespace

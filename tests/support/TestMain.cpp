@@ -1,6 +1,8 @@
 #include "runtime/GUIDImpl.h"
 #include "runtime/PathImpl.h"
 
+#include "SkipPrinter.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -34,6 +36,7 @@ private:
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    Vorlanex::TestSupport::SkipPrinter::install(::testing::UnitTest::GetInstance()->listeners());
     ::testing::AddGlobalTestEnvironment(new ProcessEnvironment);
     return RUN_ALL_TESTS();
 }

@@ -12,9 +12,13 @@ namespace Vorlanex::TestSupport {
 // and whatever the process's exit status: a sanitizer's report printed
 // before the skip, or as the process ends, would fail nothing. A test that
 // skips is printed as one that ran, "(skipped)" after its name, and is
-// judged by its output and exit status as any other.
+// judged by its output and exit status as any other: the tests' main ends a
+// run that skipped with skippedStatus, which ctest takes for a skip, and
+// which a sanitizer's report replaces by its own as the process ends.
 class SkipPrinter final : public ::testing::TestEventListener {
 public:
+    static constexpr int skippedStatus = 77;
+
     // Takes the place of the default printer in listeners.
     static void install(::testing::TestEventListeners& listeners);
 

@@ -38,5 +38,11 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     Vorlanex::TestSupport::SkipPrinter::install(::testing::UnitTest::GetInstance()->listeners());
     ::testing::AddGlobalTestEnvironment(new ProcessEnvironment);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // Skipped, and nothing failed: ctest counts the case as skipped by this
+    // status, which a sanitizer's report changes on its way out.
+    const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+    if (status == 0 && unit.skipped_test_count() > 0 && unit.failed_test_count() == 0)
+        return Vorlanex::TestSupport::SkipPrinter::skippedStatus;
+    return status;
 }

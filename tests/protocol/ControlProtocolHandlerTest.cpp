@@ -50,6 +50,11 @@ namespace {
 class Echo {
 public:
     explicit Echo(Engine* engine) : _grunt(engine) {}
+    ~Echo()
+    {
+        if (whenGoing)
+            whenGoing();
+    }
     Echo(const Echo&) = delete;
     Echo& operator=(const Echo&) = delete;
 
@@ -93,6 +98,8 @@ public:
 
     // Called on the main thread as each SetCurrentDatetime starts to run.
     std::function<void(uint64_t)> onDatetime;
+    // Called as the echo starts to go.
+    std::function<void()> whenGoing;
 
 private:
     CommandGrunt _grunt;
@@ -1456,4 +1463,33 @@ TEST_F(ControlProtocolHandlerTest, ADroppedConnectionsMemoryGoesOnTheGiveBacksTh
     ASSERT_FALSE(freeing.empty());
     for (const std::thread::id thread : freeing)
         EXPECT_NE(thread, std::this_thread::get_id());
+}
+
+// A connection goes as the main thread drains, its requests waiting there:
+// what it runs them through goes after it, and is reached by nothing once
+// the connection has gone. (A class derived from the handler would go
+// first, and the main thread would run the requests into it half destroyed.)
+TEST_F(ControlProtocolHandlerTest, NothingReachesWhatAConnectionRanItsRequestsThroughOnceItHasGone)
+{
+    pauseMainThread = true;
+    auto connection = std::make_unique<EchoHandler>(&pool, &engine);
+    EXPECT_EQ(feed(*connection, joined(framed(setCurrentDatetime(1)), framed(setCurrentDatetime(2)))), 2);
+    ASSERT_TRUE(waitUntil([&] { return engine.mainThreadQueue.scheduled() > 0; }));
+
+    // As its echo starts to go, the main thread drains twice.
+    std::atomic<bool> going{false};
+    std::atomic<int> reached{0};
+    connection->onDatetime = [&](uint64_t) {
+        if (going)
+            ++reached;
+    };
+    connection->whenGoing = [&] {
+        going = true;
+        pauseMainThread = false;
+        const uint64_t turns = mainThreadTurns;
+        EXPECT_TRUE(waitUntil([&] { return mainThreadTurns >= turns + 2; }));
+    };
+    connection.reset();
+    EXPECT_EQ(reached, 0);
+    EXPECT_TRUE(nothingToRead());
 }

@@ -55,11 +55,12 @@ static_assert(SocketsMonitorImpl::bufferCount * ControlProtocolHandler::maxHeldB
 
 ControlProtocolHandler::ControlProtocolHandler(ThreadsPool* workers, Engine* engine, uint64_t queueLimit,
                                                uint64_t unreadLimit, RequestBudget* budget, uint64_t holdLimit,
-                                               MemoryGiveBack* giveBack, std::pmr::memory_resource* chunks)
+                                               MemoryGiveBack* giveBack, std::pmr::memory_resource* chunks,
+                                               Executor executor)
     : _giveBack(giveBack != nullptr ? giveBack : &MemoryGiveBack::shared()),
       _memory(ConnectionMemory::create(_giveBack, chunks)), _budget(budget != nullptr ? budget : &RequestBudget::shared()),
-      _holdLimit(holdLimit), _workers(workers), _engine(engine), _grunt(engine), _outbox(_giveBack, _memory),
-      _lastReceived(Clock::now().time_since_epoch().count()),
+      _holdLimit(holdLimit), _workers(workers), _engine(engine), _grunt(engine), _executor(std::move(executor)),
+      _outbox(_giveBack, _memory), _lastReceived(Clock::now().time_since_epoch().count()),
       _turn(std::make_shared<MainThreadTurn>(static_cast<IMainThreadWork*>(this))), _queue(_memory.get()),
       _ready(_memory.get()), _queueLimit(queueLimit), _unreadLimit(unreadLimit)
 {
@@ -588,7 +589,8 @@ void ControlProtocolHandler::run(Message&& message)
     try {
         auto longRun = std::make_shared<LongRun>();
         if (!_grunt.prepareLong(message.bytes.data(), longRun->command)) {
-            result = execute(builder, message.bytes.data(), size, ok);
+            result = _executor ? _executor(builder, message.bytes.data(), size, ok)
+                               : _grunt.execute(builder, message.bytes.data(), size, ok);
         } else if (longRun->command != nullptr) {
             if (longRun->command->heavy()) {
                 longRun->memory = _memory;
@@ -693,12 +695,6 @@ void ControlProtocolHandler::refusedReplyLocked(uint64_t size)
     // refused has closed it already).
     if (refuseLocked())
         logMessage(LogLevel::error, kSource, "Could not hold a reply of {} bytes: closing the connection", size);
-}
-
-const uint8_t* ControlProtocolHandler::execute(flatbuffers::FlatBufferBuilder& builder, const uint8_t* message,
-                                               uint64_t& size, bool& ok)
-{
-    return _grunt.execute(builder, message, size, ok);
 }
 
 bool ControlProtocolHandler::sendResult(int64_t fd, const uint8_t* data, uint64_t size)

@@ -61,7 +61,12 @@ class ThreadsPool;
 // Memory refused on any thread (a request coming in, queued for the main
 // thread, a reply kept for its client) closes the connection alone, with one
 // error line: nothing of it runs any more, and its job ends as a job.
-class ControlProtocolHandler : public virtual IProtocolHandler, private IMainThreadWork {
+//
+// Final: its turn on the main thread and its job on the workers reach it
+// until its destructor has ended them, and a derived class's destructor
+// would come first, leaving them a half-destroyed object. Requests run
+// through another executor instead (tests).
+class ControlProtocolHandler final : public virtual IProtocolHandler, private IMainThreadWork {
 public:
     // Below flatbuffers' own 2 GiB limit; a larger announced message breaks the
     // connection before anything is allocated for it.
@@ -94,16 +99,22 @@ public:
     static constexpr uint64_t progressStep = 4096;
     static constexpr uint64_t progressSteps = 1024;
 
+    // Runs one verified request on the main thread, with the meaning of
+    // CommandGrunt::execute.
+    using Executor = std::function<const uint8_t*(flatbuffers::FlatBufferBuilder& builder, const uint8_t* message,
+                                                  uint64_t& size, bool& ok)>;
+
     // Every request takes its bytes from budget (the program's shared one by
     // default) as they arrive, until it has run; what the connection held is
     // handed to giveBack (the program's shared one by default), and told to
     // it once the connection goes.
     // Its memory's chunks are the system's mappings, or come from chunks
-    // (tests).
+    // (tests). Its requests run through the engine's commands, or through
+    // executor (tests); what that reaches must outlive the handler.
     ControlProtocolHandler(ThreadsPool* workers, Engine* engine, uint64_t queueLimit = maxQueuedBytes,
                            uint64_t unreadLimit = maxUnreadReplyBytes, RequestBudget* budget = nullptr,
                            uint64_t holdLimit = maxHeldBytes, MemoryGiveBack* giveBack = nullptr,
-                           std::pmr::memory_resource* chunks = nullptr);
+                           std::pmr::memory_resource* chunks = nullptr, Executor executor = nullptr);
     // Drops what is queued and waits for the work in progress (the
     // connection's job, its request on the main thread) to finish.
     ~ControlProtocolHandler() override;
@@ -141,11 +152,6 @@ public:
     // what that memory maps.
     uint64_t memoryInUse() const { return _memory->inUse(); }
     uint64_t memoryMapped() const { return _memory->mapped(); }
-
-protected:
-    // Runs one verified request; called on the main thread.
-    virtual const uint8_t* execute(flatbuffers::FlatBufferBuilder& builder, const uint8_t* message, uint64_t& size,
-                                   bool& ok);
 
 private:
     struct Message {
@@ -265,6 +271,7 @@ private:
     ThreadsPool* _workers = nullptr;
     Engine* _engine = nullptr;
     CommandGrunt _grunt;
+    const Executor _executor;
     ReplyOutbox _outbox;
     std::atomic<std::chrono::steady_clock::rep> _lastReceived;
     // Its place in the main thread's turns; ended when the handler goes.

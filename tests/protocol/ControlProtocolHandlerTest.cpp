@@ -1,6 +1,7 @@
 #include "protocol/ControlProtocolHandler.h"
 
 #include "engine/Engine.h"
+#include "protocol/CommandGrunt.h"
 #include "protocol/ConnectionMemory.h"
 #include "protocol/MemoryGiveBack.h"
 #include "protocol/ReplyBuffer.h"
@@ -15,6 +16,7 @@
 #include "RefusingChunks.h"
 #include "WatchedChunks.h"
 #include "WireRequests.h"
+#include "WrappedHandler.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -42,30 +44,21 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Commands are the executor's business; here SetCurrentDatetime answers with
+// Commands are the engine's business; here SetCurrentDatetime answers with
 // the datetime it was given, so that each reply tells its request, and
-// ResetCamera succeeds without reply. The rest goes to the executor.
-class EchoHandler : public ControlProtocolHandler {
+// ResetCamera succeeds without reply. The rest goes to the engine's commands.
+class Echo {
 public:
-    using ControlProtocolHandler::ControlProtocolHandler;
-
-    std::vector<uint64_t> executed() const
+    explicit Echo(Engine* engine) : _grunt(engine) {}
+    ~Echo()
     {
-        std::lock_guard lock(_mutex);
-        return _executed;
+        if (whenGoing)
+            whenGoing();
     }
-    std::vector<std::thread::id> threads() const
-    {
-        std::lock_guard lock(_mutex);
-        return _threads;
-    }
+    Echo(const Echo&) = delete;
+    Echo& operator=(const Echo&) = delete;
 
-    // Called on the main thread as each SetCurrentDatetime starts to run.
-    std::function<void(uint64_t)> onDatetime;
-
-protected:
-    const uint8_t* execute(flatbuffers::FlatBufferBuilder& builder, const uint8_t* message, uint64_t& size,
-                           bool& ok) override
+    const uint8_t* execute(flatbuffers::FlatBufferBuilder& builder, const uint8_t* message, uint64_t& size, bool& ok)
     {
         const auto* request = flatbuffers::GetRoot<API::Command>(message);
         {
@@ -88,14 +81,49 @@ protected:
             ok = true;
             return nullptr;
         default:
-            return ControlProtocolHandler::execute(builder, message, size, ok);
+            return _grunt.execute(builder, message, size, ok);
         }
     }
 
+    std::vector<uint64_t> executed() const
+    {
+        std::lock_guard lock(_mutex);
+        return _executed;
+    }
+    std::vector<std::thread::id> threads() const
+    {
+        std::lock_guard lock(_mutex);
+        return _threads;
+    }
+
+    // Called on the main thread as each SetCurrentDatetime starts to run.
+    std::function<void(uint64_t)> onDatetime;
+    // Called as the echo starts to go.
+    std::function<void()> whenGoing;
+
 private:
+    CommandGrunt _grunt;
     mutable std::mutex _mutex;
     std::vector<uint64_t> _executed;
     std::vector<std::thread::id> _threads;
+};
+
+// A connection that runs its requests through its echo, which goes after it.
+class EchoHandler : public Echo, public TestSupport::WrappedHandler {
+public:
+    explicit EchoHandler(ThreadsPool* workers, Engine* engine,
+                         uint64_t queueLimit = ControlProtocolHandler::maxQueuedBytes,
+                         uint64_t unreadLimit = ControlProtocolHandler::maxUnreadReplyBytes,
+                         RequestBudget* budget = nullptr, uint64_t holdLimit = ControlProtocolHandler::maxHeldBytes,
+                         MemoryGiveBack* giveBack = nullptr, std::pmr::memory_resource* chunks = nullptr)
+        : Echo(engine),
+          WrappedHandler(workers, engine, queueLimit, unreadLimit, budget, holdLimit, giveBack, chunks,
+                         [echo = static_cast<Echo*>(this)](flatbuffers::FlatBufferBuilder& builder,
+                                                           const uint8_t* message, uint64_t& size, bool& ok) {
+                             return echo->execute(builder, message, size, ok);
+                         })
+    {
+    }
 };
 
 // A guard against a hang only: a loaded machine under the sanitizers may take
@@ -241,7 +269,7 @@ protected:
     // Hands bytes to the handler as the monitor does, chunk by chunk,
     // keeping what it did not take for the next chunk. Returns how many
     // messages were completed and handed on.
-    int feed(ControlProtocolHandler& target, const std::vector<uint8_t>& bytes, size_t chunk = 4096)
+    int feed(IProtocolHandler& target, const std::vector<uint8_t>& bytes, size_t chunk = 4096)
     {
         int completed = 0;
         std::vector<uint8_t> pending;
@@ -266,7 +294,7 @@ protected:
 
     // Offers bytes from..to of wire as the monitor does, keeping nothing;
     // returns how far the connection took them.
-    uint64_t offer(ControlProtocolHandler& target, const std::vector<uint8_t>& wire, uint64_t from, uint64_t to)
+    uint64_t offer(IProtocolHandler& target, const std::vector<uint8_t>& wire, uint64_t from, uint64_t to)
     {
         while (from < to) {
             uint64_t consumed = 0;
@@ -1435,4 +1463,33 @@ TEST_F(ControlProtocolHandlerTest, ADroppedConnectionsMemoryGoesOnTheGiveBacksTh
     ASSERT_FALSE(freeing.empty());
     for (const std::thread::id thread : freeing)
         EXPECT_NE(thread, std::this_thread::get_id());
+}
+
+// A connection goes as the main thread drains, its requests waiting there:
+// what it runs them through goes after it, and is reached by nothing once
+// the connection has gone. (A class derived from the handler would go
+// first, and the main thread would run the requests into it half destroyed.)
+TEST_F(ControlProtocolHandlerTest, NothingReachesWhatAConnectionRanItsRequestsThroughOnceItHasGone)
+{
+    pauseMainThread = true;
+    auto connection = std::make_unique<EchoHandler>(&pool, &engine);
+    EXPECT_EQ(feed(*connection, joined(framed(setCurrentDatetime(1)), framed(setCurrentDatetime(2)))), 2);
+    ASSERT_TRUE(waitUntil([&] { return engine.mainThreadQueue.scheduled() > 0; }));
+
+    // As its echo starts to go, the main thread drains twice.
+    std::atomic<bool> going{false};
+    std::atomic<int> reached{0};
+    connection->onDatetime = [&](uint64_t) {
+        if (going)
+            ++reached;
+    };
+    connection->whenGoing = [&] {
+        going = true;
+        pauseMainThread = false;
+        const uint64_t turns = mainThreadTurns;
+        EXPECT_TRUE(waitUntil([&] { return mainThreadTurns >= turns + 2; }));
+    };
+    connection.reset();
+    EXPECT_EQ(reached, 0);
+    EXPECT_TRUE(nothingToRead());
 }

@@ -3,6 +3,7 @@
 #include "FailingAllocations.h"
 #include "RefusingChunks.h"
 #include "RuleClock.h"
+#include "WrappedHandler.h"
 
 #include "protocol/MemoryGiveBack.h"
 #include "support/LogCapture.h"
@@ -98,16 +99,16 @@ using SocketTest::kHeavyDeadline;
 // The control protocol on a system that refuses the memory of any block of
 // refused bytes or more (its connection's memory's chunks too) while the
 // handler takes in what was read.
-class RefusingHandler : public ControlProtocolHandler {
+class RefusingHandler : public TestSupport::WrappedHandler {
 public:
     static constexpr size_t refused = 32u << 10;
 
-    using ControlProtocolHandler::ControlProtocolHandler;
+    using WrappedHandler::WrappedHandler;
 
     bool parseStream(int64_t fd, const uint8_t* data, uint64_t offset, uint64_t count, uint64_t& consumed) override
     {
         FaultTest::RefusingAllocations refusing(refused);
-        return ControlProtocolHandler::parseStream(fd, data, offset, count, consumed);
+        return WrappedHandler::parseStream(fd, data, offset, count, consumed);
     }
 };
 

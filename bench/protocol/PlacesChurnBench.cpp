@@ -285,9 +285,10 @@ void BM_HonestClientWhilePlacesChurn(benchmark::State& state)
             return;
         }
     }
-    // The row's own server, so that its threads are placed as they start,
-    // with time frames as the demo configuration's, so that GetTimespan has
-    // its reply.
+    // The row's own server, started from a thread placed where it should
+    // run, so that its threads inherit the place (and this one keeps its
+    // niceness: lowering it back needs privileges), with time frames as the
+    // demo configuration's, so that GetTimespan has its reply.
     FakeTimelineView timelineView;
     TimelineCfg timeline;
     timeline.minYear = 2020;
@@ -296,12 +297,14 @@ void BM_HonestClientWhilePlacesChurn(benchmark::State& state)
     std::unique_ptr<ControlServerStack> churned;
     std::string error;
     bool started = false;
-    if (server.applyToThisThread()) {
+    std::thread([&] {
+        if (!server.applyToThisThread())
+            return;
         churned = std::make_unique<ControlServerStack>();
         churned->engine.timeline.init(&timelineView, timeline);
         started = churned->start(error);
-    }
-    if (!clients.applyToThisThread() || !started) {
+    }).join();
+    if (!started || !clients.applyToThisThread()) {
         before.applyToThisThread();
         state.SkipWithError("the server could not be started where it should run");
         return;
@@ -320,8 +323,9 @@ void BM_HonestClientWhilePlacesChurn(benchmark::State& state)
         // Asked to stop and joined as the scope ends, however it ends.
         std::vector<std::jthread> threads;
         if (pinned) {
+            const Placement loops{server.cores, before.niceness};
             for (int k = 0; k < 2; ++k) {
-                threads.emplace_back([placement = Placement{server.cores, 0}](const std::stop_token& stop) {
+                threads.emplace_back([placement = loops](const std::stop_token& stop) {
                     if (!placement.applyToThisThread())
                         return;
                     while (!stop.stop_requested()) {
